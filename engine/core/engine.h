@@ -1,0 +1,167 @@
+#pragma once
+// The engine: one current scene, its modules and the frame.
+//
+// One frame (`tick(seconds)`), in this order:
+//   1. input: every module's onInput (keys and pointers, then UI pointer dispatch);
+//   2. onStart for every active component that has not started;
+//   3. physics: scaled time accumulates; for each whole step of Time::fixedStep game seconds:
+//      onPhysicsStep on every active component, then every module's onPhysicsStep (the
+//      simulation step itself, then trigger and contact hooks: begin, stay, end);
+//   4. onFrame;
+//   5. timed routines whose wait has ended resume;
+//   6. every module's onAnimate and every registered Animated (animation, tweens; events fire);
+//   7. onLateFrame;
+//   8. deferred destruction, then every module's onEndFrame (a pending scene switch happens here).
+//
+// Every hook, routine step and binding runs through `guard`: an exception that leaves it is
+// written as one error line naming the object, the component and what went wrong, and the frame
+// goes on with the next call.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/routine.h"
+#include "engine/core/scene.h"
+
+namespace sky {
+
+class Engine;
+
+/// A part of the engine with a share in the frame (input, UI, physics, audio, scenes).
+class Module {
+public:
+    virtual ~Module() = default;
+    virtual void onInput() {}
+    virtual void onPhysicsStep(float step) {}
+    virtual void onAnimate(float dt) {}
+    virtual void onEndFrame() {}
+    /// The current scene is about to be replaced; drop everything that points into it.
+    virtual void onSceneUnload(Scene& scene) {}
+};
+
+/// Something advanced in the animation stage (animators, animation players, tweens).
+class Animated {
+public:
+    virtual ~Animated() = default;
+    virtual void advance(float dt) = 0;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine of this process; exactly one exists at a time.
+    static Engine& current();
+    static bool exists();
+
+    /// Runs one frame of `realSeconds` of real time.
+    void tick(float realSeconds);
+
+    Scene& scene() { return *scene_; }
+    /// Replaces the current scene with a new empty one at once (tests, loaders). Kept objects move
+    /// along. Returns the new scene.
+    Scene& replaceScene(std::string name);
+    /// Installs a scene made elsewhere (the loader), carrying the kept objects into it.
+    void installScene(std::unique_ptr<Scene> scene);
+
+    /// Adds a module; modules run in the order they were added.
+    template <class T, class... Args>
+    T& addModule(Args&&... args) {
+        auto m = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *m;
+        moduleIndex_[std::type_index(typeid(T))] = m.get();
+        modules_.push_back(std::move(m));
+        return ref;
+    }
+    /// The module of type T, or nullptr.
+    template <class T>
+    T* module() const {
+        auto it = moduleIndex_.find(std::type_index(typeid(T)));
+        return it == moduleIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    void addAnimated(Animated* a);
+    void removeAnimated(Animated* a);
+
+    /// Runs `fn`; an exception leaving it becomes one error line "<where>: <what>".
+    /// Returns false when it failed.
+    template <class F>
+    static bool guard(std::string_view where, F&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            reportFailure(std::string(where), e.what());
+        } catch (...) {
+            reportFailure(std::string(where), "unknown failure");
+        }
+        return false;
+    }
+    /// `guard` with "<object path> <component type>.<hook>" as the place.
+    template <class F>
+    static bool guard(const Component& c, std::string_view hook, F&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            reportFailure(describe(c, hook), e.what());
+        } catch (...) {
+            reportFailure(describe(c, hook), "unknown failure");
+        }
+        return false;
+    }
+    static std::string describe(const Component& c, std::string_view hook);
+    static void reportFailure(const std::string& where, const char* what);
+
+    // Time, read through the Time class.
+    float delta() const { return delta_; }
+    float realDelta() const { return realDelta_; }
+    double time() const { return time_; }
+    double realTime() const { return realTime_; }
+    long long frame() const { return frame_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+
+    // Routines, used by Component::start and the wait awaiter.
+    void startRoutine(Component& owner, Routine routine);
+    void stopRoutines(const Component& owner);
+    /// Number of routines alive (tests).
+    int routineCount() const { return static_cast<int>(routines_.size()); }
+    /// The routine being stepped right now (for wait()).
+    Routine::Handle runningRoutine() const { return running_; }
+
+private:
+    struct RoutineSlot {
+        Routine::Handle handle;
+        std::weak_ptr<const Living> owner;
+        Component* ownerRaw;
+        bool cancelled = false;
+    };
+
+    void forEachActive(const char* hook, void (Component::*fn)());
+    void runRoutines();
+    void step(RoutineSlot& slot);
+    void reapRoutines();
+    void switchScene(std::unique_ptr<Scene> next);
+
+    std::unique_ptr<Scene> scene_;
+    std::vector<std::unique_ptr<Module>> modules_;
+    std::unordered_map<std::type_index, Module*> moduleIndex_;
+    std::vector<Animated*> animated_;
+    std::vector<std::unique_ptr<RoutineSlot>> routines_;
+    Routine::Handle running_;
+
+    float delta_ = 0, realDelta_ = 0, timeScale_ = 1;
+    double time_ = 0, realTime_ = 0, physicsBacklog_ = 0;
+    long long frame_ = 0;
+};
+
+}  // namespace sky

@@ -1,0 +1,180 @@
+#include "engine/core/scene.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace sky {
+
+Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+
+Scene::~Scene() { destroyAll(); }
+
+SceneObject& Scene::create(std::string name, SceneObject* parent) {
+    auto object = std::make_shared<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *object;
+    objects_.push_back(std::move(object));
+    if (parent != nullptr) {
+        ref.parent_ = parent;
+        parent->children_.push_back(&ref);
+    }
+    return ref;
+}
+
+SceneObject* Scene::find(std::string_view path) const {
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    const auto slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (auto& o : objects_) {
+        if (o->parent_ == nullptr && o->name_ == first && !o->destroyed()) {
+            if (slash == std::string_view::npos) return o.get();
+            if (auto* found = o->find(path.substr(slash + 1))) return found;
+        }
+    }
+    return nullptr;
+}
+
+SceneObject* Scene::findWithTag(std::string_view tag) const {
+    for (auto& o : objects_)
+        if (o->tag_ == tag && !o->destroyed() && !o->destroyPending_ && o->shownInTree()) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> Scene::roots() const {
+    std::vector<SceneObject*> out;
+    for (auto& o : objects_)
+        if (o->parent_ == nullptr && !o->destroyed()) out.push_back(o.get());
+    return out;
+}
+
+void Scene::registerComponent(SceneObject& owner, std::shared_ptr<Component> component) {
+    components_.push_back(std::move(component));
+    if (!loading_) refreshActive(owner);
+}
+
+void Scene::activate() {
+    loading_ = false;
+    // Creation order is file order; a hook that shows or hides objects changes what comes next.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component& c = *components_[i];
+        if (c.destroyed() || c.object_->destroyPending_) continue;
+        const bool shown = c.object_->shownInTree();
+        if (shown && !c.created_) {
+            c.created_ = true;
+            Engine::guard(c, "onCreate", [&] { c.onCreate(); });
+        }
+        setActive(c, shown && c.enabled_ && c.object_->shownInTree());
+    }
+}
+
+void Scene::setActive(Component& c, bool on) {
+    if (on == c.active_) return;
+    c.active_ = on;
+    if (on) {
+        Engine::guard(c, "onEnable", [&] { c.onEnable(); });
+    } else {
+        Engine::guard(c, "onDisable", [&] { c.onDisable(); });
+    }
+}
+
+void Scene::refreshActive(SceneObject& root) {
+    if (loading_) return;
+    const bool shown = root.shownInTree() && !root.destroyPending_;
+    // Snapshot: hooks may add components or children while we walk.
+    std::vector<Component*> comps;
+    for (auto& c : root.components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (c->destroyed()) continue;
+        if (shown && !c->created_) {
+            c->created_ = true;
+            Engine::guard(*c, "onCreate", [&] { c->onCreate(); });
+        }
+        setActive(*c, shown && c->enabled_ && root.shownInTree());
+        // Hiding ends the routines of the tree; disabling a single component does not.
+        if (!root.shownInTree()) engine_->stopRoutines(*c);
+    }
+    const std::vector<SceneObject*> children = root.children_;
+    for (SceneObject* child : children)
+        if (!child->destroyed()) refreshActive(*child);
+}
+
+void Scene::requestDestroy(SceneObject& object) {
+    if (object.destroyPending_ || object.destroyed()) return;
+    std::function<void(SceneObject&)> mark = [&](SceneObject& o) {
+        o.destroyPending_ = true;
+        for (auto* child : o.children_) mark(*child);
+    };
+    mark(object);
+    destroyQueue_.push_back(&object);
+}
+
+void Scene::endObject(SceneObject& object) {
+    if (object.destroyed()) return;
+    for (auto* child : std::vector<SceneObject*>(object.children_)) endObject(*child);
+    for (auto& c : object.components_) {
+        if (c->destroyed()) continue;
+        setActive(*c, false);
+        engine_->stopRoutines(*c);
+        if (c->created_) Engine::guard(*c, "onDestroy", [&] { c->onDestroy(); });
+        c->markDestroyed();
+    }
+    object.markDestroyed();
+}
+
+int Scene::flushDestroyed() {
+    if (destroyQueue_.empty()) return 0;
+    // Destroying may queue further objects (an onDestroy that destroys another); loop until calm.
+    int ended = 0;
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (SceneObject* o : queue) {
+            if (o->destroyed()) continue;
+            if (o->parent_) std::erase(o->parent_->children_, o);
+            o->parent_ = nullptr;
+            endObject(*o);
+        }
+    }
+    std::erase_if(components_, [](const std::shared_ptr<Component>& c) { return c->destroyed(); });
+    const auto before = objects_.size();
+    std::erase_if(objects_, [](const std::shared_ptr<SceneObject>& o) { return o->destroyed(); });
+    ended += static_cast<int>(before - objects_.size());
+    return ended;
+}
+
+void Scene::destroyAll() {
+    for (auto& o : objects_)
+        if (o->parent_ == nullptr) requestDestroy(*o);
+    flushDestroyed();
+}
+
+std::vector<std::vector<std::shared_ptr<SceneObject>>> Scene::releaseKept() {
+    std::vector<std::vector<std::shared_ptr<SceneObject>>> trees;
+    for (auto& o : objects_) {
+        if (o->parent_ != nullptr || !o->kept_ || o->destroyed()) continue;
+        std::vector<std::shared_ptr<SceneObject>> tree;
+        for (auto& other : objects_)
+            if (other->isWithin(*o)) tree.push_back(other);
+        trees.push_back(std::move(tree));
+    }
+    for (auto& tree : trees) {
+        for (auto& o : tree) {
+            std::erase(objects_, o);
+            std::erase_if(components_, [&](const std::shared_ptr<Component>& c) { return &c->object() == o.get(); });
+        }
+    }
+    return trees;
+}
+
+void Scene::adopt(std::vector<std::shared_ptr<SceneObject>> tree) {
+    for (auto& o : tree) {
+        o->scene_ = this;
+        for (auto& c : o->components_)
+            if (!c->destroyed()) components_.push_back(c);
+        objects_.push_back(o);
+    }
+}
+
+}  // namespace sky

@@ -1,0 +1,74 @@
+#pragma once
+// A scene: the objects of one loaded scene file (or of a test), in creation order.
+//
+// The scene owns its objects; everything else holds Refs. The tree cannot change under a walk:
+// objects made during a frame are appended (their components start on the next frame) and
+// destruction waits for the end of the frame.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace sky {
+
+class Engine;
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    Engine& engine() const { return *engine_; }
+
+    /// Makes a new shown object under `parent` (nullptr: a root object).
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    /// Object by path from the root ("HUD/PauseButton"), or nullptr.
+    SceneObject* find(std::string_view path) const;
+    /// First object with this tag that is shown in the tree, or nullptr.
+    SceneObject* findWithTag(std::string_view tag) const;
+    /// Root objects in creation order.
+    std::vector<SceneObject*> roots() const;
+    /// Every live object in creation order.
+    const std::vector<std::shared_ptr<SceneObject>>& objects() const { return objects_; }
+    /// Every component in creation order (the order of hooks within a stage).
+    const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+    /// While loading, new components wait for activate(); outside loading they start at once.
+    void beginLoading() { loading_ = true; }
+    /// Runs onCreate and onEnable, in creation order, for the components of shown objects.
+    void activate();
+    bool loading() const { return loading_; }
+
+    /// Carries out the destructions requested this frame; returns how many objects ended.
+    int flushDestroyed();
+    /// Destroys every object at once (scene unload), calling onDisable and onDestroy.
+    void destroyAll();
+    /// Moves a kept root object (with its tree) into this scene.
+    void adopt(std::vector<std::shared_ptr<SceneObject>> tree);
+    /// Takes the kept root objects out of this scene, trees included, for the next scene.
+    std::vector<std::vector<std::shared_ptr<SceneObject>>> releaseKept();
+
+private:
+    friend class SceneObject;
+    friend class Component;
+
+    void registerComponent(SceneObject& owner, std::shared_ptr<Component> component);
+    void requestDestroy(SceneObject& object);
+    void refreshActive(SceneObject& root);
+    void setActive(Component& c, bool on);
+    void endObject(SceneObject& object);
+
+    Engine* engine_;
+    std::string name_;
+    bool loading_ = false;
+    std::vector<std::shared_ptr<SceneObject>> objects_;
+    std::vector<std::shared_ptr<Component>> components_;
+    std::vector<SceneObject*> destroyQueue_;
+};
+
+}  // namespace sky

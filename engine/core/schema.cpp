@@ -1,0 +1,169 @@
+#include "engine/core/schema.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace sky {
+
+const char* argKindName(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None: return "no argument";
+        case ArgKind::Int: return "a whole number";
+        case ArgKind::Float: return "a number";
+        case ArgKind::Text: return "a text";
+        case ArgKind::Object: return "an object path";
+    }
+    return "?";
+}
+
+const FieldInfo* ComponentType::field(std::string_view n) const {
+    for (auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OperationInfo* ComponentType::operation(std::string_view n) const {
+    for (auto& o : operations)
+        if (o.name == n) return &o;
+    return nullptr;
+}
+
+ComponentRegistry& ComponentRegistry::global() {
+    static ComponentRegistry registry;
+    return registry;
+}
+
+const ComponentType* ComponentRegistry::find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const ComponentType* ComponentRegistry::find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ComponentRegistry::names() const {
+    std::vector<std::string> out;
+    for (auto& [name, type] : byName_) out.push_back(name);
+    return out;
+}
+
+bool Binding::invoke() const {
+    if (operation == nullptr) return false;
+    return Engine::guard(describe(), [&] { operation->call(*target.get(), arg); });
+}
+
+std::string Binding::describe() const {
+    const Component* c = target.tryGet();
+    const std::string op = operation ? operation->name : std::string("?");
+    if (c == nullptr) return "call of " + op + " on a destroyed component";
+    return c->typeName() + "." + op + " on " + c->object().path();
+}
+
+void BindingList::invoke() const {
+    // A call may change the list's owner; copy so that the walk stays valid.
+    const auto copy = calls;
+    for (const auto& call : copy) call.invoke();
+}
+
+// ---- codecs ----
+
+bool FieldCodec<bool>::read(const Json& j, bool& out, FieldReader& r) {
+    if (!j.is_boolean()) return r.fail(expected), false;
+    out = j.get<bool>();
+    return true;
+}
+
+bool FieldCodec<int>::read(const Json& j, int& out, FieldReader& r) {
+    if (!j.is_number_integer()) return r.fail(expected), false;
+    const auto v = j.get<long long>();
+    if (v < INT32_MIN || v > INT32_MAX) return r.fail("a whole number within the 32-bit range"), false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool FieldCodec<float>::read(const Json& j, float& out, FieldReader& r) {
+    if (!j.is_number()) return r.fail(expected), false;
+    out = j.get<float>();
+    return true;
+}
+
+bool FieldCodec<std::string>::read(const Json& j, std::string& out, FieldReader& r) {
+    if (!j.is_string()) return r.fail(expected), false;
+    out = j.get<std::string>();
+    return true;
+}
+
+namespace {
+template <int N>
+bool readNumbers(const Json& j, float (&out)[N]) {
+    if (!j.is_array() || j.size() != N) return false;
+    for (int i = 0; i < N; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+}  // namespace
+
+bool FieldCodec<Vec2>::read(const Json& j, Vec2& out, FieldReader& r) {
+    float v[2];
+    if (!readNumbers(j, v)) return r.fail(expected), false;
+    out = {v[0], v[1]};
+    return true;
+}
+
+bool FieldCodec<Vec3>::read(const Json& j, Vec3& out, FieldReader& r) {
+    float v[3];
+    if (!readNumbers(j, v)) return r.fail(expected), false;
+    out = {v[0], v[1], v[2]};
+    return true;
+}
+
+bool FieldCodec<Color>::read(const Json& j, Color& out, FieldReader& r) {
+    if (j.is_string()) {
+        if (namedColor(j.get<std::string>(), out)) return true;
+        return r.fail(expected), false;
+    }
+    float v4[4];
+    float v3[3];
+    if (readNumbers(j, v4)) {
+        out = {v4[0], v4[1], v4[2], v4[3]};
+        return true;
+    }
+    if (readNumbers(j, v3)) {
+        out = {v3[0], v3[1], v3[2], 1};
+        return true;
+    }
+    return r.fail(expected), false;
+}
+
+bool FieldCodec<Ref<SceneObject>>::read(const Json& j, Ref<SceneObject>& out, FieldReader& r) {
+    if (j.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!j.is_string()) return r.fail(expected), false;
+    SceneObject* o = r.object(j.get<std::string>());
+    if (o == nullptr) return false;
+    out = Ref<SceneObject>(o);
+    return true;
+}
+
+bool FieldCodec<BindingList>::read(const Json& j, BindingList& out, FieldReader& r) {
+    if (!j.is_array()) return r.fail(expected), false;
+    BindingList list;
+    bool ok = true;
+    for (const auto& call : j) {
+        Binding b;
+        if (r.binding(call, b))
+            list.calls.push_back(std::move(b));
+        else
+            ok = false;
+    }
+    if (ok) out = std::move(list);
+    return ok;
+}
+
+}  // namespace sky

@@ -1,0 +1,284 @@
+#pragma once
+// Component types, their fields and their bindable operations.
+//
+// Every component type that a scene file may name registers a schema: a factory, its fields
+// (name, value type, member) and its operations (name, optional int, float, text or object
+// argument). Scene files set fields by these names, and buttons, sliders, pointer areas and
+// animation events call operations by them. Each component type describes itself:
+//
+//   static void describe(Schema<PauseMenu>& s) {
+//       s.field("pauseDialog", &PauseMenu::pauseDialog).op("Resume_OnClick", &PauseMenu::resume);
+//   }
+//   registry.add<PauseMenu>("PauseMenu");
+//
+// Field values are read by FieldCodec<T>; other headers add codecs for their own value types.
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include "engine/core/object.h"
+
+namespace sky {
+
+using Json = nlohmann::json;
+
+/// Argument of a bound operation.
+enum class ArgKind { None, Int, Float, Text, Object };
+using Arg = std::variant<std::monostate, int, float, std::string, Ref<SceneObject>>;
+const char* argKindName(ArgKind kind);
+
+/// What a field codec may ask of the loader while it reads one value.
+class FieldReader {
+public:
+    virtual ~FieldReader() = default;
+    /// Records that the value at the current JSON path is not what was expected.
+    virtual void fail(const std::string& expected) = 0;
+    /// Object named by a scene path ("@HUD/Button"); records an error and returns nullptr when
+    /// the path does not resolve. `value` must be a string.
+    virtual SceneObject* object(const std::string& path) = 0;
+    /// Component named by "@path:Type", or the first component of `type` on "@path".
+    virtual Component* component(const std::string& path, const struct ComponentType& type) = 0;
+    /// Resolves a binding ({"target": "@path:Type", "op": "Name", "arg": value}).
+    virtual bool binding(const Json& value, struct Binding& out) = 0;
+    /// Folder of the scene file being read (for clip and prefab files).
+    virtual std::string contentDir() const = 0;
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string expected;  // what a value must be, for error lines ("a number", "a list of object paths")
+    std::function<bool(Component&, const Json&, FieldReader&)> read;
+};
+
+struct OperationInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const Arg&)> call;
+};
+
+struct ComponentType {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::shared_ptr<Component>()> make;
+    std::function<bool(const Component&)> isInstance;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    const FieldInfo* field(std::string_view n) const;
+    const OperationInfo* operation(std::string_view n) const;
+};
+
+/// A resolved call of an operation: the click list entry of a button, an animation event.
+struct Binding {
+    Ref<Component> target;
+    const OperationInfo* operation = nullptr;
+    Arg arg;
+
+    /// Calls the operation; a failure is logged and reported as false.
+    bool invoke() const;
+    /// "PauseMenu.Resume_OnClick on HUD/Pause" for log lines and scripts.
+    std::string describe() const;
+};
+
+/// An ordered list of calls, as a button's click list.
+struct BindingList {
+    std::vector<Binding> calls;
+    void invoke() const;
+    bool empty() const { return calls.empty(); }
+};
+
+class ComponentRegistry {
+public:
+    static ComponentRegistry& global();
+
+    template <class T>
+    void add(std::string name);
+    const ComponentType* find(std::string_view name) const;
+    const ComponentType* find(std::type_index type) const;
+    /// Registered names, sorted, for "expected one of" error lines.
+    std::vector<std::string> names() const;
+
+private:
+    std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
+    std::map<std::type_index, ComponentType*> byType_;
+};
+
+// ---- field codecs --------------------------------------------------------------------------
+
+template <class T, class = void>
+struct FieldCodec;  // no codec for this type: add a specialisation next to the type
+
+template <>
+struct FieldCodec<bool> {
+    static constexpr const char* expected = "true or false";
+    static bool read(const Json& j, bool& out, FieldReader& r);
+};
+template <>
+struct FieldCodec<int> {
+    static constexpr const char* expected = "a whole number";
+    static bool read(const Json& j, int& out, FieldReader& r);
+};
+template <>
+struct FieldCodec<float> {
+    static constexpr const char* expected = "a number";
+    static bool read(const Json& j, float& out, FieldReader& r);
+};
+template <>
+struct FieldCodec<std::string> {
+    static constexpr const char* expected = "a text";
+    static bool read(const Json& j, std::string& out, FieldReader& r);
+};
+template <>
+struct FieldCodec<Vec2> {
+    static constexpr const char* expected = "a list of 2 numbers";
+    static bool read(const Json& j, Vec2& out, FieldReader& r);
+};
+template <>
+struct FieldCodec<Vec3> {
+    static constexpr const char* expected = "a list of 3 numbers";
+    static bool read(const Json& j, Vec3& out, FieldReader& r);
+};
+template <>
+struct FieldCodec<Color> {
+    static constexpr const char* expected = "a colour name or a list of 3 or 4 numbers 0..1";
+    static bool read(const Json& j, Color& out, FieldReader& r);
+};
+template <>
+struct FieldCodec<Ref<SceneObject>> {
+    static constexpr const char* expected = "an object path \"@Parent/Child\" or null";
+    static bool read(const Json& j, Ref<SceneObject>& out, FieldReader& r);
+};
+template <class T>
+struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+    static constexpr const char* expected = "a component path \"@Object:Type\" or null";
+    static bool read(const Json& j, Ref<T>& out, FieldReader& r) {
+        if (j.is_null()) {
+            out.reset();
+            return true;
+        }
+        const ComponentType* type = ComponentRegistry::global().find(std::type_index(typeid(T)));
+        if (!j.is_string() || type == nullptr) {
+            r.fail(expected);
+            return false;
+        }
+        Component* c = r.component(j.get<std::string>(), *type);
+        if (c == nullptr) return false;
+        out = Ref<T>(static_cast<T*>(c));
+        return true;
+    }
+};
+template <>
+struct FieldCodec<BindingList> {
+    static constexpr const char* expected = "a list of calls {\"target\": \"@Object:Type\", \"op\": \"Name\"}";
+    static bool read(const Json& j, BindingList& out, FieldReader& r);
+};
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static constexpr const char* expected = "a list";
+    static bool read(const Json& j, std::vector<T>& out, FieldReader& r) {
+        if (!j.is_array()) {
+            r.fail(std::string("a list of ") + FieldCodec<T>::expected);
+            return false;
+        }
+        std::vector<T> values(j.size());
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) ok = FieldCodec<T>::read(j[i], values[i], r) && ok;
+        if (ok) out = std::move(values);
+        return ok;
+    }
+};
+
+/// Reads an enum from its name; `names` pairs each name with its value.
+template <class E>
+struct EnumNames {
+    std::vector<std::pair<std::string, E>> names;
+};
+
+// ---- schema builder ------------------------------------------------------------------------
+
+template <class C>
+class Schema {
+public:
+    explicit Schema(ComponentType& type) : type_(type) {}
+
+    template <class V>
+    Schema& field(std::string name, V C::*member) {
+        type_.fields.push_back({std::move(name), FieldCodec<V>::expected,
+                                [member](Component& c, const Json& j, FieldReader& r) {
+                                    return FieldCodec<V>::read(j, static_cast<C&>(c).*member, r);
+                                }});
+        return *this;
+    }
+
+    template <class E>
+    Schema& field(std::string name, E C::*member, EnumNames<E> names) {
+        std::string expected = "one of";
+        for (auto& [n, v] : names.names) expected += " \"" + n + "\"";
+        type_.fields.push_back({std::move(name), expected,
+                                [member, names, expected](Component& c, const Json& j, FieldReader& r) {
+                                    if (j.is_string())
+                                        for (auto& [n, v] : names.names)
+                                            if (n == j.get<std::string>()) {
+                                                static_cast<C&>(c).*member = v;
+                                                return true;
+                                            }
+                                    r.fail(expected);
+                                    return false;
+                                }});
+        return *this;
+    }
+
+    template <class Base>
+    Schema& op(std::string name, void (Base::*fn)()) {
+        return add(std::move(name), ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<C&>(c).*fn)(); });
+    }
+    template <class Base>
+    Schema& op(std::string name, void (Base::*fn)(int)) {
+        return add(std::move(name), ArgKind::Int,
+                   [fn](Component& c, const Arg& a) { (static_cast<C&>(c).*fn)(std::get<int>(a)); });
+    }
+    template <class Base>
+    Schema& op(std::string name, void (Base::*fn)(float)) {
+        return add(std::move(name), ArgKind::Float,
+                   [fn](Component& c, const Arg& a) { (static_cast<C&>(c).*fn)(std::get<float>(a)); });
+    }
+    template <class Base>
+    Schema& op(std::string name, void (Base::*fn)(const std::string&)) {
+        return add(std::move(name), ArgKind::Text,
+                   [fn](Component& c, const Arg& a) { (static_cast<C&>(c).*fn)(std::get<std::string>(a)); });
+    }
+    template <class Base>
+    Schema& op(std::string name, void (Base::*fn)(SceneObject&)) {
+        return add(std::move(name), ArgKind::Object, [fn](Component& c, const Arg& a) {
+            (static_cast<C&>(c).*fn)(*std::get<Ref<SceneObject>>(a));
+        });
+    }
+
+private:
+    Schema& add(std::string name, ArgKind kind, std::function<void(Component&, const Arg&)> call) {
+        type_.operations.push_back({std::move(name), kind, std::move(call)});
+        return *this;
+    }
+    ComponentType& type_;
+};
+
+template <class T>
+void ComponentRegistry::add(std::string name) {
+    auto type = std::make_unique<ComponentType>();
+    type->name = name;
+    type->type = std::type_index(typeid(T));
+    type->make = [] { return std::make_shared<T>(); };
+    type->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    Schema<T> schema(*type);
+    T::describe(schema);
+    byType_[type->type] = type.get();
+    byName_[std::move(name)] = std::move(type);
+}
+
+}  // namespace sky

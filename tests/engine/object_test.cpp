@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+using namespace sky;
+
+namespace {
+
+struct Hooks : Component {
+    std::vector<std::string>* out = nullptr;
+    std::string label;
+    void note(const char* h) {
+        if (out) out->push_back(label + "." + h);
+    }
+    void onCreate() override { note("create"); }
+    void onEnable() override { note("enable"); }
+    void onDisable() override { note("disable"); }
+    void onStart() override { note("start"); }
+    void onFrame() override { note("frame"); }
+    void onDestroy() override { note("destroy"); }
+};
+
+struct Thrower : Component {
+    void onFrame() override { throw MissingReference("empty reference to SceneObject"); }
+};
+
+}  // namespace
+
+TEST(SceneObject, LifecycleOrderAcrossShowHideAndDestroy) {
+    Engine engine;
+    std::vector<std::string> log;
+    auto& scene = engine.scene();
+    scene.beginLoading();
+    auto& a = scene.create("A");
+    auto& b = scene.create("B");
+    b.hide();
+    auto& ha = a.add<Hooks>();
+    ha.out = &log, ha.label = "a";
+    auto& hb = b.add<Hooks>();
+    hb.out = &log, hb.label = "b";
+    scene.activate();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.create", "a.enable"}));
+    log.clear();
+    engine.tick(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.start", "a.frame"}));
+    log.clear();
+    b.show();  // first show creates
+    a.hide();
+    a.show();  // never replays create or start
+    engine.tick(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"b.create", "b.enable", "a.disable", "a.enable", "b.start", "a.frame",
+                                             "b.frame"}));
+    log.clear();
+    a.destroy();
+    EXPECT_TRUE(Ref<Hooks>(ha).valid());  // destruction waits for the end of the frame
+    Ref<Hooks> ref(ha);
+    engine.tick(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.frame", "b.frame", "a.disable", "a.destroy"}));
+    EXPECT_FALSE(ref.valid());
+    EXPECT_THROW(ref->label, MissingReference);
+    EXPECT_EQ(ref.tryGet(), nullptr);
+}
+
+TEST(SceneObject, ExceptionInOneHookIsLoggedAndTheNextComponentRuns) {
+    Engine engine;
+    CapturingLog capture;
+    std::vector<std::string> log;
+    auto& o = engine.scene().create("Bad");
+    o.add<Thrower>();
+    auto& h = engine.scene().create("Good").add<Hooks>();
+    h.out = &log, h.label = "good";
+    engine.tick(0.1f);
+    EXPECT_EQ(capture.count("Bad Thrower.onFrame: empty reference to SceneObject"), 1);
+    EXPECT_NE(std::find(log.begin(), log.end(), "good.frame"), log.end());
+}
+
+TEST(SceneObject, HidingAParentDisablesTheTree) {
+    Engine engine;
+    auto& parent = engine.scene().create("P");
+    auto& child = engine.scene().create("C", &parent);
+    auto& h = child.add<Hooks>();
+    parent.hide();
+    EXPECT_FALSE(h.active());
+    EXPECT_TRUE(child.shownSelf());
+    EXPECT_FALSE(child.shownInTree());
+    parent.show();
+    EXPECT_TRUE(h.active());
+    EXPECT_EQ(engine.scene().find("P/C"), &child);
+    EXPECT_EQ(child.path(), "P/C");
+}
+
+TEST(SceneObject, WorldTransformsComposeThroughParents) {
+    Engine engine;
+    auto& parent = engine.scene().create("P");
+    auto& child = engine.scene().create("C", &parent);
+    parent.setPosition({10, 0, 0});
+    parent.setEulerAngles({0, 90, 0});
+    child.setLocalPosition({0, 0, 1});  // one metre ahead of the parent, whose forward is +x
+    const Vec3 p = child.position();
+    EXPECT_NEAR(p.x, 11, 1e-5);
+    EXPECT_NEAR(p.z, 0, 1e-5);
+    const Vec3 back = parent.inverseTransformPoint(p);
+    EXPECT_NEAR(back.z, 1, 1e-5);
+    child.setParent(nullptr);
+    EXPECT_NEAR(child.position().x, 11, 1e-5);
+    EXPECT_NEAR(child.eulerAngles().y, 90, 1e-3);
+}
