@@ -49,9 +49,27 @@ std::vector<std::string> ComponentRegistry::names() const {
     return out;
 }
 
-bool Binding::invoke() const {
+namespace {
+bool argMatches(const Arg& a, ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None: return true;
+        case ArgKind::Int: return std::holds_alternative<int>(a);
+        case ArgKind::Float: return std::holds_alternative<float>(a);
+        case ArgKind::Text: return std::holds_alternative<std::string>(a);
+        case ArgKind::Object: return std::holds_alternative<Ref<SceneObject>>(a);
+    }
+    return false;
+}
+}  // namespace
+
+bool Binding::invoke(const Arg& dynamic) const {
     if (operation == nullptr) return false;
-    return Engine::guard(describe(), [&] { operation->call(*target.get(), arg); });
+    const Arg& use = std::holds_alternative<std::monostate>(arg) ? dynamic : arg;
+    if (!argMatches(use, operation->arg)) {
+        Log::error(describe() + ": needs " + argKindName(operation->arg));
+        return false;
+    }
+    return Engine::guard(describe(), [&] { operation->call(*target.get(), use); });
 }
 
 std::string Binding::describe() const {
@@ -61,10 +79,10 @@ std::string Binding::describe() const {
     return c->typeName() + "." + op + " on " + c->object().path();
 }
 
-void BindingList::invoke() const {
+void BindingList::invoke(const Arg& dynamic) const {
     // A call may change the list's owner; copy so that the walk stays valid.
     const auto copy = calls;
-    for (const auto& call : copy) call.invoke();
+    for (const auto& call : copy) call.invoke(dynamic);
 }
 
 // ---- codecs ----

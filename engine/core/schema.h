@@ -75,13 +75,15 @@ struct ComponentType {
 };
 
 /// A resolved call of an operation: the click list entry of a button, an animation event.
+/// A call whose operation takes an argument but whose scene entry gives none takes the value of
+/// the widget that calls it (a slider passes its value), as `dynamic`.
 struct Binding {
     Ref<Component> target;
     const OperationInfo* operation = nullptr;
     Arg arg;
 
     /// Calls the operation; a failure is logged and reported as false.
-    bool invoke() const;
+    bool invoke(const Arg& dynamic = {}) const;
     /// "PauseMenu.Resume_OnClick on HUD/Pause" for log lines and scripts.
     std::string describe() const;
 };
@@ -89,7 +91,7 @@ struct Binding {
 /// An ordered list of calls, as a button's click list.
 struct BindingList {
     std::vector<Binding> calls;
-    void invoke() const;
+    void invoke(const Arg& dynamic = {}) const;
     bool empty() const { return calls.empty(); }
 };
 
