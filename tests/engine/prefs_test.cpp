@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
+
+using namespace sky;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Runs SQL on a file with a connection of its own, as another program would.
+void runSql(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+struct PrefsFiles : testing::Test {
+    fs::path folder;
+    fs::path file;
+    CapturingLog log;
+
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("skyrook-prefs-" + std::to_string(getpid()) + "-" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        file = folder / "prefs.db";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_all, ec);
+        fs::remove_all(folder, ec);
+    }
+
+    /// The files a damaged store was moved to (without their journals).
+    std::vector<fs::path> asideFiles() const {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("prefs.db.corrupt-", 0) == 0 && name.find("-journal") == std::string::npos)
+                found.push_back(entry.path());
+        }
+        return found;
+    }
+};
+
+}  // namespace
+
+TEST_F(PrefsFiles, EntriesSurviveReopening) {
+    {
+        PrefsStore store(file);
+        ASSERT_EQ(store.file(), file);
+        store.write("cash", 10);
+        store.write("cash", 60);
+        store.write("unlocklevel", 11);
+        store.write("high", INT_MAX);
+        store.write("low", INT_MIN);
+        store.write("gone", 5);
+        store.erase("gone");
+    }
+    PrefsStore reopened(file);
+    EXPECT_EQ(reopened.read("cash", 0), 60);
+    EXPECT_EQ(reopened.read("unlocklevel", 0), 11);
+    EXPECT_EQ(reopened.read("high", 0), INT_MAX);
+    EXPECT_EQ(reopened.read("low", 0), INT_MIN);
+    EXPECT_FALSE(reopened.contains("gone"));
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(PrefsFiles, AWriteIsOnDiskWhenItReturns) {
+    // The writer quits at once, without closing anything, right after its writes return.
+    EXPECT_EXIT(
+        {
+            PrefsStore store(file);
+            store.write("cash", 60);
+            store.write("rateus", 2);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+    PrefsStore reopened(file);
+    EXPECT_EQ(reopened.read("cash", 0), 60);
+    EXPECT_EQ(reopened.read("rateus", 0), 2);
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(PrefsFiles, AbsentKeysReadTheDefault) {
+    PrefsStore store(file);
+    EXPECT_EQ(store.read("cash", 0), 0);
+    EXPECT_EQ(store.read("rateus", 1), 1);
+    EXPECT_FALSE(store.contains("cash"));
+    store.write("cash", 0);
+    EXPECT_TRUE(store.contains("cash"));
+    EXPECT_EQ(store.read("cash", 7), 0);
+    store.write("rateus", 3);
+    store.eraseAll();
+    EXPECT_FALSE(store.contains("cash"));
+    EXPECT_EQ(store.read("rateus", 1), 1);
+}
+
+TEST_F(PrefsFiles, KeysAreTakenLetterForLetter) {
+    const std::vector<std::string> keys = {
+        "cash",
+        "Cash",
+        "it's",
+        "\"quoted\"",
+        "x'); DROP TABLE prefs; --",
+        "a' OR '1'='1",
+        "'; DELETE FROM prefs WHERE '1'='1",
+        "%",
+        "_",
+        "",
+        "line\nbreak",
+        "Schl\xc3\xbc" "ssel",
+    };
+    {
+        PrefsStore store(file);
+        for (size_t i = 0; i < keys.size(); ++i) store.write(keys[i], static_cast<int>(i) + 100);
+        EXPECT_FALSE(store.contains("a"));
+        EXPECT_FALSE(store.contains("x"));
+    }
+    PrefsStore reopened(file);
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(reopened.read(keys[i], -1), static_cast<int>(i) + 100) << keys[i];
+    reopened.erase("%");
+    EXPECT_FALSE(reopened.contains("%"));
+    EXPECT_TRUE(reopened.contains("_"));
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(PrefsFiles, ADamagedFileIsMovedAsideAndPlayStartsFresh) {
+    // A real store with enough entries to fill several pages, so a page in the middle can be spoiled.
+    auto storeWithDamagedPage = [this] {
+        { PrefsStore store(file); }
+        runSql(file,
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+               "INSERT INTO prefs SELECT 'entry-' || i, i FROM n");
+        std::string bytes = readBytes(file);
+        for (size_t i = 4096 * 3; i < 4096 * 4 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
+        writeBytes(file, bytes);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"garbage bytes", [this] { writeBytes(file, std::string(5000, '\x5a') + "not a store"); }, "not a database"},
+        {"a page overwritten", storeWithDamagedPage, "integrity check"},
+        {"another program's tables", [this] { runSql(file, "CREATE TABLE scores (name TEXT, points INTEGER)"); },
+         "another layout (table \"scores\")"},
+        {"a prefs table of another shape", [this] { runSql(file, "CREATE TABLE prefs (key TEXT, value TEXT)"); },
+         "another layout (table \"prefs\")"},
+        {"garbage with a leftover journal",
+         [this] {
+             writeBytes(file, std::string(3000, '\x01'));
+             writeBytes(file.string() + "-journal", std::string(3000, '\x02'));
+         },
+         "not a database"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        c.spoil();
+        const std::string original = readBytes(file);
+        log.clear();
+        {
+            PrefsStore store(file);
+            EXPECT_EQ(store.file(), file);
+            EXPECT_EQ(store.read("entry-1", -1), -1);
+            store.write("cash", 10);
+        }
+        ASSERT_EQ(log.errors(), 1);
+        const std::string& line = log.lines().at(0).text;
+        EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+        EXPECT_NE(line.find(c.problem), std::string::npos) << line;
+
+        const std::vector<fs::path> aside = asideFiles();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(line.find(aside[0].string()), std::string::npos) << line;
+        EXPECT_EQ(readBytes(aside[0]), original);
+        EXPECT_FALSE(fs::exists(file.string() + "-journal"));
+
+        log.clear();
+        PrefsStore reopened(file);
+        EXPECT_EQ(reopened.read("cash", 0), 10);
+        EXPECT_EQ(log.errors(), 0);
+    }
+}
+
+TEST_F(PrefsFiles, AMovedAsideFileIsNeverWrittenOver) {
+    writeBytes(file, "first damaged store");
+    { PrefsStore store(file); }
+    writeBytes(file, "second damaged store");
+    { PrefsStore store(file); }
+    std::vector<std::string> contents;
+    for (const fs::path& f : asideFiles()) contents.push_back(readBytes(f));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first damaged store", "second damaged store"}));
+    EXPECT_EQ(log.errors(), 2);
+}
+
+TEST_F(PrefsFiles, AFolderThatCannotBeMadeKeepsProgressInMemory) {
+    writeBytes(folder / "blocker", "a file where the folder should be");
+    const fs::path blocked = folder / "blocker" / "skyrook" / "prefs.db";
+    PrefsStore store(blocked);
+    EXPECT_TRUE(store.file().empty());
+    ASSERT_EQ(log.errors(), 1);
+    EXPECT_NE(log.lines()[0].text.find((folder / "blocker" / "skyrook").string()), std::string::npos)
+        << log.lines()[0].text;
+    store.write("cash", 60);
+    EXPECT_EQ(store.read("cash", 0), 60);
+    EXPECT_EQ(readBytes(folder / "blocker"), "a file where the folder should be");
+    EXPECT_EQ(log.errors(), 1);
+}
+
+TEST_F(PrefsFiles, AReadOnlyFolderKeepsProgressInMemoryAndTheFileAsItIs) {
+    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not bind root";
+    {
+        PrefsStore store(file);
+        store.write("cash", 60);
+    }
+    const std::string saved = readBytes(file);
+    const fs::path empty = folder / "empty";
+    fs::create_directories(empty);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(empty, fs::perms::owner_read | fs::perms::owner_exec);
+
+    PrefsStore existing(file);
+    EXPECT_TRUE(existing.file().empty());
+    EXPECT_EQ(existing.read("cash", 0), 60);
+    existing.write("cash", 110);
+    EXPECT_EQ(existing.read("cash", 0), 110);
+
+    PrefsStore fresh(empty / "prefs.db");
+    EXPECT_TRUE(fresh.file().empty());
+    fresh.write("cash", 10);
+    EXPECT_EQ(fresh.read("cash", 0), 10);
+
+    EXPECT_EQ(log.errors(), 2);
+    EXPECT_TRUE(log.contains("not writable"));
+    fs::permissions(empty, fs::perms::owner_all);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(readBytes(file), saved);
+    EXPECT_FALSE(fs::exists(empty / "prefs.db"));
+}
+
+TEST(Prefs, TheGameReachesTheInstalledStore) {
+    CapturingLog log;
+    Engine engine;
+    engine.addModule<Prefs>();
+    EXPECT_EQ(Prefs::getInt("cash"), 0);
+    EXPECT_EQ(Prefs::getInt("rateus", 1), 1);
+    EXPECT_FALSE(Prefs::hasKey("cash"));
+    Prefs::setInt("cash", 10);
+    EXPECT_TRUE(Prefs::hasKey("cash"));
+    EXPECT_EQ(Prefs::getInt("cash", 5), 10);
+    Prefs::setInt("rateus", 2);
+    Prefs::deleteKey("cash");
+    EXPECT_EQ(Prefs::getInt("cash"), 0);
+    EXPECT_EQ(Prefs::getInt("rateus"), 2);
+    Prefs::deleteAll();
+    Prefs::flush();
+    EXPECT_FALSE(Prefs::hasKey("rateus"));
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST(Prefs, AddingSaturatesAtTheInt32Limits) {
+    struct Case {
+        std::optional<int> stored;
+        int delta;
+        int expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, 50, 50},  {10, 50, 60},           {INT_MAX - 1, 5, INT_MAX},
+        {INT_MAX, 1, INT_MAX},   {INT_MIN, -1, INT_MIN}, {INT_MIN + 2, INT_MIN, INT_MIN},
+        {INT_MAX, INT_MIN, -1},
+    };
+    Engine engine;
+    engine.addModule<Prefs>();
+    for (const Case& c : cases) {
+        Prefs::deleteAll();
+        if (c.stored) Prefs::setInt("cash", *c.stored);
+        EXPECT_EQ(Prefs::addInt("cash", c.delta), c.expected) << c.stored.value_or(0) << " + " << c.delta;
+        EXPECT_EQ(Prefs::getInt("cash"), c.expected);
+    }
+}
+
+TEST_F(PrefsFiles, TheModuleSavesToItsFile) {
+    {
+        Engine engine;
+        engine.addModule<Prefs>(file);
+        Prefs::setInt("unlocklevel", 3);
+    }
+    PrefsStore reopened(file);
+    EXPECT_EQ(reopened.read("unlocklevel", 0), 3);
+}
+
+TEST(Prefs, WithoutAStoreCallsSayWhatIsMissingAndReadDefaults) {
+    CapturingLog log;
+    auto exercise = [] {
+        Prefs::setInt("cash", 10);
+        EXPECT_EQ(Prefs::getInt("cash"), 0);
+        EXPECT_EQ(Prefs::getInt("rateus", 1), 1);
+        EXPECT_EQ(Prefs::addInt("cash", 5), 0);
+        EXPECT_FALSE(Prefs::hasKey("cash"));
+        Prefs::deleteKey("cash");
+        Prefs::deleteAll();
+        Prefs::flush();
+    };
+    exercise();  // no engine at all
+    {
+        Engine engine;  // an engine without the module
+        exercise();
+    }
+    EXPECT_EQ(log.errors(), 16);
+    EXPECT_EQ(log.count("no key-value store is installed"), 16);
+    EXPECT_TRUE(log.contains("Prefs.getInt(\"rateus\")"));
+    EXPECT_TRUE(log.contains("Prefs.flush()"));
+}
