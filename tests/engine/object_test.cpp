@@ -28,8 +28,8 @@ struct Thrower : Component {
 }  // namespace
 
 TEST(SceneObject, LifecycleOrderAcrossShowHideAndDestroy) {
+    std::vector<std::string> log;  // outlives the engine, whose teardown still calls hooks
     Engine engine;
-    std::vector<std::string> log;
     auto& scene = engine.scene();
     scene.beginLoading();
     auto& a = scene.create("A");
@@ -63,9 +63,9 @@ TEST(SceneObject, LifecycleOrderAcrossShowHideAndDestroy) {
 }
 
 TEST(SceneObject, ExceptionInOneHookIsLoggedAndTheNextComponentRuns) {
-    Engine engine;
     CapturingLog capture;
     std::vector<std::string> log;
+    Engine engine;
     auto& o = engine.scene().create("Bad");
     o.add<Thrower>();
     auto& h = engine.scene().create("Good").add<Hooks>();
