@@ -1,0 +1,25 @@
+#pragma once
+// A plain pointer target whose events call lists of operations set in the scene (the level
+// images of the level selection, drag areas). It catches every pointer event, so nothing under it
+// receives one.
+#include "engine/core/schema.h"
+#include "engine/ui/pointer_handler.h"
+
+namespace sky {
+
+class PointerArea : public Component, public PointerTarget {
+public:
+    BindingList onPointerDown;
+    BindingList onPointerUp;
+    BindingList onClick;
+    BindingList onBeginDrag;
+    BindingList onDrag;
+    BindingList onEndDrag;
+    BindingList onPointerEnter;
+    BindingList onPointerExit;
+
+    void handlePointer(PointerEventKind kind, const PointerEvent& e) override;
+    static void describe(Schema<PointerArea>& s);
+};
+
+}  // namespace sky

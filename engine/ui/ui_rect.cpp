@@ -1,0 +1,51 @@
+#include "engine/ui/ui_rect.h"
+
+#include <algorithm>
+
+#include "engine/ui/canvas.h"
+
+namespace sky {
+namespace {
+std::vector<UiRect*>& registry() {
+    static std::vector<UiRect*> rects;
+    return rects;
+}
+}  // namespace
+
+bool Rect::contains(Vec2 p) const {
+    return size.x > 0 && size.y > 0 && p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
+}
+
+UiRect::Layout UiRect::layout() const {
+    Layout parent{{{0, 0}, canvasSize}, {1, 1}};
+    if (const SceneObject* p = object().parent())
+        if (const UiRect* parentRect = p->get<UiRect>()) parent = parentRect->layout();
+
+    const Vec2 anchorLow = parent.rect.min + anchorMin * parent.rect.size;
+    const Vec2 anchorHigh = parent.rect.min + anchorMax * parent.rect.size;
+    const Vec2 ownScale(object().localScale());
+    const Vec2 pivotPoint = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition * parent.scale;
+    const Vec2 span = (anchorHigh - anchorLow + size * parent.scale) * ownScale;
+    const Vec2 corner = pivotPoint - pivot * span;
+    // A negative size or scale mirrors the rect; keep min at the lower-left corner.
+    const Vec2 low = glm::min(corner, corner + span);
+    return {{low, glm::abs(span)}, parent.scale * ownScale};
+}
+
+Rect UiRect::canvasRect() const { return layout().rect; }
+
+const std::vector<UiRect*>& UiRect::active() { return registry(); }
+
+void UiRect::onEnable() { registry().push_back(this); }
+
+void UiRect::onDisable() { std::erase(registry(), this); }
+
+void UiRect::describe(Schema<UiRect>& s) {
+    s.field("anchorMin", &UiRect::anchorMin)
+        .field("anchorMax", &UiRect::anchorMax)
+        .field("pivot", &UiRect::pivot)
+        .field("anchoredPosition", &UiRect::anchoredPosition)
+        .field("size", &UiRect::size);
+}
+
+}  // namespace sky
