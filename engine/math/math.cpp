@@ -38,13 +38,15 @@ Quat fromEuler(Vec3 d) {
 }
 
 Vec3 toEuler(Quat q) {
-    // With R = Ry * Rx * Rz, row 1 column 2 of R is -sin(x). GLM matrices index [column][row].
+    // With R = Ry * Rx * Rz, row 1 of R is (cos x sin z, cos x cos z, -sin x) and column 2 is
+    // (sin y cos x, -sin x, cos y cos x). GLM matrices index [column][row]. Reading x through atan2
+    // keeps it exact near straight up or down, where asin loses most of its digits.
     const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
     auto r = [&](int row, int col) { return m[col][row]; };
-    const float sx = std::clamp(-r(1, 2), -1.0f, 1.0f);
-    const float x = std::asin(sx);
+    const float cosX = std::sqrt(r(0, 2) * r(0, 2) + r(2, 2) * r(2, 2));
+    const float x = std::atan2(-r(1, 2), cosX);
     float y, z;
-    if (std::abs(sx) < 0.99999f) {
+    if (cosX > 1e-6f) {
         y = std::atan2(r(0, 2), r(2, 2));
         z = std::atan2(r(1, 0), r(1, 1));
     } else {
@@ -72,8 +74,11 @@ Quat lookRotation(Vec3 forward, Vec3 up) {
 }
 
 float angleBetween(Quat a, Quat b) {
-    const float d = std::min(std::abs(glm::dot(glm::normalize(a), glm::normalize(b))), 1.0f);
-    return 2.0f * std::acos(d) * kDeg;
+    // atan2 of the relative rotation keeps small angles exact, where acos of a dot product near 1
+    // cannot tell anything below about 0.04 degrees from zero.
+    const Quat rel = glm::inverse(glm::normalize(a)) * glm::normalize(b);
+    const float s = glm::length(Vec3(rel.x, rel.y, rel.z));
+    return 2.0f * std::atan2(s, std::abs(rel.w)) * kDeg;
 }
 
 float angleBetween(Vec3 a, Vec3 b) {
@@ -129,9 +134,17 @@ Quat rotateTowards(Quat current, Quat target, float maxDegrees) {
     return glm::slerp(current, target, maxDegrees / angle);
 }
 
-int roundHalfEven(double v) { return saturateToInt(static_cast<long long>(std::nearbyint(v))); }
+namespace {
+// Converting a double outside the range of long long is undefined; clamp first. NaN reads as 0.
+int saturateRounded(double rounded) {
+    if (std::isnan(rounded)) return 0;
+    return static_cast<int>(std::clamp(rounded, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+}  // namespace
 
-int roundHalfAway(double v) { return saturateToInt(static_cast<long long>(std::round(v))); }
+int roundHalfEven(double v) { return saturateRounded(std::nearbyint(v)); }
+
+int roundHalfAway(double v) { return saturateRounded(std::round(v)); }
 
 int saturateToInt(long long v) {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));

@@ -43,6 +43,13 @@ inline constexpr Vec3 forward{0, 0, 1};
 
 inline constexpr Quat identityRotation() { return Quat(1, 0, 0, 0); }
 
+/// A half-line from `origin` along `direction` (unit length when made by the engine).
+struct Ray {
+    Vec3 origin{0, 0, 0};
+    Vec3 direction{0, 0, 1};
+    Vec3 point(float distance) const { return origin + direction * distance; }
+};
+
 /// Rotation from Euler angles in degrees (about z, then x, then y).
 Quat fromEuler(Vec3 degrees);
 /// Euler angles in degrees of a rotation, each in [0, 360).

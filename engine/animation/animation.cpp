@@ -1,0 +1,15 @@
+#include "engine/animation/animation.h"
+
+#include "engine/animation/animation_player.h"
+#include "engine/animation/animator.h"
+
+namespace sky {
+
+void registerAnimationComponents(ComponentRegistry& registry) {
+    // Registering twice would free the first types while components and bindings point at them.
+    if (registry.find("Animator") != nullptr) return;
+    registry.add<Animator>("Animator");
+    registry.add<AnimationPlayer>("AnimationPlayer");
+}
+
+}  // namespace sky

@@ -1,0 +1,179 @@
+#pragma once
+// The animation controller: named parameters, named states on layers, transitions between states
+// on parameter conditions or at an exit time, and the humanoid bones of the character it drives.
+//
+// Time. A state's normalized time runs from 0 at its start to 1 at the end of its length and then
+// keeps growing: 1.5 is halfway through the second loop of a looping state, and a state that does
+// not loop holds its last pose while its time passes 1. It advances in the animation stage by the
+// frame's game time × `speed` × the state's speed / the state's length.
+//
+// Transitions. After the time advances, each layer takes at most one transition per frame: the
+// "any" transitions into that layer first, then those from its current state, each in list order.
+// A transition fires when all its conditions hold and, if it has an exit time, when the state has
+// reached it: once the normalized time is at or past it for a state that does not loop, or at the
+// moment the time passes it in any loop (exitTime + 0, + 1, ...) for a looping state. The new state
+// starts at time 0; trigger parameters that a firing transition tested are reset. An "any"
+// transition never fires into the state the layer is already in.
+//
+// Layers. Every layer holds one current state: layer 0 starts in `defaultState`, every other layer
+// in its first listed state. Layers only keep time and state; there is no blending.
+//
+// Fields are read when the component is created (or at its first use, if that comes earlier) and
+// must not change afterwards. Mistakes in them (unknown state or parameter names, conditions that
+// do not fit the parameter's type) are logged once then and the faulty transition is left out.
+// Unknown parameter, state, layer or bone names in calls log an error once per name and are
+// ignored. Hiding the object pauses the controller and keeps its state and parameters.
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/schema.h"
+
+namespace sky {
+
+enum class AnimatorParameterType { Bool, Float, Int, Trigger };
+
+/// {"name": "isFlying", "type": "bool"|"float"|"int"|"trigger", "default": false|0.5|3}
+struct AnimatorParameter {
+    std::string name;
+    AnimatorParameterType type = AnimatorParameterType::Bool;
+    double defaultValue = 0;  // bools and triggers: 0 or 1
+};
+
+/// {"name": "Drive Car", "length": 2.5, "speed": 1, "loop": false, "layer": 0}
+struct AnimatorState {
+    std::string name;
+    float length = 1;  // seconds of one pass at speed 1
+    float speed = 1;
+    bool loop = false;
+    int layer = 0;
+};
+
+enum class ConditionMode { True, False, Greater, Less, Equals };
+
+/// {"parameter": "CarStatus", "mode": "true"|"false"|"greater"|"less"|"equals", "value": 2}
+struct AnimatorCondition {
+    std::string parameter;
+    ConditionMode mode = ConditionMode::True;
+    double value = 0;  // compared with float and int parameters
+};
+
+/// {"from": "Idle" or "any", "to": "Run", "conditions": [...], "exitTime": 0.9}; "exitTime" may be
+/// left out, and a transition needs an exit time or at least one condition. Transitions from "any"
+/// have no exit time.
+struct AnimatorTransition {
+    std::string from;  // a state name, or "any"
+    std::string to;
+    std::vector<AnimatorCondition> conditions;
+    std::optional<float> exitTime;  // normalized
+};
+
+/// {"bone": "RightUpperArm", "object": "@./Armature/Hips/Spine/RightArm"}
+struct AnimatorBone {
+    std::string bone;  // a humanoid bone name
+    Ref<SceneObject> object;
+};
+
+/// Humanoid bone names, as in "RightUpperArm": Hips, Spine, Chest, UpperChest, Neck, Head, Jaw,
+/// LeftEye/RightEye, Left/Right + Shoulder, UpperArm, LowerArm, Hand, UpperLeg, LowerLeg, Foot, Toes.
+bool isHumanoidBone(std::string_view name);
+
+template <>
+struct FieldCodec<AnimatorParameter> {
+    static constexpr const char* expected = "a parameter {\"name\", \"type\": \"bool\"|\"float\"|\"int\"|\"trigger\", \"default\"}";
+    static bool read(const Json& j, AnimatorParameter& out, FieldReader& r);
+};
+template <>
+struct FieldCodec<AnimatorState> {
+    static constexpr const char* expected = "a state {\"name\", \"length\" above 0, \"speed\", \"loop\", \"layer\"}";
+    static bool read(const Json& j, AnimatorState& out, FieldReader& r);
+};
+template <>
+struct FieldCodec<AnimatorTransition> {
+    static constexpr const char* expected =
+        "a transition {\"from\", \"to\", \"conditions\": [{\"parameter\", \"mode\", \"value\"}], \"exitTime\"}";
+    static bool read(const Json& j, AnimatorTransition& out, FieldReader& r);
+};
+template <>
+struct FieldCodec<AnimatorBone> {
+    static constexpr const char* expected = "a bone {\"bone\": humanoid bone name, \"object\": \"@path\"}";
+    static bool read(const Json& j, AnimatorBone& out, FieldReader& r);
+};
+
+class Animator : public Component, public Animated {
+public:
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorState> states;
+    std::vector<AnimatorTransition> transitions;
+    std::string defaultState;  // layer 0's first state; empty: the first state listed on layer 0
+    float speed = 1;           // multiplies every state's speed
+    std::vector<AnimatorBone> bones;
+
+    static void describe(Schema<Animator>& s);
+
+    void setBool(const std::string& name, bool value);
+    bool getBool(const std::string& name);
+    void setFloat(const std::string& name, float value);
+    float getFloat(const std::string& name);
+    void setInteger(const std::string& name, int value);
+    int getInteger(const std::string& name);
+    /// Sets a trigger; it stays set until a transition that tests it fires.
+    void setTrigger(const std::string& name);
+
+    /// Jumps to `state` at once, at `normalizedTime`; playing the current state restarts it.
+    /// The state must lie on `layer`.
+    void play(const std::string& state, int layer = 0, float normalizedTime = 0);
+    /// Name of the layer's current state; empty for a layer without states.
+    const std::string& currentState(int layer = 0);
+    bool isInState(const std::string& state, int layer = 0);
+    /// Normalized time of the layer's current state (see the top of this file).
+    float normalizedTime(int layer = 0);
+    /// The object mapped to a humanoid bone ("RightUpperArm"), or nullptr.
+    SceneObject* boneObject(const std::string& humanoidBone);
+
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+    void advance(float dt) override;
+
+private:
+    struct Value {
+        AnimatorParameterType type;
+        double value;
+    };
+    struct Layer {
+        int state = -1;  // index into `states`, -1 for a layer without states
+        double time = 0;  // normalized
+    };
+
+    /// A transition with its state names resolved to indices.
+    struct Route {
+        const AnimatorTransition* transition;  // into `transitions`, which do not change after creation
+        int from;                              // -1: any state
+        int to;
+        int layer;
+    };
+
+    /// Sets up parameters, layers and routes from the fields, once (at creation or first use).
+    void build();
+    Value* parameter(const std::string& name, AnimatorParameterType type, const char* use);
+    Layer* layer(int index);
+    int stateIndex(const std::string& name) const;
+    std::optional<Route> resolve(const AnimatorTransition& t);
+    bool conditionsHold(const AnimatorTransition& t) const;
+    bool exitReached(const Route& route, double before, double after) const;
+    void fire(const Route& route, Layer& l);
+    /// Logs `text` the first time it is reported.
+    void reportOnce(const std::string& text);
+
+    bool built_ = false;
+    std::unordered_map<std::string, Value> values_;
+    std::vector<Layer> layers_;
+    std::vector<Route> routes_;  // the transitions that passed the checks, in list order
+    std::set<std::string> reported_;
+};
+
+}  // namespace sky

@@ -1,0 +1,66 @@
+#pragma once
+// A sound source on a scene object: one main clip (music, a jingle) and any number of one-shot
+// overlays on top of it. Playback time is real time, unscaled by the game's time scale; a clip
+// that does not loop stops by itself at its end. Hiding or disabling the source silences it.
+#include <memory>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/schema.h"
+
+namespace sky {
+
+class AudioSource : public Component {
+public:
+    std::shared_ptr<const AudioClip> clip;  // may be null: playing it plays nothing
+    float volume = 1;                       // 0..1
+    bool mute = false;
+    bool loop = false;
+    bool playOnStart = false;
+
+    static void describe(Schema<AudioSource>& s);
+
+    /// Starts the main clip from its beginning (again, when it is playing already).
+    void play();
+    /// Stops the main clip and every one-shot.
+    void stop();
+    /// Plays `oneShot` once over whatever plays, at volume × `volumeScale`; the main clip goes on.
+    void playOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1);
+    /// The main clip is playing.
+    bool isPlaying() const { return playing_; }
+    /// Number of one-shots still sounding.
+    int oneShotsPlaying() const { return static_cast<int>(oneShots_.size()); }
+    /// Seconds into the main clip; 0 when it is not playing.
+    float time() const { return playing_ ? static_cast<float>(position_) : 0.0f; }
+    /// Replaces the main clip; a different clip stops the one that was playing.
+    void setClip(std::shared_ptr<const AudioClip> newClip);
+    /// Clamped to 0..1.
+    void setVolume(float newVolume);
+    void setMute(bool on);
+
+    /// Moves playback on by `realSeconds`; the audio system calls it once a frame.
+    void advance(double realSeconds);
+
+    void onEnable() override;
+    void onDisable() override;
+    void onStart() override;
+
+private:
+    friend class AudioSystem;
+
+    struct Voice {
+        std::shared_ptr<const AudioClip> clip;
+        double position = 0;  // seconds
+        float scale = 1;
+    };
+
+    /// Records the request; false (with a warning) when this source cannot sound now.
+    bool request(AudioRequest::Kind kind, const AudioClip* requested, float value);
+
+    bool playing_ = false;
+    double position_ = 0;
+    std::vector<Voice> oneShots_;
+};
+
+}  // namespace sky

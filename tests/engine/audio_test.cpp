@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "tests/support/fake_field_reader.h"
+
+using namespace sky;
+using Kind = AudioRequest::Kind;
+
+namespace {
+
+constexpr int kRate = 48000;
+
+float rms(const std::vector<float>& s) {
+    const double sum = std::accumulate(s.begin(), s.end(), 0.0, [](double a, float v) { return a + v * v; });
+    return static_cast<float>(std::sqrt(sum / static_cast<double>(s.size())));
+}
+
+int signChanges(const std::vector<float>& s, size_t from, size_t to) {
+    int n = 0;
+    for (size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+    return n;
+}
+
+struct AudioFixture : ::testing::Test {
+    Engine engine;
+    AudioSystem& audio = engine.addModule<AudioSystem>();
+    SceneObject& speaker = engine.scene().create("Menu");
+    AudioSource& source = speaker.add<AudioSource>();
+    std::shared_ptr<const AudioClip> music = AudioClip::tone("mainmenu", 220, 2.0f);
+    std::shared_ptr<const AudioClip> click = AudioClip::tone("buttonClick", 880, 0.1f, AudioClip::Wave::Square);
+
+    ~AudioFixture() override { AudioListener::setVolume(1); }
+
+    std::vector<float> mixed(int frames) {
+        std::vector<float> out(static_cast<size_t>(frames), 99.0f);
+        audio.mix(out.data(), frames, kRate);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(AudioFixture, RequestsRecordWhatTheGameAskedFor) {
+    source.setClip(music);
+    source.play();
+    source.playOneShot(click, 0.5f);
+    source.setMute(true);
+    source.setMute(false);
+    source.setVolume(0.4f);
+    AudioListener::setVolume(0);
+    source.stop();
+    const std::vector<AudioRequest> expected = {
+        {Kind::Play, "Menu", "mainmenu", 1},  {Kind::OneShot, "Menu", "buttonClick", 0.5f},
+        {Kind::Mute, "Menu", "", 0},          {Kind::Unmute, "Menu", "", 0},
+        {Kind::Volume, "Menu", "", 0.4f},     {Kind::MasterVolume, "", "", 0},
+        {Kind::Stop, "Menu", "", 0},
+    };
+    EXPECT_EQ(audio.requests(), expected);
+    audio.clearRequests();
+    EXPECT_TRUE(audio.requests().empty());
+}
+
+TEST_F(AudioFixture, AClipThatDoesNotLoopEndsByItselfInRealTimeEvenWhenTheGameIsPaused) {
+    Time::setScale(0.001f);
+    source.setClip(AudioClip::tone("levelFailed", 330, 0.5f));
+    source.play();
+    for (int i = 0; i < 4; ++i) engine.tick(0.1f);
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_NEAR(source.time(), 0.4f, 1e-4);
+    engine.tick(0.1f);
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(source.time(), 0.0f);
+    EXPECT_LT(Time::time(), 0.001);  // the game itself barely moved
+}
+
+TEST_F(AudioFixture, ALoopingClipWrapsAround) {
+    source.setClip(AudioClip::tone("selection", 330, 0.5f));
+    source.loop = true;
+    source.play();
+    for (int i = 0; i < 7; ++i) engine.tick(0.1f);
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_NEAR(source.time(), 0.2f, 1e-4);
+}
+
+TEST_F(AudioFixture, OneShotsOverlayTheMainClipWithoutReplacingIt) {
+    source.setClip(music);
+    source.play();
+    engine.tick(0.05f);
+    source.playOneShot(click);
+    source.playOneShot(click);
+    EXPECT_EQ(source.oneShotsPlaying(), 2);
+    EXPECT_EQ(source.clip, music);
+    engine.tick(0.05f);
+    source.playOneShot(click);
+    engine.tick(0.06f);
+    EXPECT_EQ(source.oneShotsPlaying(), 1);  // the first two have ended, the third sounds on
+    EXPECT_TRUE(source.isPlaying());
+    EXPECT_NEAR(source.time(), 0.16f, 1e-4);
+    source.play();  // the same music again starts over
+    EXPECT_EQ(source.time(), 0.0f);
+}
+
+TEST_F(AudioFixture, SwappingTheClipStopsTheOldOne) {
+    source.setClip(music);
+    source.play();
+    source.setClip(click);
+    EXPECT_FALSE(source.isPlaying());
+    source.play();
+    EXPECT_TRUE(source.isPlaying());
+    source.play();
+    source.setClip(click);  // the same clip again keeps playing
+    EXPECT_TRUE(source.isPlaying());
+}
+
+TEST_F(AudioFixture, ClearingTheClipFieldWhilePlayingEndsTheSound) {
+    source.setClip(music);
+    source.play();
+    source.clip = nullptr;
+    engine.tick(0.1f);
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(rms(mixed(480)), 0.0f);
+}
+
+TEST_F(AudioFixture, MixFollowsVolumeMuteAndMasterVolume) {
+    // A full-scale sine has an RMS of 1/sqrt(2); volumes scale it, mute silences it.
+    struct Case {
+        float volume;
+        bool mute;
+        float master;
+        float expected;
+    };
+    const Case cases[] = {
+        {1, false, 1, 0.7071f}, {0.5f, false, 1, 0.3536f}, {1, true, 1, 0},
+        {1, false, 0.5f, 0.3536f}, {0.5f, false, 0.5f, 0.1768f}, {1, false, 0, 0},
+    };
+    source.setClip(AudioClip::tone("hum", 1000, 5.0f));
+    source.loop = true;
+    source.play();
+    engine.tick(0.1f);  // past the fade-in
+    for (const Case& c : cases) {
+        source.volume = c.volume;
+        source.mute = c.mute;
+        AudioListener::setVolume(c.master);
+        EXPECT_NEAR(rms(mixed(4800)), c.expected, 2e-3) << c.volume << " " << c.mute << " " << c.master;
+    }
+}
+
+TEST_F(AudioFixture, MixAddsOneShotsAtTheirScaleAndStaysWithinFullScale) {
+    source.playOneShot(AudioClip::tone("coincollect", 1000, 1.0f), 0.5f);
+    engine.tick(0.1f);
+    EXPECT_NEAR(rms(mixed(4800)), 0.3536f, 2e-3);
+    for (int i = 0; i < 3; ++i) source.playOneShot(AudioClip::tone("loud", 500, 1.0f, AudioClip::Wave::Square));
+    engine.tick(0.1f);
+    const std::vector<float> loud = mixed(4800);
+    EXPECT_EQ(*std::max_element(loud.begin(), loud.end()), 1.0f);
+    EXPECT_EQ(*std::min_element(loud.begin(), loud.end()), -1.0f);
+    source.stop();
+    const std::vector<float> quiet = mixed(480);
+    EXPECT_EQ(rms(quiet), 0.0f);  // the buffer is filled, not added to
+}
+
+TEST_F(AudioFixture, AHiddenSourceFallsSilentAndCannotPlay) {
+    CapturingLog log;
+    source.setClip(music);
+    source.play();
+    source.playOneShot(click);
+    speaker.hide();
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(source.oneShotsPlaying(), 0);
+    EXPECT_TRUE(audio.sources().empty());
+    source.play();
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(log.count("Menu AudioSource: cannot play while disabled or hidden"), 1);
+    EXPECT_EQ(audio.requests().back().kind, Kind::Play);  // still recorded as asked
+    speaker.show();
+    EXPECT_FALSE(source.isPlaying());
+    EXPECT_EQ(audio.sources(), (std::vector<AudioSource*>{&source}));
+}
+
+TEST_F(AudioFixture, PlayOnStartStartsOnTheFirstFrame) {
+    engine.scene().beginLoading();
+    AudioSource& music2 = engine.scene().create("Music").add<AudioSource>();
+    music2.clip = music;
+    music2.playOnStart = true;
+    engine.scene().activate();
+    EXPECT_FALSE(music2.isPlaying());
+    engine.tick(0.02f);
+    EXPECT_TRUE(music2.isPlaying());
+}
+
+TEST(AudioSystemMissing, ASourceOnAnEngineWithoutAudioSaysWhatIsMissing) {
+    Engine engine;
+    CapturingLog log;
+    engine.scene().create("Radio").add<AudioSource>();
+    EXPECT_EQ(log.count("Radio AudioSource.onEnable: the engine has no AudioSystem"), 1);
+}
+
+TEST(AudioListener, MasterVolumeIsClamped) {
+    const float cases[][2] = {{0.5f, 0.5f}, {-1, 0}, {3, 1}, {NAN, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        AudioListener::setVolume(c[0]);
+        EXPECT_EQ(AudioListener::volume(), c[1]) << c[0];
+    }
+}
+
+TEST(AudioClip, RendersDeterministicWavesOfTheRightPitchAndLength) {
+    const auto sine = AudioClip::tone("a", 440, 1.0f);
+    const std::vector<float> s = sine->render(kRate);
+    ASSERT_EQ(s.size(), static_cast<size_t>(kRate));
+    EXPECT_EQ(s, sine->render(kRate));
+    EXPECT_NEAR(signChanges(s, 0, s.size()), 880, 2);
+    EXPECT_EQ(s.front(), 0.0f);  // fades in
+    EXPECT_NEAR(s.back(), 0.0f, 1e-3);  // and out
+
+    for (auto wave : {AudioClip::Wave::Square, AudioClip::Wave::Triangle, AudioClip::Wave::Saw, AudioClip::Wave::Noise}) {
+        const std::vector<float> w = AudioClip::tone("w", 440, 0.5f, wave, 0.8f)->render(kRate);
+        EXPECT_LE(*std::max_element(w.begin(), w.end()), 0.8f + 1e-6f);
+        EXPECT_GE(*std::min_element(w.begin(), w.end()), -0.8f - 1e-6f);
+        EXPECT_GT(rms(w), 0.2f);
+        EXPECT_EQ(w, AudioClip::tone("w", 440, 0.5f, wave, 0.8f)->render(kRate));
+    }
+
+    AudioClip sweep = *AudioClip::tone("siren", 200, 1.0f);
+    sweep.frequencyEnd = 1000;
+    const std::vector<float> up = sweep.render(kRate);
+    // Average pitch 400 Hz in the first half, 800 Hz in the second.
+    EXPECT_NEAR(signChanges(up, 0, kRate / 2), 400, 4);
+    EXPECT_NEAR(signChanges(up, kRate / 2, kRate), 800, 4);
+}
+
+TEST(AudioClip, NoteSequencesPlayInOrderWithRests) {
+    const auto tune = AudioClip::sequence("levelComplete", {{500, 0.2f}, {0, 0.1f}, {1000, 0.2f}});
+    EXPECT_NEAR(tune->duration(), 0.5f, 1e-6);
+    const std::vector<float> s = tune->render(kRate);
+    ASSERT_EQ(s.size(), static_cast<size_t>(kRate / 2));
+    const size_t note = kRate / 5, rest = kRate / 10;
+    EXPECT_NEAR(signChanges(s, 0, note), 200, 3);
+    const std::vector<float> silence(s.begin() + note, s.begin() + note + rest);
+    EXPECT_EQ(rms(silence), 0.0f);
+    EXPECT_NEAR(signChanges(s, note + rest, s.size()), 400, 3);
+}
+
+TEST(AudioClip, ReadsInlineClipsFromTheScene) {
+    Engine engine;
+    test::FakeFieldReader reader(engine.scene());
+    std::shared_ptr<const AudioClip> clip = AudioClip::tone("old", 1, 1);
+    ASSERT_TRUE(test::readField(reader, Json::parse(R"({"name": "buttonClick", "wave": "square", "frequency": 880,
+        "frequencyEnd": 440, "duration": 0.08, "volume": 0.6, "attack": 0.005, "release": 0.03})"),
+                                clip));
+    EXPECT_EQ(clip->name, "buttonClick");
+    EXPECT_EQ(clip->wave, AudioClip::Wave::Square);
+    EXPECT_EQ(clip->frequencyEnd, 440.0f);
+    EXPECT_NEAR(clip->duration(), 0.08f, 1e-6);
+    ASSERT_TRUE(test::readField(reader, Json::parse(R"({"name": "jingle", "notes": [[523, 0.15], [0, 0.05]]})"), clip));
+    EXPECT_NEAR(clip->duration(), 0.2f, 1e-6);
+    EXPECT_EQ(clip->wave, AudioClip::Wave::Sine);
+    ASSERT_TRUE(test::readField(reader, Json(nullptr), clip));
+    EXPECT_EQ(clip, nullptr);
+    EXPECT_TRUE(reader.failures.empty());
+}
+
+TEST(AudioClip, RejectsBadClipsWithTheReason) {
+    Engine engine;
+    struct Case {
+        const char* json;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"("buttonClick")", "a clip object with a \"name\""},
+        {R"({"wave": "sine", "frequency": 440, "duration": 1})", "a clip object with a \"name\""},
+        {R"({"name": "a", "frequency": 440, "duration": 0})", "\"duration\" as seconds above 0 in clip \"a\""},
+        {R"({"name": "a", "frequency": 440, "duration": -2})", "\"duration\" as seconds above 0"},
+        {R"({"name": "a", "frequency": 25000, "duration": 1})", "within 0..20000 Hz in clip \"a\""},
+        {R"({"name": "a", "frequency": 440, "frequencyEnd": -5, "duration": 1})", "within 0..20000 Hz"},
+        {R"({"name": "a", "frequency": 440})", "numbers \"frequency\" and \"duration\""},
+        {R"({"name": "a", "wave": "organ", "frequency": 440, "duration": 1})", "\"wave\" as one of"},
+        {R"({"name": "a", "frequency": 440, "duration": 1, "pitch": 2})", "no key \"pitch\" in clip \"a\""},
+        {R"({"name": "a", "frequency": 440, "duration": 1, "volume": 2})", "\"volume\" 0..1"},
+        {R"({"name": "a", "frequency": 440, "duration": 1, "release": -1})", "\"attack\" and \"release\""},
+        {R"({"name": "a", "notes": []})", "\"notes\" as a list of [frequency Hz, seconds] pairs"},
+        {R"({"name": "a", "notes": [[440]]})", "\"notes\" as a list"},
+        {R"({"name": "a", "notes": [[440, 0.1], [30000, 0.1]]})", "(note 2 in clip \"a\")"},
+        {R"({"name": "a", "notes": [[440, 0]]})", "a note length in seconds above 0"},
+        {R"({"name": "a", "notes": [[440, 1]], "duration": 1})", "a note list has no tone keys"},
+    };
+    for (const Case& c : cases) {
+        test::FakeFieldReader reader(engine.scene());
+        auto clip = AudioClip::tone("kept", 1, 1);
+        EXPECT_FALSE(test::readField(reader, Json::parse(c.json), clip)) << c.json;
+        ASSERT_EQ(reader.failures.size(), 1u) << c.json;
+        EXPECT_NE(reader.failures[0].find(c.reason), std::string::npos) << c.json << " said: " << reader.failures[0];
+        EXPECT_EQ(clip->name, "kept");
+    }
+}
+
+TEST(AudioComponents, RegisterOnce) {
+    registerAudioComponents(ComponentRegistry::global());
+    const ComponentType* type = ComponentRegistry::global().find("AudioSource");
+    ASSERT_NE(type, nullptr);
+    registerAudioComponents(ComponentRegistry::global());
+    EXPECT_EQ(ComponentRegistry::global().find("AudioSource"), type);
+    EXPECT_NE(type->field("playOnStart"), nullptr);
+    EXPECT_NE(type->operation("Play"), nullptr);
+}
