@@ -1,0 +1,53 @@
+#pragma once
+// The level-complete and level-failed screen, the rate-us dialog and the time-up offer.
+//
+// One per gameplay scene, held by the registry as `_gameOverScript`. It reaches the panels, the
+// sound manager and the countdown through `GameManager::_Instence`.
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/core/schema.h"
+
+namespace sky {
+class Text;
+}
+
+namespace skyrook {
+
+class GameOverScript : public sky::Component {
+public:
+    sky::Ref<sky::Text> gameOverTitle_text;
+    sky::Ref<sky::Text> go_TotalCash_Text;
+
+    /// A rewarded video is loaded and can be offered at time-up; written by the ad listener.
+    static inline bool isRewardedLoaded = false;
+
+    /// Objective done: slows the level to 0.01, pays the level's cash, counts towards the rate-us
+    /// prompt, unlocks and advances the level, shows the panel, an interstitial and the jingle.
+    void LevelComplete();
+    /// Time-up without a video (or the offer declined): shows the panel with the cash unchanged.
+    void LevelFailed();
+    /// Titles the panel after the outcome flags.
+    void ChangeTitle();
+    /// The countdown ran out: offer the rewarded video when one is loaded, otherwise fail.
+    void FailChecker();
+
+    void NextButton_OnClick();
+    void RestartButton_OnClick();
+    void MainMenuButton_OnClick();
+
+    void RateUs_Yes();
+    void RateUs_No();
+
+    void RV_Yes();
+    void RV_No();
+    /// The rewarded video was shown: 60 more seconds on the clock, play goes on at time scale 1.
+    void GetMoreTime();
+
+    static void describe(sky::Schema<GameOverScript>& s);
+
+private:
+    /// Waits 2 s of game time, then loads `scene` in the background.
+    sky::Routine loadSceneAfterWait(std::string scene);
+};
+
+}  // namespace skyrook
