@@ -24,7 +24,7 @@ UiRect::Layout UiRect::layout() const {
     const Vec2 anchorLow = parent.rect.min + anchorMin * parent.rect.size;
     const Vec2 anchorHigh = parent.rect.min + anchorMax * parent.rect.size;
     const Vec2 ownScale(object().localScale());
-    const Vec2 pivotPoint = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition * parent.scale;
+    const Vec2 pivotPoint = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition() * parent.scale;
     const Vec2 span = (anchorHigh - anchorLow + size * parent.scale) * ownScale;
     const Vec2 corner = pivotPoint - pivot * span;
     // A negative size or scale mirrors the rect; keep min at the lower-left corner.
@@ -33,6 +33,16 @@ UiRect::Layout UiRect::layout() const {
 }
 
 Rect UiRect::canvasRect() const { return layout().rect; }
+
+Vec2 UiRect::anchoredPosition() const {
+    const Vec3 p = object().localPosition();
+    return {p.x, p.y};
+}
+
+void UiRect::setAnchoredPosition(Vec2 offset) {
+    const Vec3 p = object().localPosition();
+    object().setLocalPosition({offset.x, offset.y, p.z});
+}
 
 const std::vector<UiRect*>& UiRect::active() { return registry(); }
 
@@ -44,7 +54,6 @@ void UiRect::describe(Schema<UiRect>& s) {
     s.field("anchorMin", &UiRect::anchorMin)
         .field("anchorMax", &UiRect::anchorMax)
         .field("pivot", &UiRect::pivot)
-        .field("anchoredPosition", &UiRect::anchoredPosition)
         .field("size", &UiRect::size);
 }
 

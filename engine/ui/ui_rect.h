@@ -5,9 +5,9 @@
 // parent has none. Anchors are fractions of the parent rect; `size` is added to the span between
 // the anchors (with both anchors at one point it is simply the size; with anchors at the parent's
 // corners, size (0, 0) fills the parent). The pivot, a fraction of the object's own rect, sits at
-// the anchor point plus `anchoredPosition`. The local scale (x, y) of the object scales its rect
-// about the pivot, and with it every UI descendant. The object's position and rotation are not
-// used for layout: move UI by anchoredPosition.
+// the anchor point plus the object's local position (x, y), so moving, tweening or copying a UI
+// object's local position moves it on the canvas. The local scale (x, y) of the object scales its
+// rect about the pivot, and with it every UI descendant. Rotation is not used for layout.
 #include <vector>
 
 #include "engine/core/schema.h"
@@ -30,9 +30,11 @@ public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{0, 0};
     Vec2 size{100, 100};
 
+    /// Offset of the pivot from the anchor point: the object's local position (x, y).
+    Vec2 anchoredPosition() const;
+    void setAnchoredPosition(Vec2 offset);
     /// Where the object lies on the canvas, from its parents' layout; computed on each call.
     Rect canvasRect() const;
     bool contains(Vec2 canvasPoint) const { return canvasRect().contains(canvasPoint); }

@@ -66,7 +66,7 @@ protected:
         SceneObject& o = engine.scene().create(name, parent);
         UiRect& r = o.add<UiRect>();
         r.anchorMin = r.anchorMax = r.pivot = {0, 0};
-        r.anchoredPosition = min;
+        r.setAnchoredPosition(min);
         r.size = size;
         return o;
     }
@@ -110,7 +110,7 @@ TEST_F(UiTest, LayoutFollowsAnchorsPivotAndSizeInsideTheParent) {
         SceneObject& o = engine.scene().create(c.what);
         UiRect& r = o.add<UiRect>();
         r.anchorMin = c.anchorMin, r.anchorMax = c.anchorMax, r.pivot = c.pivot;
-        r.anchoredPosition = c.position, r.size = c.size;
+        r.setAnchoredPosition(c.position), r.size = c.size;
         const Rect got = r.canvasRect();
         EXPECT_EQ(got.min, c.expected.min) << c.what;
         EXPECT_EQ(got.size, c.expected.size) << c.what;
@@ -127,9 +127,11 @@ TEST_F(UiTest, NestedRectsLayOutInTheirParentAndScaleWithIt) {
     SceneObject& inner = box("Inner", {10, 10}, {20, 20}, &corner);
     EXPECT_EQ(inner.get<UiRect>()->canvasRect().min, Vec2(260, 160));
 
-    // Position and rotation of the transform take no part; scale does, about the pivot.
+    // The local position is the offset from the anchor, so moving the panel moves its children;
+    // scale takes part too, about the pivot.
     panel.setLocalPosition({500, 500, 0});
-    EXPECT_EQ(c.canvasRect().min, Vec2(250, 150));
+    EXPECT_EQ(c.canvasRect().min, Vec2(650, 550));
+    panel.setLocalPosition({100, 100, 0});
     corner.setLocalScale({2, 2, 1});
     EXPECT_EQ(c.canvasRect().min, Vec2(200, 100));
     EXPECT_EQ(c.canvasRect().size, Vec2(100, 100));
@@ -520,7 +522,7 @@ TEST(UiComponents, RegisterTheirSchemas) {
         std::vector<const char*> fields;
     };
     const Case cases[] = {
-        {"UiRect", {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "size"}},
+        {"UiRect", {"anchorMin", "anchorMax", "pivot", "size"}},
         {"Canvas", {"sortOrder"}},
         {"Image", {"color", "sprite", "fillAmount", "raycastTarget"}},
         {"Text", {"text", "color", "fontSize", "alignment", "raycastTarget"}},
