@@ -1,0 +1,87 @@
+#include "app/options.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace skyrook {
+namespace {
+
+const char* env(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0' ? v : nullptr;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: skyrook [flags]\n"
+           "  --help              show this text and exit\n"
+           "  --headless          run without a window (also the default when there is no display)\n"
+           "  --data-dir DIR      keep the save data in DIR (default $XDG_DATA_HOME/skyrook)\n"
+           "  --content DIR       read scenes and configuration from DIR\n"
+           "  --frames N          stop after N frames\n"
+           "  --frame-time S      step every frame by S seconds instead of the wall clock\n"
+           "  --script FILE       play the scenario script FILE headless; exit 1 when a check fails\n"
+           "Exit status: 0 done, 1 a scenario check failed, 2 bad flags, content or script.\n";
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = env("XDG_DATA_HOME")) return std::string(xdg) + "/skyrook";
+    if (const char* home = env("HOME")) return std::string(home) + "/.local/share/skyrook";
+    return "skyrook-data";
+}
+
+bool noDisplay() { return env("DISPLAY") == nullptr && env("WAYLAND_DISPLAY") == nullptr; }
+
+std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::string& error) {
+    AppOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view flag = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--")) {
+                error = std::string(flag) + ": expected " + what + " after it";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (flag == "--help" || flag == "-h") {
+            options.help = true;
+        } else if (flag == "--headless") {
+            options.headless = true;
+        } else if (flag == "--data-dir" || flag == "--content" || flag == "--script") {
+            const char* v = value(flag == "--script" ? "a script file" : "a folder");
+            if (v == nullptr) return std::nullopt;
+            (flag == "--data-dir" ? options.dataDir : flag == "--content" ? options.contentDir : options.script) = v;
+        } else if (flag == "--frames") {
+            const char* v = value("a whole number of frames");
+            if (v == nullptr) return std::nullopt;
+            char* end = nullptr;
+            const long long n = std::strtoll(v, &end, 10);
+            if (*v == '\0' || *end != '\0' || n < 0) {
+                error = std::string("--frames: expected a whole number of at least 0, found '") + v + "'";
+                return std::nullopt;
+            }
+            options.frames = n;
+        } else if (flag == "--frame-time") {
+            const char* v = value("a number of seconds");
+            if (v == nullptr) return std::nullopt;
+            char* end = nullptr;
+            const float s = std::strtof(v, &end);
+            if (*v == '\0' || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 1) {
+                error = std::string("--frame-time: expected seconds above 0 and at most 1, found '") + v + "'";
+                return std::nullopt;
+            }
+            options.frameTime = s;
+        } else {
+            error = "unknown flag '" + std::string(flag) + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    if (!options.script.empty()) options.headless = true;
+    if (noDisplay()) options.headless = true;
+    if (options.dataDir.empty()) options.dataDir = defaultDataDir();
+    return options;
+}
+
+}  // namespace skyrook

@@ -1,0 +1,28 @@
+#pragma once
+// Command-line flags of the skyrook executable.
+#include <optional>
+#include <string>
+
+namespace skyrook {
+
+struct AppOptions {
+    bool help = false;
+    bool headless = false;       // asked for, or no display
+    std::string dataDir;         // save data folder
+    std::string contentDir;      // scenes and configuration
+    std::optional<long long> frames;
+    std::optional<float> frameTime;
+    std::string script;
+};
+
+/// Parses argv; on a bad flag returns nothing and sets `error` to one line naming the flag and
+/// what was expected.
+std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::string& error);
+/// The text of --help.
+std::string usage();
+/// $XDG_DATA_HOME/skyrook, else ~/.local/share/skyrook, else ./skyrook-data.
+std::string defaultDataDir();
+/// True when neither DISPLAY nor WAYLAND_DISPLAY is set.
+bool noDisplay();
+
+}  // namespace skyrook

@@ -1,0 +1,24 @@
+#include "game/game_runtime.h"
+
+#include "engine/core/schema.h"
+#include "engine/runtime.h"
+#include "kits/ads/ad_mediation_manager.h"
+#include "kits/ads/ads.h"
+
+namespace skyrook {
+
+void registerGameComponents(sky::ComponentRegistry& registry) {
+    sky::registerEngineComponents(registry);
+    if (registry.find("AdMediationManager") == nullptr) sky::registerAdsComponents(registry);
+}
+
+void installGame(sky::Engine& engine, const GameRuntimeOptions& options) {
+    registerGameComponents(sky::ComponentRegistry::global());
+    sky::RuntimeOptions runtime;
+    runtime.contentDir = options.contentDir;
+    if (!options.dataDir.empty()) runtime.prefsFile = options.dataDir / "prefs.db";
+    sky::installEngineModules(engine, runtime);
+    sky::AdMediationManager::setContentDir(options.contentDir.string());
+}
+
+}  // namespace skyrook

@@ -1,0 +1,18 @@
+#pragma once
+// Process-wide state of the game survives scene loads by design; tests put it back to what a new
+// process has before every case, in this one place.
+#include <gtest/gtest.h>
+
+namespace skyrook::testing {
+
+/// Every static of the game and of the engine facades the game uses, as at process start.
+void restoreStatics();
+
+}  // namespace skyrook::testing
+
+/// Base fixture of game tests: statics restored before and after each case.
+class GameStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { skyrook::testing::restoreStatics(); }
+    void TearDown() override { skyrook::testing::restoreStatics(); }
+};
