@@ -4,6 +4,7 @@
 #include "engine/runtime.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ads.h"
+#include "kits/tween/tweens.h"
 
 namespace skyrook {
 
@@ -18,6 +19,7 @@ void installGame(sky::Engine& engine, const GameRuntimeOptions& options) {
     runtime.contentDir = options.contentDir;
     if (!options.dataDir.empty()) runtime.prefsFile = options.dataDir / "prefs.db";
     sky::installEngineModules(engine, runtime);
+    engine.addModule<sky::Tweens>();
     sky::AdMediationManager::setContentDir(options.contentDir.string());
 }
 

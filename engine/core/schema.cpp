@@ -63,13 +63,26 @@ bool argMatches(const Arg& a, ArgKind kind) {
 }  // namespace
 
 bool Binding::invoke(const Arg& dynamic) const {
-    if (operation == nullptr) return false;
+    if (operation == nullptr) {
+        Log::error(describe() + ": names no operation");
+        return false;
+    }
     const Arg& use = std::holds_alternative<std::monostate>(arg) ? dynamic : arg;
     if (!argMatches(use, operation->arg)) {
         Log::error(describe() + ": needs " + argKindName(operation->arg));
         return false;
     }
     return Engine::guard(describe(), [&] { operation->call(*target.get(), use); });
+}
+
+Binding Binding::to(Component& component, std::string_view name, Arg arg) {
+    Binding b;
+    b.target = Ref<Component>(component);
+    b.operation = component.type() ? component.type()->operation(name) : nullptr;
+    b.arg = std::move(arg);
+    if (b.operation == nullptr)
+        Log::error(component.typeName() + " has no operation " + std::string(name) + " to call");
+    return b;
 }
 
 std::string Binding::describe() const {

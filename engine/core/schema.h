@@ -84,6 +84,9 @@ struct Binding {
 
     /// Calls the operation; a failure is logged and reported as false.
     bool invoke(const Arg& dynamic = {}) const;
+    /// A call of `component`'s registered operation `name` made in code (a tween's completion);
+    /// names no operation (and logs an error when invoked) if the type has none of that name.
+    static Binding to(Component& component, std::string_view name, Arg arg = {});
     /// "PauseMenu.Resume_OnClick on HUD/Pause" for log lines and scripts.
     std::string describe() const;
 };
