@@ -2,6 +2,9 @@
 
 #include "engine/core/schema.h"
 #include "engine/runtime.h"
+#include "game/ads/ads.h"
+#include "game/frontend/frontend.h"
+#include "game/outcome/outcome.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ads.h"
 #include "kits/tween/tweens.h"
@@ -11,6 +14,9 @@ namespace skyrook {
 void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerEngineComponents(registry);
     if (registry.find("AdMediationManager") == nullptr) sky::registerAdsComponents(registry);
+    registerOutcomeComponents(registry);
+    registerFrontendComponents(registry);
+    registerAdsGameComponents(registry);
 }
 
 void installGame(sky::Engine& engine, const GameRuntimeOptions& options) {

@@ -1,8 +1,15 @@
 #pragma once
 // The game's ad facade: its four ad units and one call per SDK request it makes.
 //
-// The identifiers come from content/config/ads.json (see ad_config.h), read the first time the
-// class is used; they do not change afterwards.
+// The identifiers and the rewarded video's targeting come from <content>/config/ads.json, read the
+// first time an operation runs (the ad listener runs one when it is enabled); they do not change
+// afterwards. An operation given one of the identifiers by reference sees it after that read.
+//   {"bannerAd_Id": "<32 lowercase hex>", "interstitial_MM": "...", "interstitial_GO": "...",
+//    "RewardedVideo_ID": "...",
+//    "rewardedTargeting": {"keywords": "rewarded, video, admediation", "latitude": 37.7833,
+//                          "longitude": 122.4167, "customerId": "customer101"}}
+// A missing or malformed file is one error line naming the file and the place; the identifiers
+// then stay empty (the SDK refuses empty ad units) and the targeting is empty.
 #include <string>
 
 namespace skyrook {
@@ -28,6 +35,11 @@ public:
     /// Logs the request line, then asks for a video of `RewardedVideo_ID` with the game's targeting.
     static void Load_RewardedVideo();
     static void Show_RewardedVideo();
+
+    /// Reads the configuration unless that happened already; every operation calls it first.
+    static void ensureConfigured();
+    /// Identifiers empty again, read anew at the next use (tests).
+    static void forgetConfiguration();
 };
 
 }  // namespace skyrook

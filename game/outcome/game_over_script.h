@@ -2,7 +2,9 @@
 // The level-complete and level-failed screen, the rate-us dialog and the time-up offer.
 //
 // One per gameplay scene, held by the registry as `_gameOverScript`. It reaches the panels, the
-// sound manager and the countdown through `GameManager::_Instence`.
+// sound manager and the countdown through `GameManager::_Instence`. Its object must stay shown
+// while a result button waits to load the next scene (not the result panel itself): hiding it
+// would end that wait.
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/schema.h"
@@ -42,10 +44,16 @@ public:
     void RV_No();
     /// The rewarded video was shown: 60 more seconds on the clock, play goes on at time scale 1.
     void GetMoreTime();
+    /// The accepted video failed to play or closed before it was shown: the level fails at time
+    /// scale 1 instead of staying frozen. Without an accepted offer waiting it changes nothing.
+    void RewardedVideoNotShown();
 
     static void describe(sky::Schema<GameOverScript>& s);
 
 private:
+    /// The player accepted the time-up offer and the video has not been shown yet.
+    bool awaitingVideo_ = false;
+
     /// Waits 2 s of game time, then loads `scene` in the background.
     sky::Routine loadSceneAfterWait(std::string scene);
 };

@@ -1,0 +1,15 @@
+#include "game/outcome/outcome.h"
+
+#include "engine/core/schema.h"
+#include "game/outcome/countdown.h"
+#include "game/outcome/game_over_script.h"
+
+namespace skyrook {
+
+void registerOutcomeComponents(sky::ComponentRegistry& registry) {
+    if (registry.find("Countdown") != nullptr) return;
+    registry.add<Countdown>("Countdown");
+    registry.add<GameOverScript>("GameOverScript");
+}
+
+}  // namespace skyrook

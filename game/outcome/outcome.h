@@ -1,0 +1,13 @@
+#pragma once
+// The level's outcome: the countdown and the result screens.
+
+namespace sky {
+class ComponentRegistry;
+}
+
+namespace skyrook {
+
+/// Registers "Countdown" and "GameOverScript".
+void registerOutcomeComponents(sky::ComponentRegistry& registry);
+
+}  // namespace skyrook
