@@ -1,0 +1,21 @@
+#pragma once
+// Reading the JSON of scene, prefab and scene list files, written by hand: comments are allowed;
+// a syntax error is reported with its line and column, a key written twice in one object with its
+// JSON pointer (the parser alone would silently keep the last one).
+#include <string>
+
+#include "engine/core/schema.h"
+#include "engine/scene/scene_errors.h"
+
+namespace sky {
+
+/// Parses `text`; on failure records the faults under the name `file` and returns false.
+bool parseJsonText(const std::string& text, const std::string& file, Json& out, SceneErrors& errors);
+/// Reads the whole file at `path`; on failure records why under the name `path`.
+bool readTextFile(const std::string& path, std::string& out, SceneErrors& errors);
+/// Reads and parses the file at `path`; errors name it `path`.
+bool readJsonFile(const std::string& path, Json& out, SceneErrors& errors);
+/// `dir` and `file` joined with '/', as error lines name files ("content/scenes/menu.json").
+std::string joinPath(const std::string& dir, const std::string& file);
+
+}  // namespace sky
