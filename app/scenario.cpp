@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/input/virtual_axes.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scenes.h"
@@ -86,7 +87,7 @@ const std::map<std::string, std::pair<int, int>>& commandArity() {
     static const std::map<std::string, std::pair<int, int>> table = {
         {"frames", {1, 1}}, {"wait", {1, 1}},  {"press", {1, 1}}, {"release", {1, 1}}, {"click", {1, 1}},
         {"drag", {3, 4}},   {"hold", {1, 1}},  {"let-go", {1, 1}}, {"tap", {1, 1}},    {"axis", {2, 2}},
-        {"until", {1, 99}}, {"expect", {1, 99}},
+        {"place", {4, 4}},  {"push", {4, 4}},  {"until", {1, 99}}, {"expect", {1, 99}},
     };
     return table;
 }
@@ -173,6 +174,9 @@ std::optional<Scenario> Scenario::parse(const std::string& fileName, const std::
                 if (!parseNumber(step.words[i], value)) return bad("drag needs numbers, found " + step.words[i]);
         if (command == "axis" && !parseNumber(step.words[2], value))
             return bad("axis needs a number, found " + step.words[2]);
+        if (command == "place" || command == "push")
+            for (size_t i = 2; i < step.words.size(); ++i)
+                if (!parseNumber(step.words[i], value)) return bad(command + " needs numbers, found " + step.words[i]);
         if (command == "expect" || command == "until") {
             size_t end = step.words.size();
             if (command == "until" && end >= 4 && step.words[end - 2] == "within") {
@@ -258,6 +262,19 @@ bool Scenario::runStep(sky::Engine& engine, const Step& step, const ScenarioOpti
     if (command == "axis") {
         if (!sky::VirtualAxes::exists(w[1])) sky::VirtualAxes::registerAxis(w[1]);
         sky::VirtualAxes::set(w[1], static_cast<float>(std::stod(w[2])));
+        return true;
+    }
+    if (command == "place" || command == "push") {
+        sky::SceneObject* target = object(w[1]);
+        if (target == nullptr) return noObject(w[1]);
+        const sky::Vec3 v{std::stof(w[2]), std::stof(w[3]), std::stof(w[4])};
+        if (command == "place") {
+            target->setPosition(v);
+            return true;
+        }
+        auto* body = target->get<sky::RigidBody>();
+        if (body == nullptr) return fail(step, "no rigid body on " + w[1]);
+        body->addForce(v, sky::ForceMode::VelocityChange);
         return true;
     }
     std::string found;

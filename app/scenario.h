@@ -12,6 +12,8 @@
 //   hold KEY | let-go KEY         key down / key up ("Escape" is the back key)
 //   tap KEY                       hold, one frame, let go
 //   axis NAME VALUE               set a virtual axis
+//   place PATH X Y Z              move an object to a world position (a tester's hand)
+//   push PATH VX VY VZ            give an object's rigid body that velocity change
 //   until CONDITION [within S]    run frames until CONDITION holds (default limit 30 s)
 //   expect CONDITION              fail unless CONDITION holds now
 //
