@@ -5,6 +5,10 @@
 #include "game/ads/ads.h"
 #include "game/frontend/frontend.h"
 #include "game/outcome/outcome.h"
+#include "game/play/play.h"
+#include "game/powers/powers.h"
+#include "game/presentation/presentation.h"
+#include "game/state/state.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ads.h"
 #include "kits/tween/tweens.h"
@@ -14,6 +18,10 @@ namespace skyrook {
 void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerEngineComponents(registry);
     if (registry.find("AdMediationManager") == nullptr) sky::registerAdsComponents(registry);
+    registerStateComponents(registry);
+    registerPlayComponents(registry);
+    registerPresentationComponents(registry);
+    registerPowersComponents(registry);
     registerOutcomeComponents(registry);
     registerFrontendComponents(registry);
     registerAdsGameComponents(registry);

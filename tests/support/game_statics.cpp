@@ -1,4 +1,5 @@
 #include "engine/core/log.h"
+#include "engine/core/screen.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "tests/support/game_fixture.h"
@@ -18,6 +19,7 @@ void restoreStatics() {
     GameConstants::isBusyCollectingMoney = false;
     GameConstants::videoIsLoaded = false;
     GameManager::_Instence.reset();
+    sky::Screen::setSize(sky::Screen::referenceWidth, sky::Screen::referenceHeight);
 }
 
 }  // namespace skyrook::testing

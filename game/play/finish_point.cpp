@@ -1,0 +1,21 @@
+#include "game/play/finish_point.h"
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "game/play/game_play_script.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+
+namespace skyrook {
+
+void FinishPoint::onTriggerBegin(sky::Collider& other) {
+    sky::SceneObject& arrival = other.object();
+    if (!arrival.compareTag("car")) return;
+    if (!GameConstants::levelComplete) {
+        sky::Log::info("hit");
+        GameManager::_Instence->_gamePlayScript->Hit_Increament();
+    }
+    arrival.setTag("Untagged");
+}
+
+}  // namespace skyrook

@@ -1,0 +1,16 @@
+#pragma once
+// A level's finish point: a trigger volume where "car"-tagged objects are counted towards the
+// level's target. Each object counts once: it leaves untagged ("Untagged"). Arrivals after the
+// level has been completed are untagged without counting.
+#include "engine/core/schema.h"
+
+namespace skyrook {
+
+class FinishPoint : public sky::Component {
+public:
+    void onTriggerBegin(sky::Collider& other) override;
+
+    static void describe(sky::Schema<FinishPoint>&) {}
+};
+
+}  // namespace skyrook

@@ -1,0 +1,240 @@
+#include "game/play/game_play_script.h"
+
+#include "engine/animation/animation_player.h"
+#include "engine/core/time.h"
+#include "engine/platform/platform.h"
+#include "engine/prefs/prefs.h"
+#include "engine/ui/graphics.h"
+#include "game/ads/ad_manager.h"
+#include "game/frontend/loading_script.h"
+#include "game/outcome/game_over_script.h"
+#include "game/powers/intelligent_distance_calculator.h"
+#include "game/presentation/tps_player_controller.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+#include "game/state/level_constants.h"
+#include "game/state/save_keys.h"
+
+namespace skyrook {
+namespace {
+
+GameManager& registry() { return *GameManager::_Instence; }
+
+constexpr float pausedTimeScale = 0.001f;
+
+}  // namespace
+
+// ---- level set-up and completion ----
+
+void GamePlayScript::onCreate() {
+    AdManager::HideBanner();
+    AdManager::Load_RewardedVideo();
+    AdManager::Load_Interstitial(AdManager::interstitial_GO);
+    GameConstants::isGameStarted = false;
+}
+
+void GamePlayScript::onStart() { InitialValues(); }
+
+void GamePlayScript::InitialValues() {
+    currentLevel_No = GameConstants::levelNo;
+    LevelSetting();
+    SpawnPlayer();
+}
+
+void GamePlayScript::LevelSetting() {
+    const auto level = LevelConstants::index(currentLevel_No, "level set-up");
+    if (!level) return;
+    levelEntry(LevelsObject, *level, "LevelsObject").show();
+    objective_Text->text = LevelConstants::levelObjective[*level];
+    registry().IntelligentDistance->targetDestination = &levelEntry(levelEnemies, *level, "levelEnemies");
+    const int cash = sky::Prefs::getInt(SaveKeys::cash);
+    registry().cash_Text->text = "$" + std::to_string(cash);
+    totalCashInPocket = cash;
+    day_Text->text = "Day " + std::to_string(currentLevel_No);
+}
+
+void GamePlayScript::SpawnPlayer() {
+    const auto level = LevelConstants::index(currentLevel_No, "spawn point");
+    if (!level) return;
+    const sky::SceneObject& spawn = levelEntry(LevelSpawnPoint, *level, "LevelSpawnPoint");
+    sky::SceneObject& hero = registry()._tpsPlayerContoller->object();
+    hero.setPosition(spawn.position());
+    hero.setEulerAngles(spawn.eulerAngles());
+}
+
+void GamePlayScript::PlayerAwake() {
+    registry().player_UI->hide();
+    wakeUp_Animation->play();
+    start(ChangeCameraDistance_ToWakeUp());
+}
+
+sky::Routine GamePlayScript::ChangeCameraDistance_ToWakeUp() {
+    co_await sky::wait(4.0f);
+    registry().pause_Button->show();
+    objective_Dialog->show();
+}
+
+void GamePlayScript::OkButton_OnClick() {
+    objective_Dialog->hide();
+    GameConstants::isGameStarted = true;
+    registry().player_UI->show();
+}
+
+void GamePlayScript::Objective_Button_OnClick() {
+    const auto level = LevelConstants::index(GameConstants::levelNo, "objective");
+    if (!level) return;
+    ok = true;
+    sky::Time::setScale(1);
+    registry().player_UI->hide();
+    objective_Dialog->show();
+    objective_Text->text = LevelConstants::levelObjective[*level];
+}
+
+void GamePlayScript::Hit_Increament() {
+    // A level completes once: arrivals after the completing hit do not count.
+    if (GameConstants::levelComplete) return;
+    const auto level = LevelConstants::index(GameConstants::levelNo, "finish-point target");
+    if (!level) return;
+    ++hitCount;
+    if (hitCount >= LevelConstants::totalEnemyKill[*level]) {
+        GameConstants::levelComplete = true;
+        GameConstants::isGameStarted = false;
+        start(Levelcompletedelay());
+    }
+}
+
+sky::Routine GamePlayScript::Levelcompletedelay() {
+    co_await sky::wait(2.0f);
+    registry()._gameOverScript->LevelComplete();
+}
+
+// ---- pause, resume, restart, quit and wanted stars ----
+
+void GamePlayScript::PauseButton_OnClick() {
+    AdManager::Show_interstitial(AdManager::interstitial_GO);
+    registry().arrow_UI->hide();
+    registry().pauseDialog_UI->show();
+    sky::Time::setScale(pausedTimeScale);
+    GameConstants::isGamePause = true;
+    pauseHint->hide();
+}
+
+void GamePlayScript::ResumeButton_OnClick() {
+    AdManager::Load_Interstitial(AdManager::interstitial_GO);
+    registry().arrow_UI->show();
+    registry().pauseDialog_UI->hide();
+    sky::Time::setScale(1);
+    GameConstants::isGamePause = false;
+    if (sky::Prefs::getInt(SaveKeys::playerfirsttime, 0) == 0) inventroyHint->show();
+}
+
+void GamePlayScript::FinishTotorial() {
+    inventroyHint->hide();
+    registry().player_UI->show();
+    sky::Prefs::setInt(SaveKeys::playerfirsttime, 1);
+}
+
+void GamePlayScript::RestartButton_OnClick() {
+    GameConstants::ResetAllStatic2();
+    hideHudAndFlipLoadingScreen();
+    showLoadingScreenFor("GamePlay");
+}
+
+void GamePlayScript::MainMenuButton_OnClick() {
+    GameConstants::ResetAllStatic();
+    hideHudAndFlipLoadingScreen();
+    AdManager::ShowBanner();
+    AdManager::Load_Interstitial(AdManager::interstitial_MM);
+    showLoadingScreenFor("MainMenu");
+}
+
+void GamePlayScript::hideHudAndFlipLoadingScreen() {
+    registry().player_UI->hide();
+    // Flipping and then showing restarts the loading sequence of an overlay that was already shown.
+    if (sky::SceneObject* loading = registry().loading_UI.tryGet()) loading->setShown(!loading->shownSelf());
+}
+
+void GamePlayScript::showLoadingScreenFor(const char* scene) {
+    sky::Time::setScale(1);
+    registry()._loadingScript->SceneName = scene;
+    registry().loading_UI->show();
+    registry().arrow_UI->hide();
+}
+
+void GamePlayScript::Yes_ExitButton_OnClick() { sky::Platform::quit(); }
+
+void GamePlayScript::ActicePoliceStars() {
+    if (activeStarts >= static_cast<int>(policeStars.size())) return;
+    policeStars[static_cast<size_t>(activeStarts)]->show();
+    ++activeStarts;
+}
+
+void GamePlayScript::ResetPoliceStars() {
+    for (const auto& star : policeStars) star->hide();
+}
+
+void GamePlayScript::OnPlayer_Death_Change() { GameConstants::isGamePause = false; }
+
+// ---- helpers and schema ----
+
+sky::SceneObject& GamePlayScript::levelEntry(const std::vector<sky::Ref<sky::SceneObject>>& list, int index,
+                                             const char* name) {
+    const auto i = static_cast<size_t>(index);
+    if (i >= list.size())
+        throw sky::MissingReference(std::string(name) + " has " + std::to_string(list.size()) +
+                                    " entries, none for level " + std::to_string(index + 1));
+    if (!list[i]) throw sky::MissingReference(std::string(name) + " entry for level " + std::to_string(index + 1) + " is empty");
+    return *list[i];
+}
+
+void GamePlayScript::describe(sky::Schema<GamePlayScript>& s) {
+    s.field("temporaryEditorValue", &GamePlayScript::temporaryEditorValue)
+        .field("levelNo", &GamePlayScript::levelNo)
+        .field("carNumber", &GamePlayScript::carNumber)
+        .field("wakeUp_Animation", &GamePlayScript::wakeUp_Animation)
+        .field("joystick", &GamePlayScript::joystick)
+        .field("LevelsObject", &GamePlayScript::LevelsObject)
+        .field("LevelSpawnPoint", &GamePlayScript::LevelSpawnPoint)
+        .field("EnemiesPostion", &GamePlayScript::EnemiesPostion)
+        .field("levelEnemies", &GamePlayScript::levelEnemies)
+        .field("hitCount", &GamePlayScript::hitCount)
+        .field("trail", &GamePlayScript::trail)
+        .field("currentLevel_No", &GamePlayScript::currentLevel_No)
+        .field("objective_Text", &GamePlayScript::objective_Text)
+        .field("day_Text", &GamePlayScript::day_Text)
+        .field("objective_Dialog", &GamePlayScript::objective_Dialog)
+        .field("policeStars", &GamePlayScript::policeStars)
+        .field("activeStarts", &GamePlayScript::activeStarts)
+        .field("_intelligentArrow", &GamePlayScript::_intelligentArrow)
+        .field("totalCashInPocket", &GamePlayScript::totalCashInPocket)
+        .field("pauseHint", &GamePlayScript::pauseHint)
+        .field("inventroyHint", &GamePlayScript::inventroyHint)
+        .field("leser", &GamePlayScript::leser)
+        .field("pauseButton", &GamePlayScript::pauseButton)
+        .field("checkGetInVehicleButton", &GamePlayScript::checkGetInVehicleButton)
+        .field("sit", &GamePlayScript::sit)
+        .field("flyUp", &GamePlayScript::flyUp)
+        .field("flyDown", &GamePlayScript::flyDown)
+        .field("flyfast", &GamePlayScript::flyfast)
+        .field("flyspeed", &GamePlayScript::flyspeed)
+        .field("ok", &GamePlayScript::ok)
+        .field("arrow", &GamePlayScript::arrow);
+    s.op("InitialValues", &GamePlayScript::InitialValues)
+        .op("LevelSetting", &GamePlayScript::LevelSetting)
+        .op("SpawnPlayer", &GamePlayScript::SpawnPlayer)
+        .op("PlayerAwake", &GamePlayScript::PlayerAwake)
+        .op("OkButton_OnClick", &GamePlayScript::OkButton_OnClick)
+        .op("Objective_Button_OnClick", &GamePlayScript::Objective_Button_OnClick)
+        .op("Hit_Increament", &GamePlayScript::Hit_Increament)
+        .op("PauseButton_OnClick", &GamePlayScript::PauseButton_OnClick)
+        .op("ResumeButton_OnClick", &GamePlayScript::ResumeButton_OnClick)
+        .op("FinishTotorial", &GamePlayScript::FinishTotorial)
+        .op("RestartButton_OnClick", &GamePlayScript::RestartButton_OnClick)
+        .op("MainMenuButton_OnClick", &GamePlayScript::MainMenuButton_OnClick)
+        .op("Yes_ExitButton_OnClick", &GamePlayScript::Yes_ExitButton_OnClick)
+        .op("ActicePoliceStars", &GamePlayScript::ActicePoliceStars)
+        .op("ResetPoliceStars", &GamePlayScript::ResetPoliceStars)
+        .op("OnPlayer_Death_Change", &GamePlayScript::OnPlayer_Death_Change);
+}
+
+}  // namespace skyrook

@@ -1,0 +1,117 @@
+#pragma once
+// The gameplay controller: one per "GamePlay" scene, reached by the others as the registry's
+// `_gamePlayScript`.
+//
+// It prepares the ads when the scene is created, sets the chosen level up on its first frame (level
+// content, objective, arrow target, cash and day captions, hero spawn), runs the hero's wake-up and
+// the objective dialog, counts the finish-point hits that complete the level, and carries the pause
+// menu and the wanted stars. The flight and power fields are data the flight and power controls
+// work on.
+//
+// Level look-ups use the game state's `levelNo` (copied into `currentLevel_No` at set-up). A level
+// number outside 1..10 makes the operation that needs it log one error line and change nothing;
+// a per-level list too short for the level, or an empty entry, makes it fail with one error line.
+#include <string>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "engine/core/schema.h"
+
+namespace sky {
+class AnimationPlayer;
+class Text;
+}  // namespace sky
+
+namespace skyrook {
+
+class IntelligentDistanceCalculator;
+
+class GamePlayScript : public sky::Component {
+public:
+    bool temporaryEditorValue = false;
+    int levelNo = 1;    // not read: the level in play is GameConstants::levelNo
+    int carNumber = 1;  // not read
+    sky::Ref<sky::AnimationPlayer> wakeUp_Animation;
+    sky::Ref<sky::SceneObject> joystick;  // the movement joystick's object; not read
+    /// Per-level lists: entry n - 1 belongs to level n; each needs ten entries.
+    std::vector<sky::Ref<sky::SceneObject>> LevelsObject;     // the level's own content
+    std::vector<sky::Ref<sky::SceneObject>> LevelSpawnPoint;  // the hero's start pose
+    std::vector<sky::Ref<sky::SceneObject>> EnemiesPostion;   // where the intro camera looks last
+    std::vector<sky::Ref<sky::SceneObject>> levelEnemies;     // the level's target
+    int hitCount = 0;  // finish-point hits counted in this level
+    std::vector<sky::Ref<sky::SceneObject>> trail;  // flight trail effects, at least 4
+    int currentLevel_No = 1;
+    sky::Ref<sky::Text> objective_Text;
+    sky::Ref<sky::Text> day_Text;
+    sky::Ref<sky::SceneObject> objective_Dialog;
+    std::vector<sky::Ref<sky::SceneObject>> policeStars;  // wanted stars, shown in list order
+    int activeStarts = 0;  // stars shown so far: index of the next one
+    sky::Ref<IntelligentDistanceCalculator> _intelligentArrow;  // not read: the registry's is used
+    int totalCashInPocket = 0;
+    sky::Ref<sky::SceneObject> pauseHint;
+    sky::Ref<sky::SceneObject> inventroyHint;  // tutorial hint after a resume
+    sky::Ref<sky::SceneObject> leser;          // the hero's laser beam
+    sky::Ref<sky::SceneObject> pauseButton;    // hidden by the dish view, shown by its back button
+    bool checkGetInVehicleButton = false;      // vehicles offer no get-in button while true
+    bool sit = false;                          // the hero sits in a vehicle
+    bool flyUp = false;
+    bool flyDown = false;
+    bool flyfast = false;
+    float flyspeed = 0.1f;  // not read
+    bool ok = false;        // not read
+    int arrow = 0;          // not read
+
+    /// Hides the banner, asks for a rewarded video and the gameplay interstitial; the level has
+    /// not started.
+    void onCreate() override;
+    /// First frame: InitialValues().
+    void onStart() override;
+
+    /// Set-up from the game state's level number; safe to run again (the intro's hand-over does),
+    /// which puts the hero back on the spawn point.
+    void InitialValues();
+    void LevelSetting();
+    void SpawnPlayer();
+    /// The intro's hand-over: the wake-up animation, then 4 s later the pause button and the
+    /// objective dialog.
+    void PlayerAwake();
+    void OkButton_OnClick();
+    /// Re-opens the objective dialog during play; the countdown keeps running.
+    void Objective_Button_OnClick();
+    /// One finish-point hit; the hit that reaches the level's target completes the level and,
+    /// 2 s of game time later, opens the level-complete screen. Hits after that are ignored.
+    void Hit_Increament();
+
+    /// Freezes the level at time scale 0.001 behind the gameplay interstitial and the pause dialog.
+    void PauseButton_OnClick();
+    void ResumeButton_OnClick();
+    void FinishTotorial();
+    /// Replays the level through the loading screen; the level number stays.
+    void RestartButton_OnClick();
+    /// Leaves for the main menu through the loading screen; the level number becomes 0.
+    void MainMenuButton_OnClick();
+    void Yes_ExitButton_OnClick();
+    /// Shows the next wanted star; nothing once all are shown.
+    void ActicePoliceStars();
+    /// Hides every star; the count stays, so the next alert shows the star at that index.
+    void ResetPoliceStars();
+    void OnPlayer_Death_Change();
+
+    sky::Routine Levelcompletedelay();
+    sky::Routine ChangeCameraDistance_ToWakeUp();
+
+    static void describe(sky::Schema<GamePlayScript>& s);
+
+private:
+    /// Entry `index` of the per-level list `name`; throws MissingReference when the list is too
+    /// short or the entry is empty.
+    static sky::SceneObject& levelEntry(const std::vector<sky::Ref<sky::SceneObject>>& list, int index,
+                                        const char* name);
+    // Leaving the level through the loading screen (restart, main menu), in two halves around the
+    // main menu's ad calls.
+    void hideHudAndFlipLoadingScreen();
+    void showLoadingScreenFor(const char* scene);
+};
+
+}  // namespace skyrook

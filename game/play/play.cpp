@@ -1,0 +1,15 @@
+#include "game/play/play.h"
+
+#include "engine/core/schema.h"
+#include "game/play/finish_point.h"
+#include "game/play/game_play_script.h"
+
+namespace skyrook {
+
+void registerPlayComponents(sky::ComponentRegistry& registry) {
+    if (registry.find("GamePlayScript") != nullptr) return;
+    registry.add<GamePlayScript>("GamePlayScript");
+    registry.add<FinishPoint>("FinishPoint");
+}
+
+}  // namespace skyrook

@@ -1,0 +1,13 @@
+#include "game/presentation/presentation.h"
+
+#include "engine/core/schema.h"
+#include "game/presentation/tps_player_controller.h"
+
+namespace skyrook {
+
+void registerPresentationComponents(sky::ComponentRegistry& registry) {
+    if (registry.find("TpsPlayerController") != nullptr) return;
+    registry.add<TpsPlayerController>("TpsPlayerController");
+}
+
+}  // namespace skyrook

@@ -1,0 +1,58 @@
+#include "game/state/game_manager.h"
+
+#include "engine/animation/animator.h"
+#include "engine/ui/graphics.h"
+#include "game/frontend/loading_script.h"
+#include "game/frontend/sound_manger_script.h"
+#include "game/outcome/countdown.h"
+#include "game/outcome/game_over_script.h"
+#include "game/play/game_play_script.h"
+#include "game/powers/intelligent_distance_calculator.h"
+#include "game/presentation/tps_player_controller.h"
+
+namespace skyrook {
+
+void GameManager::onCreate() {
+    // A registry destroyed with an earlier scene reads as empty, so the new scene's one takes over;
+    // a second registry in the same scene leaves the first in charge.
+    if (!_Instence) _Instence = this;
+}
+
+void GameManager::describe(sky::Schema<GameManager>& s) {
+    s.field("tpsPlayerController", &GameManager::tpsPlayerController)
+        .field("_vTPSAnimator", &GameManager::_vTPSAnimator)
+        .field("JoyStick_Movement", &GameManager::JoyStick_Movement)
+        .field("_gamePlayScript", &GameManager::_gamePlayScript)
+        .field("_gameOverScript", &GameManager::_gameOverScript)
+        .field("_tpsPlayerContoller", &GameManager::_tpsPlayerContoller)
+        .field("_loadingScript", &GameManager::_loadingScript)
+        .field("_soundManager", &GameManager::_soundManager)
+        .field("IntelligentDistance", &GameManager::IntelligentDistance)
+        .field("timer", &GameManager::timer)
+        .field("garabageCollector_UI", &GameManager::garabageCollector_UI)
+        .field("player_UI", &GameManager::player_UI)
+        .field("gamePlay_UI", &GameManager::gamePlay_UI)
+        .field("gameOver_UI", &GameManager::gameOver_UI)
+        .field("shooting_UI", &GameManager::shooting_UI)
+        .field("weapongBar_UI", &GameManager::weapongBar_UI)
+        .field("loading_UI", &GameManager::loading_UI)
+        .field("pauseDialog_UI", &GameManager::pauseDialog_UI)
+        .field("rateUs_UI", &GameManager::rateUs_UI)
+        .field("reviveDialog_UI", &GameManager::reviveDialog_UI)
+        .field("arrow_UI", &GameManager::arrow_UI)
+        .field("flyingControls", &GameManager::flyingControls)
+        .field("playerControls", &GameManager::playerControls)
+        .field("flying_btn", &GameManager::flying_btn)
+        .field("chat_dialog", &GameManager::chat_dialog)
+        .field("tpsCamera", &GameManager::tpsCamera)
+        .field("pauseButton", &GameManager::pauseButton)
+        .field("dishUI", &GameManager::dishUI)
+        .field("heroAction_Button", &GameManager::heroAction_Button)
+        .field("pause_Button", &GameManager::pause_Button)
+        .field("action_Button", &GameManager::action_Button)
+        .field("GO_Next_Button", &GameManager::GO_Next_Button)
+        .field("cash_Text", &GameManager::cash_Text)
+        .field("time_Text", &GameManager::time_Text);
+}
+
+}  // namespace skyrook

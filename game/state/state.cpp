@@ -1,0 +1,13 @@
+#include "game/state/state.h"
+
+#include "engine/core/schema.h"
+#include "game/state/game_manager.h"
+
+namespace skyrook {
+
+void registerStateComponents(sky::ComponentRegistry& registry) {
+    if (registry.find("GameManager") != nullptr) return;
+    registry.add<GameManager>("GameManager");
+}
+
+}  // namespace skyrook
