@@ -5,9 +5,19 @@
 #include "engine/scene/scenes.h"
 
 namespace skyrook {
+namespace {
+
+std::string& fallbackContentDir() {
+    static std::string dir = "content";
+    return dir;
+}
+
+}  // namespace
+
+void setFallbackContentDir(std::string dir) { fallbackContentDir() = std::move(dir); }
 
 std::string configFilePath(const std::string& name) {
-    std::string contentDir = "content";
+    std::string contentDir = fallbackContentDir();
     if (sky::Engine::exists())
         if (auto* scenes = sky::Engine::current().module<sky::Scenes>()) contentDir = scenes->contentDir();
     return sky::joinPath(sky::joinPath(contentDir, "config"), name);

@@ -7,8 +7,10 @@
 namespace skyrook {
 
 /// Path of the configuration file `name` ("links.json") in the content folder of the running
-/// engine's scene list, or under "content/" when no engine runs.
+/// engine's scene list, or in the fallback content folder when no engine with a scene list runs.
 std::string configFilePath(const std::string& name);
+/// Sets the fallback content folder ("content" until set; tests point it at the game's content).
+void setFallbackContentDir(std::string dir);
 
 /// Reads and parses configuration file `name`. On failure writes one error line per fault, naming
 /// the file and the line and column or JSON path, and returns false with `out` untouched.

@@ -1,5 +1,12 @@
+#include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/platform/platform.h"
+#include "game/ads/ad_manager.h"
+#include "game/frontend/config_file.h"
+#include "game/frontend/game_utilities.h"
+#include "game/frontend/sound_manger_script.h"
+#include "game/outcome/game_over_script.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "tests/support/game_fixture.h"
@@ -20,6 +27,18 @@ void restoreStatics() {
     GameConstants::videoIsLoaded = false;
     GameManager::_Instence.reset();
     sky::Screen::setSize(sky::Screen::referenceWidth, sky::Screen::referenceHeight);
+    GameOverScript::isRewardedLoaded = false;
+    SoundMangerScript::AudioOn_OFF = false;
+    sky::AudioListener::setVolume(1);
+    sky::Platform::reset();
+    // Configuration files come from the game's content unless a test's engine names its own; the
+    // ad units are read as the game reads them on first use, so that tests can name them at once.
+    setFallbackContentDir(SKYROOK_CONTENT_DIR);
+    GameUtilities::forgetConfiguration();
+    GameUtilities::MORE_APPS_URL.clear();
+    GameUtilities::PRIVACY_URL.clear();
+    AdManager::forgetConfiguration();
+    AdManager::ensureConfigured();
 }
 
 }  // namespace skyrook::testing
