@@ -7,8 +7,12 @@
 #include "game/outcome/countdown.h"
 #include "game/outcome/game_over_script.h"
 #include "game/play/game_play_script.h"
+#include "game/powers/dish_controller.h"
 #include "game/powers/intelligent_distance_calculator.h"
 #include "game/presentation/tps_player_controller.h"
+#include "kits/character/hero_controller.h"
+#include "kits/character/hero_hud.h"
+#include "kits/character/third_person_camera.h"
 
 namespace skyrook {
 
@@ -19,8 +23,11 @@ void GameManager::onCreate() {
 }
 
 void GameManager::describe(sky::Schema<GameManager>& s) {
-    s.field("tpsPlayerController", &GameManager::tpsPlayerController)
+    s.field("_vTPController", &GameManager::_vTPController)
+        .field("_vTPCamera", &GameManager::_vTPCamera)
+        .field("tpsPlayerController", &GameManager::tpsPlayerController)
         .field("_vTPSAnimator", &GameManager::_vTPSAnimator)
+        .field("_vHUDControl", &GameManager::_vHUDControl)
         .field("JoyStick_Movement", &GameManager::JoyStick_Movement)
         .field("_gamePlayScript", &GameManager::_gamePlayScript)
         .field("_gameOverScript", &GameManager::_gameOverScript)
@@ -47,6 +54,7 @@ void GameManager::describe(sky::Schema<GameManager>& s) {
         .field("tpsCamera", &GameManager::tpsCamera)
         .field("pauseButton", &GameManager::pauseButton)
         .field("dishUI", &GameManager::dishUI)
+        .field("currentDish", &GameManager::currentDish)
         .field("heroAction_Button", &GameManager::heroAction_Button)
         .field("pause_Button", &GameManager::pause_Button)
         .field("action_Button", &GameManager::action_Button)

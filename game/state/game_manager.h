@@ -3,15 +3,18 @@
 // buttons and texts, filled in the scene file. Every gameplay component reaches the others through
 // `GameManager::_Instence` and one of these fields, never by searching the scene.
 //
-// Fields of the hero's controller kit, the police, the collected-items panel and the dish view join
-// the table with the components they point at.
+// Fields of the police and the collected-items panel join the table with the components they point
+// at.
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 
 namespace sky {
 class Animator;
+class HeroController;
+class HeroHud;
 class Text;
+class ThirdPersonCamera;
 }  // namespace sky
 
 namespace skyrook {
@@ -23,6 +26,7 @@ class LoadingScript;
 class SoundMangerScript;
 class TpsPlayerController;
 class IntelligentDistanceCalculator;
+class DishController;
 
 class GameManager : public sky::Component {
 public:
@@ -30,8 +34,11 @@ public:
     /// and while the last one's registry is destroyed (until the next one claims it).
     static inline sky::Ref<GameManager> _Instence;
 
+    sky::Ref<sky::HeroController> _vTPController;  // the hero's kit controller: body, speeds, flying flag
+    sky::Ref<sky::ThirdPersonCamera> _vTPCamera;    // on the gameplay camera
     sky::Ref<TpsPlayerController> tpsPlayerController;
     sky::Ref<sky::Animator> _vTPSAnimator;
+    sky::Ref<sky::HeroHud> _vHUDControl;  // not read
     sky::Ref<sky::SceneObject> JoyStick_Movement;
     sky::Ref<GamePlayScript> _gamePlayScript;
     sky::Ref<GameOverScript> _gameOverScript;
@@ -58,6 +65,8 @@ public:
     sky::Ref<sky::SceneObject> tpsCamera;
     sky::Ref<sky::SceneObject> pauseButton;
     sky::Ref<sky::SceneObject> dishUI;
+    /// The dish the laser struck last; empty until then. The only field the game writes.
+    sky::Ref<DishController> currentDish;
     sky::Ref<sky::SceneObject> heroAction_Button;
     sky::Ref<sky::SceneObject> pause_Button;
     sky::Ref<sky::SceneObject> action_Button;
