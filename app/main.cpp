@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/game_values.h"
 #include "app/options.h"
 #include "app/scenario.h"
 #include "engine/core/engine.h"
@@ -11,6 +12,7 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/scenes.h"
 #include "game/game_runtime.h"
+#include "game/state/game_constants.h"
 
 #ifndef SKYROOK_DEFAULT_CONTENT_DIR
 #define SKYROOK_DEFAULT_CONTENT_DIR "content"
@@ -60,11 +62,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    skyrook::addGameScenarioValues();
     sky::Engine engine;
     skyrook::installGame(engine, {options->contentDir, options->dataDir});
-    if (!sky::Scenes::get().openFirst()) {
-        std::fprintf(stderr, "skyrook: the first scene of %s/scenes.json could not be opened\n",
-                     options->contentDir.c_str());
+    if (options->level) skyrook::GameConstants::levelNo = *options->level;
+    const bool opened = options->scene.empty() ? sky::Scenes::get().openFirst() : sky::Scenes::get().loadNow(options->scene);
+    if (!opened) {
+        std::fprintf(stderr, "skyrook: scene %s of %s/scenes.json could not be opened\n",
+                     options->scene.empty() ? "(the first)" : options->scene.c_str(), options->contentDir.c_str());
         return 2;
     }
     return runHeadless(engine, *options);

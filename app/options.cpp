@@ -23,6 +23,8 @@ std::string usage() {
            "  --frames N          stop after N frames\n"
            "  --frame-time S      step every frame by S seconds instead of the wall clock\n"
            "  --script FILE       play the scenario script FILE headless; exit 1 when a check fails\n"
+           "  --scene NAME        open the listed scene NAME instead of the first (e.g. GamePlay)\n"
+           "  --level N           the level to play, 1 to 10 (with --scene GamePlay: straight into it)\n"
            "Exit status: 0 done, 1 a scenario check failed, 2 bad flags, content or script.\n";
 }
 
@@ -49,10 +51,23 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
             options.help = true;
         } else if (flag == "--headless") {
             options.headless = true;
-        } else if (flag == "--data-dir" || flag == "--content" || flag == "--script") {
-            const char* v = value(flag == "--script" ? "a script file" : "a folder");
+        } else if (flag == "--data-dir" || flag == "--content" || flag == "--script" || flag == "--scene") {
+            const char* v = value(flag == "--script" ? "a script file" : flag == "--scene" ? "a scene name" : "a folder");
             if (v == nullptr) return std::nullopt;
-            (flag == "--data-dir" ? options.dataDir : flag == "--content" ? options.contentDir : options.script) = v;
+            (flag == "--data-dir" ? options.dataDir
+             : flag == "--content" ? options.contentDir
+             : flag == "--scene"   ? options.scene
+                                   : options.script) = v;
+        } else if (flag == "--level") {
+            const char* v = value("a level number");
+            if (v == nullptr) return std::nullopt;
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            if (*v == '\0' || *end != '\0' || n < 1 || n > 10) {
+                error = std::string("--level: expected a level number from 1 to 10, found '") + v + "'";
+                return std::nullopt;
+            }
+            options.level = static_cast<int>(n);
         } else if (flag == "--frames") {
             const char* v = value("a whole number of frames");
             if (v == nullptr) return std::nullopt;

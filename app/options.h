@@ -13,6 +13,8 @@ struct AppOptions {
     std::optional<long long> frames;
     std::optional<float> frameTime;
     std::string script;
+    std::string scene;               // open this listed scene instead of the first
+    std::optional<int> level;        // level number to play, 1..10
 };
 
 /// Parses argv; on a bad flag returns nothing and sets `error` to one line naming the flag and

@@ -27,6 +27,11 @@ std::map<std::string, ScenarioValue>& values() {
     return table;
 }
 
+std::map<std::string, ScenarioSetting>& settings() {
+    static std::map<std::string, ScenarioSetting> table;
+    return table;
+}
+
 // Words of a line: blanks separate them, double quotes keep blanks, \" and \\ escape.
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
     size_t i = 0;
@@ -87,7 +92,7 @@ const std::map<std::string, std::pair<int, int>>& commandArity() {
     static const std::map<std::string, std::pair<int, int>> table = {
         {"frames", {1, 1}}, {"wait", {1, 1}},  {"press", {1, 1}}, {"release", {1, 1}}, {"click", {1, 1}},
         {"drag", {3, 4}},   {"hold", {1, 1}},  {"let-go", {1, 1}}, {"tap", {1, 1}},    {"axis", {2, 2}},
-        {"place", {4, 4}},  {"push", {4, 4}},  {"until", {1, 99}}, {"expect", {1, 99}},
+        {"place", {4, 4}},  {"push", {4, 4}},  {"set", {2, 2}},    {"open", {1, 1}},  {"until", {1, 99}}, {"expect", {1, 99}},
     };
     return table;
 }
@@ -129,6 +134,7 @@ std::string checkCondition(const std::vector<std::string>& words, size_t at, siz
 }  // namespace
 
 void Scenario::addValue(const std::string& name, ScenarioValue value) { values()[name] = std::move(value); }
+void Scenario::addSetting(const std::string& name, ScenarioSetting setting) { settings()[name] = std::move(setting); }
 
 std::optional<Scenario> Scenario::load(const std::string& path, std::string& error) {
     std::ifstream in(path);
@@ -174,6 +180,8 @@ std::optional<Scenario> Scenario::parse(const std::string& fileName, const std::
                 if (!parseNumber(step.words[i], value)) return bad("drag needs numbers, found " + step.words[i]);
         if (command == "axis" && !parseNumber(step.words[2], value))
             return bad("axis needs a number, found " + step.words[2]);
+        if (command == "set" && !parseNumber(step.words[2], value))
+            return bad("set needs a number, found " + step.words[2]);
         if (command == "place" || command == "push")
             for (size_t i = 2; i < step.words.size(); ++i)
                 if (!parseNumber(step.words[i], value)) return bad(command + " needs numbers, found " + step.words[i]);
@@ -262,6 +270,18 @@ bool Scenario::runStep(sky::Engine& engine, const Step& step, const ScenarioOpti
     if (command == "axis") {
         if (!sky::VirtualAxes::exists(w[1])) sky::VirtualAxes::registerAxis(w[1]);
         sky::VirtualAxes::set(w[1], static_cast<float>(std::stod(w[2])));
+        return true;
+    }
+    if (command == "set") {
+        const auto it = settings().find(w[1]);
+        if (it == settings().end()) return fail(step, "no setting named " + w[1]);
+        it->second(std::stod(w[2]));
+        return true;
+    }
+    if (command == "open") {
+        sky::Scenes::get().load(w[1]);
+        frame(engine, options);
+        if (sky::Scenes::get().currentName() != w[1]) return fail(step, "scene " + w[1] + " did not open");
         return true;
     }
     if (command == "place" || command == "push") {

@@ -14,6 +14,8 @@
 //   axis NAME VALUE               set a virtual axis
 //   place PATH X Y Z              move an object to a world position (a tester's hand)
 //   push PATH VX VY VZ            give an object's rigid body that velocity change
+//   set NAME NUMBER               set a named game setting (the game adds them, e.g. levelNo)
+//   open SCENE                    switch to a listed scene at the end of the next frame
 //   until CONDITION [within S]    run frames until CONDITION holds (default limit 30 s)
 //   expect CONDITION              fail unless CONDITION holds now
 //
@@ -56,6 +58,8 @@ struct ScenarioOptions {
 
 /// A value that `value NAME ...` can read; the game adds its own.
 using ScenarioValue = std::function<double()>;
+/// A setting that `set NAME NUMBER` writes; the game adds its own.
+using ScenarioSetting = std::function<void(double)>;
 
 class Scenario {
 public:
@@ -69,6 +73,7 @@ public:
     const std::string& failure() const { return failure_; }
 
     static void addValue(const std::string& name, ScenarioValue value);
+    static void addSetting(const std::string& name, ScenarioSetting setting);
 
     struct Step {
         int line = 0;

@@ -285,7 +285,7 @@ TEST_F(OutsideLinksTest, LinksOpenTheStorePageAndTheSetAddresses) {
     GameUtilities::moreAppsLink();
     GameUtilities::PrivacyPolicyLink();
     EXPECT_EQ(sky::Platform::openedUrls(),
-              (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.quillfen.skyrook",
+              (std::vector<std::string>{"https://store.quillfen.com/store/apps/details?id=com.quillfen.skyrook",
                                         "https://www.quillfen.com/categories.php"}));
     EXPECT_EQ(log.count("links: no address is set for more apps; nothing is opened"), 1);
     EXPECT_EQ(log.count("links: no address is set for the privacy page; nothing is opened"), 1);

@@ -257,7 +257,7 @@ TEST_F(LevelOutcomeTest, RateUsIsAskedOnTheThirdCompletionOfAFreshInstall) {
     EXPECT_FALSE(shown("HUD/RateUs"));
     EXPECT_EQ(Prefs::getInt(SaveKeys::rateus), 2);
     ASSERT_EQ(sky::Platform::openedUrls().size(), 1u);
-    EXPECT_EQ(sky::Platform::openedUrls().back(), "https://play.google.com/store/apps/details?id=com.quillfen.skyrook");
+    EXPECT_EQ(sky::Platform::openedUrls().back(), "https://store.quillfen.com/store/apps/details?id=com.quillfen.skyrook");
     EXPECT_TRUE(complete());  // after yes: asked at every completion
 
     results().RateUs_No();
