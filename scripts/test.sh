@@ -26,7 +26,7 @@ if [ -d content/scenarios ]; then
         failed+=("$script")
       fi
       rm -rf "$data"
-    done < <(find content/scenarios -type f ! -name '*.md' | sort)
+    done < <(find content/scenarios -type f -name '*.scn' | sort)
     echo "scenarios: $passed passed, ${#failed[@]} failed"
     if [ "${#failed[@]}" -ne 0 ]; then
       printf 'failed scenario: %s\n' "${failed[@]}" >&2
