@@ -1,10 +1,13 @@
 #include "app/scenario.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -83,7 +86,7 @@ const std::map<std::string, std::pair<int, int>>& conditionArity() {
     static const std::map<std::string, std::pair<int, int>> table = {
         {"shown", {1, 1}}, {"hidden", {1, 1}}, {"text", {2, 2}},  {"color", {2, 5}}, {"pref", {2, 2}},
         {"log", {1, 1}},   {"no-log", {1, 1}}, {"scene", {1, 1}}, {"value", {3, 3}}, {"url", {1, 1}},
-        {"sound", {1, 1}}, {"ad", {1, 1}},     {"quit", {0, 0}},
+        {"sound", {1, 1}}, {"ad", {1, 1}},     {"quit", {0, 0}},  {"muted", {1, 1}}, {"unmuted", {1, 1}},
     };
     return table;
 }
@@ -200,6 +203,7 @@ std::optional<Scenario> Scenario::parse(const std::string& fileName, const std::
 }
 
 void Scenario::frame(sky::Engine& engine, const ScenarioOptions& options) {
+    if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     engine.tick(options.frameTime);
     if (options.afterFrame) options.afterFrame();
 }
@@ -423,6 +427,13 @@ bool Scenario::check(sky::Engine& engine, const std::vector<std::string>& w, siz
         for (const auto& r : ads->requests())
             if (sky::adRequestKindName(r.kind) == w[at + 1]) return found = "a request", true;
         return false;
+    }
+    if (name == "muted" || name == "unmuted") {
+        sky::SceneObject* o = object(w[at + 1]);
+        auto* source = o ? o->get<sky::AudioSource>() : nullptr;
+        if (source == nullptr) return found = o ? "no audio source on it" : "no such object", false;
+        found = source->mute ? "muted" : "unmuted";
+        return source->mute == (name == "muted");
     }
     // quit
     found = sky::Platform::quitRequested() ? "a quit" : "no quit";

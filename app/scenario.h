@@ -33,7 +33,10 @@
 //   sound "CLIP"                  the audio layer was asked to play CLIP (as a clip or a one-shot)
 //   ad KIND                       the ad SDK was asked for KIND (ShowInterstitial, ShowBanner, ...)
 //   quit                          the game asked to quit
+//   muted PATH | unmuted PATH     the audio source on the object is (not) muted
 //
+// While a background scene load is pending each frame also gives the loader a millisecond of wall
+// time, so that simulated frames never outrun it.
 // Every input step runs the frames its gesture takes: press, release, click, hold, let-go and tap
 // one frame each, drag STEPS + 2 frames, so that the next line sees what the input did.
 // A failed expectation prints "FILE:LINE: expected ..., found ..." and the run exits non-zero.
