@@ -15,6 +15,8 @@
 #include "game/state/game_manager.h"
 #include "game/state/level_constants.h"
 #include "game/state/save_keys.h"
+#include "kits/character/health.h"
+#include "kits/character/hero_controller.h"
 
 namespace skyrook {
 namespace {
@@ -25,6 +27,7 @@ constexpr float kLeaveDelay = 2;            // seconds of game time before a res
 constexpr int kLastLevel = 10;
 constexpr int kRateUsShowing = 2;  // stored "rateus" value at which completions show the dialog
 constexpr float kMoreTimeSeconds = 60;
+constexpr int kEnergyHealth = 300;
 
 GameManager& registry() { return *GameManager::_Instence; }
 
@@ -59,7 +62,8 @@ void GameOverScript::describe(sky::Schema<GameOverScript>& s) {
         .op("RateUs_No", &GameOverScript::RateUs_No)
         .op("RV_Yes", &GameOverScript::RV_Yes)
         .op("RV_No", &GameOverScript::RV_No)
-        .op("GetMoreTime", &GameOverScript::GetMoreTime);
+        .op("GetMoreTime", &GameOverScript::GetMoreTime)
+        .op("GetEnergy", &GameOverScript::GetEnergy);
 }
 
 void GameOverScript::LevelComplete() {
@@ -187,6 +191,13 @@ void GameOverScript::GetMoreTime() {
     awaitingVideo_ = false;
     isRewardedLoaded = false;
     registry().timer->startTimer(kMoreTimeSeconds);
+    registry().player_UI->show();
+    sky::Time::setScale(1);
+}
+
+void GameOverScript::GetEnergy() {
+    registry()._vTPController->health().AddHealth(kEnergyHealth);
+    GameConstants::videoIsLoaded = false;
     registry().player_UI->show();
     sky::Time::setScale(1);
 }

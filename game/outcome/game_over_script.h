@@ -47,6 +47,8 @@ public:
     /// The accepted video failed to play or closed before it was shown: the level fails at time
     /// scale 1 instead of staying frozen. Without an accepted offer waiting it changes nothing.
     void RewardedVideoNotShown();
+    /// Energy reward: 300 more health for the hero (capped at its maximum), HUD back, time scale 1.
+    void GetEnergy();
 
     static void describe(sky::Schema<GameOverScript>& s);
 

@@ -7,6 +7,8 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "game/state/save_keys.h"
+#include "kits/character/health.h"
+#include "kits/character/hero_controller.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"
 
@@ -345,3 +347,23 @@ TEST_F(LevelOutcomeTest, ResultButtonsLoadTheirSceneAfterTwoSeconds) {
 }
 
 }  // namespace
+
+TEST_F(LevelOutcomeTest, EnergyRewardHealsTheHeroUpToItsMaximumAndResumesPlay) {
+    struct Case { int max; int before; int after; };
+    for (Case c : {Case{1000, 200, 500}, Case{100, 40, 100}}) {
+        fresh();
+        sky::SceneObject& hero = w().scene().create("Hero");
+        auto& health = hero.add<sky::Health>();
+        health.maxHealth = c.max;
+        health.currentHealth = c.before;
+        w().registry->_vTPController = hero.add<sky::HeroController>();
+        w().registry->player_UI->hide();
+        sky::Time::setScale(0.001f);
+        GameConstants::videoIsLoaded = true;
+        results().GetEnergy();
+        EXPECT_EQ(health.currentHealth, c.after) << c.max;
+        EXPECT_TRUE(shown("HUD/PlayerUI"));
+        EXPECT_EQ(sky::Time::scale(), 1.0f);
+        EXPECT_FALSE(GameConstants::videoIsLoaded);
+    }
+}
