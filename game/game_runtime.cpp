@@ -4,6 +4,7 @@
 #include "engine/runtime.h"
 #include "game/ads/ads.h"
 #include "game/frontend/frontend.h"
+#include "game/frontend/map.h"
 #include "game/frontend/menu.h"
 #include "game/outcome/outcome.h"
 #include "game/play/play.h"
@@ -25,6 +26,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registerPowersComponents(registry);
     registerOutcomeComponents(registry);
     registerFrontendComponents(registry);
+    registerMapComponents(registry);
     registerMenuComponents(registry);
     registerAdsGameComponents(registry);
 }

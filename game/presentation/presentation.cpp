@@ -1,6 +1,7 @@
 #include "game/presentation/presentation.h"
 
 #include "engine/core/schema.h"
+#include "game/presentation/cut_scene.h"
 #include "game/presentation/tps_player_controller.h"
 
 namespace skyrook {
@@ -8,6 +9,7 @@ namespace skyrook {
 void registerPresentationComponents(sky::ComponentRegistry& registry) {
     if (registry.find("TpsPlayerController") != nullptr) return;
     registry.add<TpsPlayerController>("TpsPlayerController");
+    registry.add<CutScene>("CutScene");
 }
 
 }  // namespace skyrook

@@ -1,5 +1,5 @@
 #pragma once
-// In-level presentation: the hero's extras.
+// In-level presentation: the hero's extras and the intro cut scene.
 
 namespace sky {
 class ComponentRegistry;
@@ -7,7 +7,7 @@ class ComponentRegistry;
 
 namespace skyrook {
 
-/// Registers "TpsPlayerController"; doing it again changes nothing.
+/// Registers "TpsPlayerController" and "CutScene"; doing it again changes nothing.
 void registerPresentationComponents(sky::ComponentRegistry& registry);
 
 }  // namespace skyrook

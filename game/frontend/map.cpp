@@ -1,0 +1,13 @@
+#include "game/frontend/map.h"
+
+#include "engine/core/schema.h"
+#include "game/frontend/map_camera.h"
+
+namespace skyrook {
+
+void registerMapComponents(sky::ComponentRegistry& registry) {
+    if (registry.find("MapCamera") != nullptr) return;
+    registry.add<MapCamera>("MapCamera");
+}
+
+}  // namespace skyrook

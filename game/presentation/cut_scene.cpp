@@ -1,0 +1,93 @@
+#include "game/presentation/cut_scene.h"
+
+#include <iterator>
+#include <string>
+
+#include "engine/animation/animation_player.h"
+#include "engine/core/log.h"
+#include "game/play/game_play_script.h"
+#include "game/powers/camera_view_gamep_lay.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+#include "game/state/level_constants.h"
+
+namespace skyrook {
+namespace {
+
+GameManager& registry() { return *GameManager::_Instence; }
+
+// How long the camera holds each of the six laser shots, seconds of game time.
+constexpr float laserShotSeconds[] = {1, 2, 3, 3, 3, 2};
+
+}  // namespace
+
+void CutScene::onStart() {
+    cutSceneCamera->object().show();
+    GameManager& r = registry();
+    r.player_UI->hide();
+    r.tpsCamera->hide();
+    r.arrow_UI->hide();
+    r.pauseButton->hide();
+    start(Intro());
+}
+
+sky::Routine CutScene::Intro() {
+    co_await sky::wait(1.0f);
+    for (size_t i = 0; i < std::size(laserShotSeconds); ++i) {
+        shot(i);
+        co_await sky::wait(laserShotSeconds[i]);
+    }
+    lookAtViewpoint(6);  // the last viewpoint has no laser effect of its own
+    co_await sky::wait(4.0f);
+    lookAtLevelEnemy();
+    co_await sky::wait(4.0f);
+    handOver();
+}
+
+void CutScene::shot(size_t index) {
+    if (sky::SceneObject* effect = entry(cameraLeser, index, "cameraLeser")) effect->show();
+    lookAtViewpoint(index);
+}
+
+void CutScene::lookAtViewpoint(size_t index) {
+    if (sky::SceneObject* view = entry(cameraViewPostion, index, "cameraViewPostion")) cutSceneCamera->currentView = view;
+}
+
+void CutScene::lookAtLevelEnemy() {
+    const auto level = LevelConstants::index(GameConstants::levelNo, "enemy position for the intro");
+    if (!level) return;
+    const auto& positions = registry()._gamePlayScript->EnemiesPostion;
+    if (sky::SceneObject* enemy = entry(positions, static_cast<size_t>(*level), "EnemiesPostion"))
+        cutSceneCamera->currentView = enemy;
+}
+
+void CutScene::handOver() {
+    GameManager& r = registry();
+    GamePlayScript& play = *r._gamePlayScript;
+    play.InitialValues();
+    r.player_UI->show();
+    cutSceneCamera->object().hide();
+    r.tpsCamera->show();
+    play.wakeUp_Animation->object().show();
+    play.PlayerAwake();
+    r.arrow_UI->show();
+    r.pauseButton->show();
+    object().hide();
+}
+
+sky::SceneObject* CutScene::entry(const std::vector<sky::Ref<sky::SceneObject>>& list, size_t index,
+                                  const char* name) const {
+    sky::SceneObject* found = index < list.size() ? list[index].tryGet() : nullptr;
+    if (found == nullptr)
+        sky::Log::error("CutScene on " + object().path() + ": " + name + " has no entry " + std::to_string(index) +
+                        "; the intro skips it");
+    return found;
+}
+
+void CutScene::describe(sky::Schema<CutScene>& s) {
+    s.field("cameraViewPostion", &CutScene::cameraViewPostion)
+        .field("cameraLeser", &CutScene::cameraLeser)
+        .field("cutSceneCamera", &CutScene::cutSceneCamera);
+}
+
+}  // namespace skyrook
