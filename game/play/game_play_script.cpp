@@ -1,19 +1,24 @@
 #include "game/play/game_play_script.h"
 
 #include "engine/animation/animation_player.h"
+#include "engine/animation/animator.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/ui/graphics.h"
 #include "game/ads/ad_manager.h"
 #include "game/frontend/loading_script.h"
 #include "game/outcome/game_over_script.h"
+#include "game/powers/dish_controller.h"
 #include "game/powers/intelligent_distance_calculator.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "game/state/level_constants.h"
 #include "game/state/save_keys.h"
+#include "kits/character/hero_controller.h"
 
 namespace skyrook {
 namespace {
@@ -21,6 +26,12 @@ namespace {
 GameManager& registry() { return *GameManager::_Instence; }
 
 constexpr float pausedTimeScale = 0.001f;
+constexpr size_t trailsSwitched = 4;
+constexpr float flyfastForce = 50000;  // newtons
+constexpr float laserShowDelay = 0.5f;
+constexpr float laserReleaseRepeat = 0.5f;
+constexpr float magic2Seconds = 3;
+constexpr float magic3Seconds = 1;
 
 }  // namespace
 
@@ -175,6 +186,141 @@ void GamePlayScript::ResetPoliceStars() {
 
 void GamePlayScript::OnPlayer_Death_Change() { GameConstants::isGamePause = false; }
 
+// ---- flight controls ----
+
+void GamePlayScript::FlyingButton_Onclick() {
+    // Checked before anything changes, so a short list leaves flight as it was.
+    if (trail.size() < trailsSwitched)
+        throw sky::MissingReference("trail has " + std::to_string(trail.size()) + " entries, the flight toggle switches " +
+                                    std::to_string(trailsSwitched));
+    sky::HeroController& hero = *registry()._vTPController;
+    hero.isFlying = !hero.isFlying;
+    if (hero.isFlying) {
+        for (size_t i = 0; i < trailsSwitched; ++i) trail[i]->show();
+        hero.rigidBody().setUseGravity(false);
+        registry().playerControls->hide();
+        registry().flyingControls->show();
+    } else {
+        // Gravity stays off: the motor's ground check pulls the hero down again.
+        for (size_t i = 0; i < trailsSwitched; ++i) trail[i]->hide();
+        registry().playerControls->show();
+        registry().flyingControls->hide();
+    }
+}
+
+void GamePlayScript::onFrame() {
+    if (flyUp) {
+        FlyUpwards();
+        if (flyDown) FlyDownwards();
+    } else if (flyDown) {
+        FlyDownwards();
+    } else {
+        flyUp = false;
+        flyDown = false;
+    }
+    if (flyfast) Flyfast();
+}
+
+void GamePlayScript::OnPointerDown_UpButton() { flyUp = true; }
+void GamePlayScript::OnPointerUp_UpButton() { flyUp = false; }
+void GamePlayScript::OnPointerDown_DownButton() { flyDown = true; }
+void GamePlayScript::OnPointerUp_DownButton() { flyDown = false; }
+
+void GamePlayScript::OnPointerdown_flyfast() {
+    sky::Log::info("fastup");
+    flyfast = true;
+}
+
+void GamePlayScript::OnPointerUp_flyfast() {
+    sky::Log::info("fastdown");
+    flyfast = false;
+}
+
+void GamePlayScript::ResetFlyVariables() {
+    flyUp = false;
+    flyDown = false;
+}
+
+void GamePlayScript::FlyUpwards() {
+    sky::HeroController& hero = *registry()._vTPController;
+    hero.rigidBody().addForce({0, hero.walkSpeed, 0}, sky::ForceMode::Acceleration);
+}
+
+void GamePlayScript::FlyDownwards() {
+    sky::HeroController& hero = *registry()._vTPController;
+    hero.rigidBody().addForce({0, -hero.walkSpeed, 0}, sky::ForceMode::Acceleration);
+}
+
+void GamePlayScript::Flyfast() {
+    sky::RigidBody& body = registry()._vTPController->rigidBody();
+    body.addForce(body.object().transformDirection({0, 0, flyfastForce}), sky::ForceMode::Force);
+    sky::Log::info("fastfly");
+}
+
+// ---- power and dish buttons ----
+
+void GamePlayScript::magic1() {
+    registry()._vTPSAnimator->setBool("leser", true);
+    start(magic1_delay());
+}
+
+sky::Routine GamePlayScript::magic1_delay() {
+    co_await sky::wait(laserShowDelay);
+    leser->show();
+}
+
+void GamePlayScript::magic1Up() {
+    registry()._vTPSAnimator->setBool("leser", false);
+    leser->hide();
+    start(magic1_delayUp());
+}
+
+sky::Routine GamePlayScript::magic1_delayUp() {
+    // Hides the beam once more in case a press's delayed show came after the release.
+    co_await sky::wait(laserReleaseRepeat);
+    leser->hide();
+}
+
+void GamePlayScript::magic2() {
+    registry()._vTPSAnimator->setBool("magic2", true);
+    start(magic2_delay());
+}
+
+sky::Routine GamePlayScript::magic2_delay() {
+    co_await sky::wait(magic2Seconds);
+    registry()._vTPSAnimator->setBool("magic2", false);
+}
+
+void GamePlayScript::magic3() {
+    registry()._vTPSAnimator->setBool("magic3", true);
+    start(magic3_delay());
+}
+
+sky::Routine GamePlayScript::magic3_delay() {
+    co_await sky::wait(magic3Seconds);
+    registry()._vTPSAnimator->setBool("magic3", false);
+}
+
+void GamePlayScript::DishLeserDown() { registry().currentDish->leser->show(); }
+
+void GamePlayScript::DishLeserUp() { registry().currentDish->leser->hide(); }
+
+void GamePlayScript::DishLeftRight(float value) { registry().currentDish->waterhoze_movment_leftright(value); }
+
+void GamePlayScript::DishUpDown(float value) { registry().currentDish->waterhoze_movment_updown(value); }
+
+void GamePlayScript::DishBackButton() {
+    GameManager& r = registry();
+    r.currentDish->dishCamera->hide();
+    r.tpsCamera->show();
+    r.dishUI->hide();
+    r.player_UI->show();
+    pauseButton->show();
+    r._tpsPlayerContoller->object().show();
+    // The first flash runs on this controller; the runs after it belong to the hero again.
+    start(r.tpsPlayerController->EmisionRun());
+}
+
 // ---- helpers and schema ----
 
 sky::SceneObject& GamePlayScript::levelEntry(const std::vector<sky::Ref<sky::SceneObject>>& list, int index,
@@ -234,7 +380,27 @@ void GamePlayScript::describe(sky::Schema<GamePlayScript>& s) {
         .op("Yes_ExitButton_OnClick", &GamePlayScript::Yes_ExitButton_OnClick)
         .op("ActicePoliceStars", &GamePlayScript::ActicePoliceStars)
         .op("ResetPoliceStars", &GamePlayScript::ResetPoliceStars)
-        .op("OnPlayer_Death_Change", &GamePlayScript::OnPlayer_Death_Change);
+        .op("OnPlayer_Death_Change", &GamePlayScript::OnPlayer_Death_Change)
+        .op("FlyingButton_Onclick", &GamePlayScript::FlyingButton_Onclick)
+        .op("OnPointerDown_UpButton", &GamePlayScript::OnPointerDown_UpButton)
+        .op("OnPointerUp_UpButton", &GamePlayScript::OnPointerUp_UpButton)
+        .op("OnPointerDown_DownButton", &GamePlayScript::OnPointerDown_DownButton)
+        .op("OnPointerUp_DownButton", &GamePlayScript::OnPointerUp_DownButton)
+        .op("OnPointerdown_flyfast", &GamePlayScript::OnPointerdown_flyfast)
+        .op("OnPointerUp_flyfast", &GamePlayScript::OnPointerUp_flyfast)
+        .op("ResetFlyVariables", &GamePlayScript::ResetFlyVariables)
+        .op("FlyUpwards", &GamePlayScript::FlyUpwards)
+        .op("FlyDownwards", &GamePlayScript::FlyDownwards)
+        .op("Flyfast", &GamePlayScript::Flyfast)
+        .op("magic1", &GamePlayScript::magic1)
+        .op("magic1Up", &GamePlayScript::magic1Up)
+        .op("magic2", &GamePlayScript::magic2)
+        .op("magic3", &GamePlayScript::magic3)
+        .op("DishLeserDown", &GamePlayScript::DishLeserDown)
+        .op("DishLeserUp", &GamePlayScript::DishLeserUp)
+        .op("DishLeftRight", &GamePlayScript::DishLeftRight)
+        .op("DishUpDown", &GamePlayScript::DishUpDown)
+        .op("DishBackButton", &GamePlayScript::DishBackButton);
 }
 
 }  // namespace skyrook

@@ -5,8 +5,9 @@
 // It prepares the ads when the scene is created, sets the chosen level up on its first frame (level
 // content, objective, arrow target, cash and day captions, hero spawn), runs the hero's wake-up and
 // the objective dialog, counts the finish-point hits that complete the level, and carries the pause
-// menu and the wanted stars. The flight and power fields are data the flight and power controls
-// work on.
+// menu and the wanted stars. It also owns the hero's flight buttons (applied to the hero's body
+// every frame), the power buttons that drive the hero's animations and the laser beam, and the
+// dish controls of the dish view.
 //
 // Level look-ups use the game state's `levelNo` (copied into `currentLevel_No` at set-up). A level
 // number outside 1..10 makes the operation that needs it log one error line and change nothing;
@@ -67,6 +68,8 @@ public:
     void onCreate() override;
     /// First frame: InitialValues().
     void onStart() override;
+    /// The flight pushes of the held buttons, whatever the flying flag says.
+    void onFrame() override;
 
     /// Set-up from the game state's level number; safe to run again (the intro's hand-over does),
     /// which puts the hero back on the spawn point.
@@ -98,8 +101,48 @@ public:
     void ResetPoliceStars();
     void OnPlayer_Death_Change();
 
+    /// Toggles the hero motor's flying flag. Flying shows the trails and the flight buttons and
+    /// switches the body's gravity off; landing shows the on-foot controls and leaves gravity off
+    /// (the motor's ground check brings the hero down).
+    void FlyingButton_Onclick();
+    void OnPointerDown_UpButton();
+    void OnPointerUp_UpButton();
+    void OnPointerDown_DownButton();
+    void OnPointerUp_DownButton();
+    void OnPointerdown_flyfast();
+    void OnPointerUp_flyfast();
+    void ResetFlyVariables();
+    /// Climb at the motor's walk speed in metres per second², whatever the mass.
+    void FlyUpwards();
+    /// Dive at the motor's walk speed in metres per second², whatever the mass.
+    void FlyDownwards();
+    /// 50000 newtons straight ahead of the hero's body, for the next physics step.
+    void Flyfast();
+
+    /// The laser power: the "leser" animation at once, the beam 0.5 s later.
+    void magic1();
+    /// Releases the laser: the beam goes at once and once more 0.5 s later.
+    void magic1Up();
+    /// Plays the second power's animation for 3 s.
+    void magic2();
+    /// Plays the third power's animation for 1 s.
+    void magic3();
+    void DishLeserDown();
+    void DishLeserUp();
+    /// Turns the current dish to `value` degrees of yaw.
+    void DishLeftRight(float value);
+    /// Tilts the current dish to `value` degrees about its z axis.
+    void DishUpDown(float value);
+    /// Leaves the dish view for the hero; the current dish and its beam stay as they are.
+    void DishBackButton();
+
     sky::Routine Levelcompletedelay();
     sky::Routine ChangeCameraDistance_ToWakeUp();
+    // The power buttons' routines: every press starts one of its own, none is ever cancelled.
+    sky::Routine magic1_delay();
+    sky::Routine magic1_delayUp();
+    sky::Routine magic2_delay();
+    sky::Routine magic3_delay();
 
     static void describe(sky::Schema<GamePlayScript>& s);
 

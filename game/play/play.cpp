@@ -3,6 +3,8 @@
 #include "engine/core/schema.h"
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
+#include "game/play/hero_flight_motor.h"
+#include "game/play/hero_joystick.h"
 
 namespace skyrook {
 
@@ -10,6 +12,8 @@ void registerPlayComponents(sky::ComponentRegistry& registry) {
     if (registry.find("GamePlayScript") != nullptr) return;
     registry.add<GamePlayScript>("GamePlayScript");
     registry.add<FinishPoint>("FinishPoint");
+    registry.add<HeroJoystick>("HeroJoystick");
+    registry.add<HeroFlightMotor>("HeroFlightMotor");
 }
 
 }  // namespace skyrook

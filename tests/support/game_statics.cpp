@@ -1,6 +1,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/core/log.h"
 #include "engine/core/screen.h"
+#include "engine/input/virtual_axes.h"
 #include "engine/platform/platform.h"
 #include "game/ads/ad_manager.h"
 #include "game/frontend/config_file.h"
@@ -27,6 +28,7 @@ void restoreStatics() {
     GameConstants::videoIsLoaded = false;
     GameManager::_Instence.reset();
     sky::Screen::setSize(sky::Screen::referenceWidth, sky::Screen::referenceHeight);
+    sky::VirtualAxes::clearAll();  // the movement joystick's axes outlive its scene
     GameOverScript::isRewardedLoaded = false;
     SoundMangerScript::AudioOn_OFF = false;
     sky::AudioListener::setVolume(1);

@@ -1,0 +1,49 @@
+#pragma once
+// The hero's laser beam, on the beam object (which also carries a LineRenderer). While the object
+// is shown, every frame the beam is drawn from the object straight ahead to the first thing it
+// meets (or 5000 units ahead), and what it meets is affected:
+//   - an AI character dies (its health is set to 0);
+//   - a "car"-tagged object gets two impulses of 40, against its forward and against its up
+//     direction;
+//   - a "dish"-tagged object seen by a camera-mounted beam is taken over: it becomes the
+//     registry's `currentDish`, the third-person camera stops, the gameplay camera glides towards
+//     the dish's camera, and the dish schedules its switch into the dish view 3 s later. Every
+//     frame of contact repeats this.
+// A beam is camera-mounted while its object's parent is tagged "MainCamera"; only then does it
+// also turn the hero's right upper arm to point at `cameraRotation`, after the animation pose.
+#include "engine/core/ref.h"
+#include "engine/core/schema.h"
+#include "engine/math/math.h"
+
+namespace sky {
+class Animator;
+class LineRenderer;
+}  // namespace sky
+
+namespace skyrook {
+
+class Laser : public sky::Component {
+public:
+    static constexpr float reach = 5000;  // units drawn when the beam meets nothing
+    static constexpr float carPush = 40;  // newton-seconds of each impulse on a car
+
+    sky::Ref<sky::LineRenderer> lr;          // found on this object at start
+    sky::Ref<sky::SceneObject> cameraRotation;  // the aim target of the arm
+    sky::Ref<sky::Animator> anm;             // the hero's controller, to find the arm bone
+    sky::Vec3 offset{0, 0, 0};               // degrees turned after aiming the arm
+    sky::Ref<sky::SceneObject> hand;         // the right upper arm, found at start
+
+    void onStart() override;
+    void onFrame() override;
+    void onLateFrame() override;
+
+    static void describe(sky::Schema<Laser>& s);
+
+private:
+    bool cameraMounted() const;
+    /// What the beam does to the object it rests on this frame.
+    void strike(sky::SceneObject& struck);
+    void takeOverDish(sky::SceneObject& dish);
+};
+
+}  // namespace skyrook

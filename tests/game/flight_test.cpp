@@ -1,0 +1,158 @@
+// The hero's flight: the toggle, the held push buttons applied every frame, and the motor's flight
+// rules (sprint speeds, ground check).
+#include <gtest/gtest.h>
+
+#include "engine/core/log.h"
+#include "tests/game/hero_kit_world.h"
+
+using namespace skyrook;
+using skyrook::testing::GameplayWorld;
+using skyrook::testing::HeroKit;
+
+namespace {
+
+struct FlightTest : skyrook::testing::HeroKitTest {
+    sky::CapturingLog log;
+
+    void SetUp() override {
+        HeroKitTest::SetUp();
+        // No ground is below the hero: the ground check's pull would mix into every push measured.
+        kit().controller.extraGravity = 0;
+        world().frames(1);
+    }
+    sky::HeroController& motor() { return kit().controller; }
+    int trailsShown() {
+        int n = 0;
+        for (auto* t : kit().trails) n += t->shownSelf() ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(FlightTest, ToggleTakesOffAndLandsWithPanelsAndTrails) {
+    play().FlyingButton_Onclick();
+    EXPECT_TRUE(motor().isFlying);
+    EXPECT_EQ(trailsShown(), 4);
+    EXPECT_FALSE(kit().body.useGravity);
+    EXPECT_FALSE(kit().playerControls.shownSelf());
+    EXPECT_TRUE(kit().flyingControls.shownSelf());
+    world().frames(1);
+    EXPECT_TRUE(kit().animator.getBool("isFlying"));
+
+    play().FlyingButton_Onclick();
+    EXPECT_FALSE(motor().isFlying);
+    EXPECT_EQ(trailsShown(), 0);
+    EXPECT_FALSE(kit().body.useGravity);  // landing leaves it to the ground check
+    EXPECT_TRUE(kit().playerControls.shownSelf());
+    EXPECT_FALSE(kit().flyingControls.shownSelf());
+    world().frames(1);
+    EXPECT_FALSE(kit().animator.getBool("isFlying"));
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(FlightTest, TrailListTooShortLeavesFlightAsItWas) {
+    play().trail.pop_back();
+    sky::Engine::guard(play(), "FlyingButton_Onclick", [&] { play().FlyingButton_Onclick(); });
+    EXPECT_TRUE(log.contains("trail has 3 entries"));
+    EXPECT_FALSE(motor().isFlying);
+    EXPECT_FALSE(kit().flyingControls.shownSelf());
+    EXPECT_TRUE(kit().body.useGravity);
+}
+
+TEST_F(FlightTest, HeldButtonsPushUpDownAndCancel) {
+    struct Case {
+        bool up, down;
+        float climb;  // vertical velocity per frame held, in units of walk speed × step
+    };
+    const Case cases[] = {{true, false, 1}, {false, true, -1}, {true, true, 0}, {false, false, 0}};
+    for (const Case& c : cases) {
+        kit().body.setVelocity({0, 0, 0});
+        motor().isFlying = true;  // no ground check pulling
+        motor().walkSpeed = 3;
+        play().flyUp = c.up;
+        play().flyDown = c.down;
+        steps(5);
+        play().ResetFlyVariables();
+        steps(1);  // the fifth frame's push
+        EXPECT_NEAR(kit().body.velocity().y, c.climb * 5 * 3 * sky::Time::fixedStep, 1e-3) << c.up << c.down;
+        EXPECT_NEAR(kit().body.velocity().x, 0, 1e-4);
+    }
+}
+
+TEST_F(FlightTest, FastPushesStraightAheadAndLogsEveryFrame) {
+    kit().hero.setEulerAngles({0, 90, 0});  // facing +x
+    motor().isFlying = true;
+    play().OnPointerdown_flyfast();
+    EXPECT_EQ(log.count("fastup"), 1);
+    steps(3);
+    EXPECT_EQ(log.count("fastfly"), 3);
+    play().OnPointerUp_flyfast();
+    EXPECT_EQ(log.count("fastdown"), 1);
+    // The motor sets the planar velocity every step; what shows is the last frame's push alone.
+    steps(1);
+    const sky::Vec3 v = kit().body.velocity();
+    EXPECT_NEAR(v.x, 50000 / kit().body.mass * sky::Time::fixedStep, 1e-2);
+    EXPECT_NEAR(v.y, 0, 1e-3);
+    EXPECT_NEAR(v.z, 0, 1e-3);
+    steps(2);
+    EXPECT_EQ(log.count("fastfly"), 3);
+}
+
+TEST_F(FlightTest, HeldFlagsKeepPushingAfterFlightIsOff) {
+    play().FlyingButton_Onclick();
+    play().OnPointerDown_UpButton();
+    play().FlyingButton_Onclick();
+    ASSERT_FALSE(motor().isFlying);
+    kit().body.setVelocity({0, 0, 0});
+    steps(4);
+    play().OnPointerUp_UpButton();
+    steps(1);
+    EXPECT_NEAR(kit().body.velocity().y, 4 * motor().walkSpeed * sky::Time::fixedStep, 1e-3);
+}
+
+struct FlightRulesTest : skyrook::testing::GameplayTest {};
+
+TEST_F(FlightRulesTest, GroundCheckOnFootOnlyAndSprintSpeedByFlight) {
+    struct Case {
+        bool flying, sit;
+        float sprint;  // sprint speed after a frame, from 7
+        bool checked;  // the ground was measured
+    };
+    const Case cases[] = {
+        {false, false, 4, true},
+        {true, false, 10, false},
+        {true, true, 10, false},
+        {false, true, 7, false},
+    };
+    for (const Case& c : cases) {
+        GameplayWorld& w = fresh();
+        GameConstants::levelNo = 1;
+        w.build();
+        HeroKit kit(w);
+        sky::SceneObject& ground = w.scene().create("Ground");
+        ground.setPosition({0, -0.5f, 0});  // top at y = 0, a metre under the spawn point
+        ground.add<sky::BoxCollider>().size = {1000, 1, 1000};
+        kit.controller.sprintSpeed = 7;
+        kit.controller.isFlying = c.flying;
+        w.play->sit = c.sit;
+        w.frames(1);
+        EXPECT_FLOAT_EQ(kit.controller.sprintSpeed, c.sprint) << c.flying << c.sit;
+        EXPECT_EQ(kit.controller.groundDistance() > 0.5f, c.checked) << c.flying << c.sit;
+    }
+}
+
+TEST_F(FlightRulesTest, StandingUpFromTheSeatResumesTheGroundCheck) {
+    GameplayWorld& w = world();
+    GameConstants::levelNo = 1;
+    w.build();
+    HeroKit kit(w);
+    kit.controller.extraGravity = 0;
+    w.play->sit = true;
+    w.frames(1);
+    EXPECT_FLOAT_EQ(kit.controller.groundDistance(), 0);
+    w.play->sit = false;
+    w.frames(1);
+    EXPECT_FLOAT_EQ(kit.controller.groundDistance(), kit.controller.groundCheckDistance);  // nothing below
+    EXPECT_FLOAT_EQ(kit.controller.sprintSpeed, 4);
+}
+
+}  // namespace
