@@ -1,5 +1,6 @@
 #pragma once
-// Powers and cameras: the objective distance arrow.
+// Powers and cameras: the laser beams, the dish view with its camera glide, the objective distance
+// arrow.
 
 namespace sky {
 class ComponentRegistry;
@@ -7,7 +8,8 @@ class ComponentRegistry;
 
 namespace skyrook {
 
-/// Registers "IntelligentDistanceCalculator"; doing it again changes nothing.
+/// Registers "IntelligentDistanceCalculator", "DishController", "CameraViewGamepLay", "Laser" and
+/// "CameraFallowLeser"; doing it again changes nothing.
 void registerPowersComponents(sky::ComponentRegistry& registry);
 
 }  // namespace skyrook
