@@ -1,4 +1,4 @@
-// skyrook: opens the game's first scene and runs it, headless or (later) in a window.
+// skyrook: opens the game's first scene and runs it, in a window or headless.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +15,10 @@
 #include "game/outcome/countdown.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
+
+#ifdef SKYROOK_HAS_DESKTOP
+#include "desktop/desktop.h"
+#endif
 
 #ifndef SKYROOK_DEFAULT_CONTENT_DIR
 #define SKYROOK_DEFAULT_CONTENT_DIR "content"
@@ -89,6 +93,19 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
     return 0;
 }
 
+#ifdef SKYROOK_HAS_DESKTOP
+// Opened before the first scene, so that the scene starts with the window's screen size. Without
+// a window (the reason goes to stderr) the game plays headless.
+std::unique_ptr<sky::desktop::Desktop> openWindow(sky::Engine& engine, const skyrook::AppOptions& options) {
+    sky::desktop::DesktopOptions window;
+    window.keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
+    std::string error;
+    auto desktop = sky::desktop::Desktop::open(engine, window, error);
+    if (!desktop) std::fprintf(stderr, "skyrook: %s: playing headless\n", error.c_str());
+    return desktop;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +128,18 @@ int main(int argc, char** argv) {
     skyrook::addGameScenarioValues();
     sky::Engine engine;
     skyrook::installGame(engine, {options->contentDir, options->dataDir});
+    if (options->displayMissing) std::fprintf(stderr, "skyrook: no display: playing headless\n");
+#ifdef SKYROOK_HAS_DESKTOP
+    auto window = options->headless ? nullptr : openWindow(engine, *options);
+    const bool windowed = window != nullptr;
+#else
+    const bool windowed = false;
+    if (!options->headless) std::fprintf(stderr, "skyrook: built without the desktop front end: playing headless\n");
+#endif
+    if (!options->screenshot.empty() && !windowed) {
+        std::fprintf(stderr, "skyrook: --screenshot: there is no window to take it from\n");
+        return 2;
+    }
     if (options->level) skyrook::GameConstants::levelNo = *options->level;
     const bool opened = options->scene.empty() ? sky::Scenes::get().openFirst() : sky::Scenes::get().loadNow(options->scene);
     if (!opened) {
@@ -118,5 +147,8 @@ int main(int argc, char** argv) {
                      options->scene.empty() ? "(the first)" : options->scene.c_str(), options->contentDir.c_str());
         return 2;
     }
+#ifdef SKYROOK_HAS_DESKTOP
+    if (window) return window->run({options->frameTime, options->frames, options->screenshot});
+#endif
     return runHeadless(engine, *options);
 }

@@ -25,6 +25,7 @@ std::string usage() {
            "  --script FILE       play the scenario script FILE headless; exit 1 when a check fails\n"
            "  --scene NAME        open the listed scene NAME instead of the first (e.g. GamePlay)\n"
            "  --level N           the level to play, 1 to 10 (with --scene GamePlay: straight into it)\n"
+           "  --screenshot FILE   in the window, write a PNG of frame N of --frames N to FILE and exit\n"
            "Exit status: 0 done, 1 a scenario check failed, 2 bad flags, content or script.\n";
 }
 
@@ -51,6 +52,10 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
             options.help = true;
         } else if (flag == "--headless") {
             options.headless = true;
+        } else if (flag == "--screenshot") {
+            const char* v = value("a PNG file");
+            if (v == nullptr) return std::nullopt;
+            options.screenshot = v;
         } else if (flag == "--data-dir" || flag == "--content" || flag == "--script" || flag == "--scene") {
             const char* v = value(flag == "--script" ? "a script file" : flag == "--scene" ? "a scene name" : "a folder");
             if (v == nullptr) return std::nullopt;
@@ -94,7 +99,15 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
         }
     }
     if (!options.script.empty()) options.headless = true;
-    if (noDisplay()) options.headless = true;
+    if (!options.screenshot.empty() && (!options.frames || *options.frames < 1)) {
+        error = "--screenshot: needs --frames N (at least 1), the frame to take it after";
+        return std::nullopt;
+    }
+    if (!options.screenshot.empty() && options.headless) {
+        error = "--screenshot: needs the window; it does not go with --headless or --script";
+        return std::nullopt;
+    }
+    if (!options.headless && noDisplay()) options.headless = options.displayMissing = true;
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
     return options;
 }

@@ -8,6 +8,7 @@ namespace skyrook {
 struct AppOptions {
     bool help = false;
     bool headless = false;       // asked for, or no display
+    bool displayMissing = false; // headless only because there is no display
     std::string dataDir;         // save data folder
     std::string contentDir;      // scenes and configuration
     std::optional<long long> frames;
@@ -15,6 +16,7 @@ struct AppOptions {
     std::string script;
     std::string scene;               // open this listed scene instead of the first
     std::optional<int> level;        // level number to play, 1..10
+    std::string screenshot;          // PNG of the window after the last of `frames`
 };
 
 /// Parses argv; on a bad flag returns nothing and sets `error` to one line naming the flag and

@@ -10,7 +10,7 @@ PACKAGES=(
   # engine libraries: physics, vectors, save data, scene files, fonts and PNG writing
   libbullet-dev libglm-dev libsqlite3-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core
   # window, input and sound; OpenGL ES rendered by Mesa on the CPU when there is no GPU
-  libsdl2-dev libgles-dev libegl-dev libgles2 libegl1 libgl1-mesa-dri
+  libsdl2-dev libgles-dev libegl-dev libgles2 libegl1 libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # a virtual display for desktop runs and screenshots on machines without one

@@ -9,7 +9,12 @@ jobs="$(nproc)"
 
 cmake --preset debug
 cmake --build --preset debug --parallel "$jobs"
-ctest --preset debug --parallel "$jobs"
+# The desktop tests open a window: without a display they get a virtual one.
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset debug --parallel "$jobs"
+else
+  ctest --preset debug --parallel "$jobs"
+fi
 
 # Scenario scripts play the game headless and fail the run when any of them fails.
 if [ -d content/scenarios ]; then

@@ -1,0 +1,301 @@
+#include "desktop/desktop.h"
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "desktop/ad_overlay.h"
+#include "desktop/audio_output.h"
+#include "desktop/font.h"
+#include "desktop/gl.h"
+#include "desktop/input_mapper.h"
+#include "desktop/painter.h"
+#include "desktop/scene_renderer.h"
+#include "desktop/ui_renderer.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/core/screen.h"
+#include "engine/platform/platform.h"
+#include "engine/ui/canvas.h"
+
+namespace sky::desktop {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const Color kBlank{0.02f, 0.02f, 0.03f, 1};  // where no camera draws
+
+// Wall-clock frame times of the last second or so, for the F3 overlay.
+class FrameTimes {
+public:
+    void tick() {
+        const Clock::time_point now = Clock::now();
+        if (last_) {
+            const float seconds = std::chrono::duration<float>(now - *last_).count();
+            total_ += seconds - samples_[next_];
+            samples_[next_] = seconds;
+            next_ = (next_ + 1) % samples_.size();
+            count_ = std::min(count_ + 1, samples_.size());
+        }
+        last_ = now;
+    }
+    float averageSeconds() const { return count_ > 0 ? total_ / static_cast<float>(count_) : 0; }
+
+private:
+    std::array<float, 60> samples_{};
+    size_t next_ = 0, count_ = 0;
+    float total_ = 0;
+    std::optional<Clock::time_point> last_;
+};
+
+KeyMap loadKeyMap(const std::filesystem::path& file) {
+    if (file.empty()) return {};
+    if (!std::filesystem::exists(file)) {
+        Log::warning("desktop: no key map at " + file.string() + "; keys work no on-screen controls");
+        return {};
+    }
+    std::string error;
+    auto map = KeyMap::load(file, error);
+    if (!map) {
+        Log::error("desktop: " + error + "; keys work no on-screen controls");
+        return {};
+    }
+    return *map;
+}
+
+}  // namespace
+
+struct Desktop::Parts {
+    bool sdlStarted = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    // Everything below holds GL objects or SDL devices and ends before the context does.
+    Font font;
+    std::unique_ptr<Painter> painter;
+    std::unique_ptr<SceneRenderer> scene;
+    AdOverlay overlay;
+    std::unique_ptr<InputMapper> input;
+    std::unique_ptr<AudioOutput> audio;
+    FrameTimes times;
+    bool quit = false;
+    bool showFrameTime = false;
+    int width = 1, height = 1;
+
+    ~Parts() {
+        audio.reset();
+        painter.reset();
+        scene.reset();
+        if (context != nullptr) SDL_GL_DeleteContext(context);
+        if (window != nullptr) SDL_DestroyWindow(window);
+        if (sdlStarted) SDL_Quit();
+    }
+};
+
+Desktop::Desktop(Engine& engine) : engine_(engine), parts_(std::make_unique<Parts>()) {}
+
+Desktop::~Desktop() { Platform::setDesktop(false); }
+
+std::unique_ptr<Desktop> Desktop::open(Engine& engine, const DesktopOptions& options, std::string& error) {
+    std::unique_ptr<Desktop> desktop(new Desktop(engine));
+    if (!desktop->start(options, error)) return nullptr;
+    return desktop;
+}
+
+bool Desktop::start(const DesktopOptions& options, std::string& error) {
+    Parts& p = *parts_;
+    // Touches arrive as finger events; SDL's mouse copies of them would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    p.sdlStarted = true;
+    // Without a display SDL falls back to drivers that draw nowhere; a window nobody sees would
+    // look like a hung game. They are used only when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+        error = "cannot open a window: no display could be reached";
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    p.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (p.window == nullptr) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    p.context = SDL_GL_CreateContext(p.window);
+    if (p.context == nullptr) {
+        error = std::string("no OpenGL ES 3.0 context for the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(p.window, p.context);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);  // no vsync to be had is fine
+
+    if (!p.font.load(options.fontFile.string(), error)) return false;
+    p.painter = std::make_unique<Painter>(p.font);
+    p.scene = std::make_unique<SceneRenderer>();
+    if (!p.painter->init(error) || !p.scene->init(error)) return false;
+
+    p.input = std::make_unique<InputMapper>(engine_, p.overlay, loadKeyMap(options.keyMapFile));
+    if (options.sound && engine_.module<AudioSystem>() != nullptr) {
+        p.audio = std::make_unique<AudioOutput>();
+        std::string soundError;
+        if (!p.audio->open(soundError)) {
+            Log::warning("desktop: " + soundError + "; playing without sound");
+            p.audio.reset();
+        }
+    }
+    Platform::setDesktop(true);
+    followWindowSize();
+    return true;
+}
+
+void Desktop::followWindowSize() {
+    Parts& p = *parts_;
+    int windowWidth = 0, windowHeight = 0, width = 0, height = 0;
+    SDL_GetWindowSize(p.window, &windowWidth, &windowHeight);
+    SDL_GL_GetDrawableSize(p.window, &width, &height);
+    p.width = std::max(width, 1);
+    p.height = std::max(height, 1);
+    if (Screen::width() != p.width || Screen::height() != p.height) Screen::setSize(p.width, p.height);
+    p.input->setWindowSize(windowWidth, windowHeight, p.width, p.height);
+}
+
+void Desktop::handleEvents() {
+    Parts& p = *parts_;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+            p.quit = true;
+        } else if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followWindowSize();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) p.input->releaseAllKeys();
+        } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.sym == SDLK_F11) {
+            setFullScreen(!fullScreen());
+        } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.sym == SDLK_F3) {
+            p.showFrameTime = !p.showFrameTime;
+        }
+        p.input->handle(event);  // the front end's own keys reach the game as well
+    }
+}
+
+bool Desktop::step(float realSeconds) {
+    Parts& p = *parts_;
+    p.times.tick();
+    handleEvents();
+    followWindowSize();
+    p.input->beforeFrame();
+    engine_.tick(realSeconds);
+    p.overlay.update();
+    if (Platform::quitRequested()) p.quit = true;
+    draw();
+    if (p.audio) {
+        if (AudioSystem* audio = engine_.module<AudioSystem>()) p.audio->queueFrame(*audio, realSeconds);
+    }
+    return !p.quit;
+}
+
+void Desktop::draw() {
+    Parts& p = *parts_;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, p.width, p.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(kBlank.r, kBlank.g, kBlank.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    p.scene->render(engine_.scene(), p.width, p.height);
+    p.painter->begin(p.width, p.height);
+    drawUi(engine_.scene(), *p.painter);
+    p.overlay.draw(*p.painter);
+    if (p.showFrameTime) drawFrameTime();
+    p.painter->end();
+}
+
+void Desktop::drawFrameTime() {
+    Parts& p = *parts_;
+    const float seconds = p.times.averageSeconds();
+    const SceneRenderer::Counts counts = p.scene->lastCounts();
+    char line[160];
+    std::snprintf(line, sizeof line, "%.1f ms  %.0f fps  %d meshes  %d lines  %d cameras", seconds * 1000,
+                  seconds > 0 ? 1 / seconds : 0.0f, counts.meshes, counts.lines, counts.cameras);
+    const int pixels = std::max(14, static_cast<int>(std::lround(18 * std::min(1.0f, canvasScale() * 1.5f))));
+    const float width = p.painter->textWidth(line, pixels) + 20, height = static_cast<float>(pixels) * 1.8f;
+    const Vec2 min{8, static_cast<float>(p.height) - height - 8};
+    p.painter->rect(min, {width, height}, {0, 0, 0, 0.65f}, Shape::Rounded, 6);
+    p.painter->text(line, min, {width, height}, pixels, {0.6f, 1, 0.6f, 1});
+}
+
+Pixels Desktop::capture() const {
+    const Parts& p = *parts_;
+    Pixels out;
+    out.width = p.width;
+    out.height = p.height;
+    out.rgba.resize(static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4);
+    std::vector<uint8_t> rows(out.rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // GL reads from the bottom row up; a picture file starts at the top. The window is opaque.
+    const size_t stride = static_cast<size_t>(p.width) * 4;
+    for (int y = 0; y < p.height; ++y)
+        std::copy_n(rows.data() + static_cast<size_t>(p.height - 1 - y) * stride, stride,
+                    out.rgba.data() + static_cast<size_t>(y) * stride);
+    for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    return out;
+}
+
+void Desktop::present() { SDL_GL_SwapWindow(parts_->window); }
+
+bool Desktop::frame(float realSeconds) {
+    const bool going = step(realSeconds);
+    present();
+    return going;
+}
+
+int Desktop::run(const DesktopRun& run) {
+    Clock::time_point last = Clock::now();
+    for (long long done = 0; !run.frames || done < *run.frames;) {
+        const Clock::time_point now = Clock::now();
+        const float wall = done == 0 ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
+        last = now;
+        const bool going = step(run.frameTime.value_or(wall));
+        ++done;
+        if (run.frames && done == *run.frames && !run.screenshot.empty()) {
+            std::string error;
+            if (!capture().savePng(run.screenshot, error)) {
+                std::fprintf(stderr, "skyrook: %s\n", error.c_str());
+                return 2;
+            }
+        }
+        present();
+        if (!going) break;
+    }
+    return 0;
+}
+
+void Desktop::resize(int width, int height) { SDL_SetWindowSize(parts_->window, width, height); }
+
+void Desktop::setFullScreen(bool on) {
+    SDL_SetWindowFullscreen(parts_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool Desktop::fullScreen() const { return (SDL_GetWindowFlags(parts_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+void Desktop::setFrameTimeShown(bool on) { parts_->showFrameTime = on; }
+bool Desktop::frameTimeShown() const { return parts_->showFrameTime; }
+int Desktop::width() const { return parts_->width; }
+int Desktop::height() const { return parts_->height; }
+
+}  // namespace sky::desktop

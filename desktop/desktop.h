@@ -1,0 +1,86 @@
+#pragma once
+// The desktop front end: a resizable window in which a person plays the engine's game.
+//
+// It presents the engine's state and feeds it input, nothing more: each frame it takes the
+// window's events (input_mapper.h), runs one engine frame, draws the cameras (scene_renderer.h),
+// the UI (ui_renderer.h), the simulated ads (ad_overlay.h) and, with F3, the frame time, then
+// queues the frame's sound (audio_output.h). F11 toggles full screen. The screen size the engine
+// sees (Screen) follows the window's drawable size.
+//
+// One Desktop at a time, on the main thread, for an engine that outlives it.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "desktop/pixels.h"
+#include "engine/core/engine.h"
+
+namespace sky::desktop {
+
+struct DesktopOptions {
+    int width = 1280, height = 720;  // window size in points
+    std::string title = "Skyrook";
+    bool vsync = true;
+    bool sound = true;
+    /// Key map of on-screen controls (key_map.h); empty for none.
+    std::filesystem::path keyMapFile;
+    std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+};
+
+/// How long run() goes on and what it leaves behind.
+struct DesktopRun {
+    /// Seconds each frame steps the game by; the wall clock's frame time when not given.
+    std::optional<float> frameTime;
+    /// Frames to run; until the window closes or the game quits when not given.
+    std::optional<long long> frames;
+    /// PNG written from the back buffer after the last of `frames`; empty for none.
+    std::string screenshot;
+};
+
+class Desktop {
+public:
+    /// Opens the window with an OpenGL ES 3.0 context; nullptr with `error` (one line) when there
+    /// is no display to open it on or the renderer cannot start.
+    static std::unique_ptr<Desktop> open(Engine& engine, const DesktopOptions& options, std::string& error);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    /// Window events, one engine frame of `realSeconds`, the picture drawn into the back buffer and
+    /// the frame's sound queued. False once the window was closed or the game asked to quit.
+    bool step(float realSeconds);
+    /// The back buffer as the last step drew it (before present()).
+    Pixels capture() const;
+    /// Shows the drawn picture (swaps buffers; waits for vsync when it is on).
+    void present();
+    /// step() then present().
+    bool frame(float realSeconds);
+    /// Frames until `run` says stop, the window closes or the game quits. Returns the exit status:
+    /// 0, or 2 with an error line on stderr when the screenshot cannot be written.
+    int run(const DesktopRun& run);
+
+    /// Asks the window system for a new window size in points.
+    void resize(int width, int height);
+    void setFullScreen(bool on);
+    bool fullScreen() const;
+    void setFrameTimeShown(bool on);
+    bool frameTimeShown() const;
+    /// The drawable size in pixels, as Screen has it.
+    int width() const;
+    int height() const;
+
+private:
+    struct Parts;
+    explicit Desktop(Engine& engine);
+    bool start(const DesktopOptions& options, std::string& error);
+    void handleEvents();
+    void followWindowSize();
+    void draw();
+    void drawFrameTime();
+
+    Engine& engine_;
+    std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace sky::desktop

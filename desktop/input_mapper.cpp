@@ -1,0 +1,164 @@
+#include "desktop/input_mapper.h"
+
+#include <SDL2/SDL.h>
+
+#include "engine/input/input.h"
+#include "engine/input/virtual_axes.h"
+#include "engine/ui/ui_system.h"
+
+namespace sky::desktop {
+namespace {
+
+enum PointerStep { kDown, kMove, kUp };
+
+struct MoveKey {
+    const char* name;
+    float horizontal, vertical;
+};
+constexpr MoveKey kMoveKeys[] = {
+    {"W", 0, 1}, {"Up", 0, 1}, {"S", 0, -1}, {"Down", 0, -1},
+    {"A", -1, 0}, {"Left", -1, 0}, {"D", 1, 0}, {"Right", 1, 0},
+};
+
+}  // namespace
+
+InputMapper::InputMapper(Engine& engine, AdOverlay& overlay, KeyMap keys)
+    : engine_(engine), overlay_(overlay), keys_(std::move(keys)) {}
+
+std::string InputMapper::keyName(int code) {
+    if (code >= SDLK_a && code <= SDLK_z) return std::string(1, static_cast<char>('A' + (code - SDLK_a)));
+    if (code >= SDLK_0 && code <= SDLK_9) return std::string(1, static_cast<char>('0' + (code - SDLK_0)));
+    if (code >= SDLK_F1 && code <= SDLK_F12) return "F" + std::to_string(1 + code - SDLK_F1);
+    switch (code) {
+        case SDLK_ESCAPE: return "Escape";
+        case SDLK_RETURN: case SDLK_KP_ENTER: return "Return";
+        case SDLK_SPACE: return "Space";
+        case SDLK_TAB: return "Tab";
+        case SDLK_BACKSPACE: return "Backspace";
+        case SDLK_UP: return "Up";
+        case SDLK_DOWN: return "Down";
+        case SDLK_LEFT: return "Left";
+        case SDLK_RIGHT: return "Right";
+        case SDLK_LSHIFT: return "LeftShift";
+        case SDLK_RSHIFT: return "RightShift";
+        case SDLK_LCTRL: return "LeftControl";
+        case SDLK_RCTRL: return "RightControl";
+        case SDLK_LALT: return "LeftAlt";
+        case SDLK_RALT: return "RightAlt";
+        default: return "";
+    }
+}
+
+void InputMapper::setWindowSize(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
+    drawable_ = {static_cast<float>(std::max(drawableWidth, 1)), static_cast<float>(std::max(drawableHeight, 1))};
+    pixelsPerPoint_ = {drawable_.x / static_cast<float>(std::max(windowWidth, 1)),
+                       drawable_.y / static_cast<float>(std::max(windowHeight, 1))};
+}
+
+// The centre of the pixel under the point, counted from the bottom-left.
+Vec2 InputMapper::toScreen(float windowX, float windowY) const {
+    return {(windowX + 0.5f) * pixelsPerPoint_.x, drawable_.y - (windowY + 0.5f) * pixelsPerPoint_.y};
+}
+
+bool InputMapper::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (event.key.repeat != 0) return true;
+            const std::string name = keyName(event.key.keysym.sym);
+            if (!name.empty()) key(name, event.type == SDL_KEYDOWN);
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Touches come as finger events; SDL's mouse copies of them would press twice.
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return true;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            if (down == mouseDown_) return true;
+            mouseDown_ = down;
+            pointer(mousePointer, down ? kDown : kUp,
+                    toScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) return true;
+            pointer(mousePointer, kMove, toScreen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            return true;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const SDL_TouchFingerEvent& f = event.tfinger;
+            const int step = event.type == SDL_FINGERDOWN ? kDown : event.type == SDL_FINGERMOTION ? kMove : kUp;
+            const int id = fingerPointer(f.touchId, f.fingerId, step == kDown);
+            if (id < 0) return true;  // a finger that went down before the window saw it
+            const Vec2 screen{f.x * drawable_.x, (1 - f.y) * drawable_.y};
+            pointer(id, step, screen);
+            if (step == kUp) fingers_.erase({f.touchId, f.fingerId});
+            return true;
+        }
+        default: return false;
+    }
+}
+
+int InputMapper::fingerPointer(long long touch, long long finger, bool allocate) {
+    if (auto it = fingers_.find({touch, finger}); it != fingers_.end()) return it->second;
+    if (!allocate) return -1;
+    // The smallest id not in use, so ids stay small however many touches a session has.
+    std::set<int> used;
+    for (const auto& [key, pointerId] : fingers_) used.insert(pointerId);
+    int id = firstFingerPointer;
+    while (used.contains(id)) ++id;
+    fingers_[{touch, finger}] = id;
+    return id;
+}
+
+void InputMapper::pointer(int id, int step, Vec2 screen) {
+    Input* input = engine_.module<Input>();
+    switch (step) {
+        case kDown:
+            if (overlay_.pointerDown(id, screen) || input == nullptr) return;
+            input->pointerDown(id, screen);
+            return;
+        case kMove: {
+            // Hover under a full-screen ad would reach the game through it.
+            const bool hovering = id == mousePointer && !mouseDown_;
+            if (overlay_.owns(id) || (hovering && overlay_.fullScreen()) || input == nullptr) return;
+            input->pointerMove(id, screen);
+            return;
+        }
+        case kUp:
+            if (overlay_.pointerUp(id, screen) || input == nullptr) return;
+            input->pointerUp(id, screen);
+            return;
+    }
+}
+
+void InputMapper::key(const std::string& name, bool down) {
+    if (down ? !held_.insert(name).second : held_.erase(name) == 0) return;
+    if (Input* input = engine_.module<Input>()) down ? input->pressKey(name) : input->releaseKey(name);
+    if (UiSystem* ui = engine_.module<UiSystem>()) {
+        Scene& scene = engine_.scene();
+        down ? keys_.keyDown(name, scene, *ui) : keys_.keyUp(name, scene, *ui);
+    }
+}
+
+void InputMapper::releaseAllKeys() {
+    for (const std::string& name : std::set<std::string>(held_)) key(name, false);
+}
+
+void InputMapper::beforeFrame() {
+    float horizontal = 0, vertical = 0;
+    bool any = false;
+    for (const MoveKey& k : kMoveKeys) {
+        if (!held_.contains(k.name)) continue;
+        any = true;
+        horizontal += k.horizontal;
+        vertical += k.vertical;
+    }
+    if (!any && !axesFromKeys_) return;  // the on-screen joystick has the axes
+    axesFromKeys_ = any;
+    VirtualAxes::set("Horizontal", std::clamp(horizontal, -1.0f, 1.0f));
+    VirtualAxes::set("Vertical", std::clamp(vertical, -1.0f, 1.0f));
+}
+
+}  // namespace sky::desktop

@@ -1,0 +1,61 @@
+#pragma once
+// Window input into the engine's Input, the way a phone would give it:
+// - the left mouse button is a touch pointer (id mousePointer): press, drag and release, and its
+//   moves without the button as hover; each finger of a touch screen is a pointer of its own
+//   (ids from firstFingerPointer up), several at once;
+// - keys go to Input by name (Escape is the back key, F the vehicle key);
+// - W A S D and the arrow keys set the virtual axes "Horizontal" and "Vertical" (when they exist)
+//   while any of them is held, and set them back to 0 when the last one is released;
+// - keys of the key map work their on-screen controls.
+// Pointers pass the ad overlay first, which may keep them from the game. Positions arrive in
+// window coordinates from the top-left and go on in screen pixels from the bottom-left.
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "desktop/ad_overlay.h"
+#include "desktop/key_map.h"
+#include "engine/core/engine.h"
+
+union SDL_Event;
+
+namespace sky::desktop {
+
+class InputMapper {
+public:
+    static constexpr int mousePointer = 0;
+    static constexpr int firstFingerPointer = 1;
+
+    InputMapper(Engine& engine, AdOverlay& overlay, KeyMap keys);
+
+    /// Window size in points and its drawable size in pixels (they differ on high-density screens).
+    void setWindowSize(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+    /// Feeds one event; false for events that are not input.
+    bool handle(const SDL_Event& event);
+    /// Before each engine frame: the movement keys onto the virtual axes.
+    void beforeFrame();
+    /// The window lost the keyboard: every held key goes up.
+    void releaseAllKeys();
+
+    /// The engine key name of an SDL key code, or "" for a key the engine has no name for.
+    static std::string keyName(int sdlKeycode);
+
+private:
+    Vec2 toScreen(float windowX, float windowY) const;
+    void key(const std::string& name, bool down);
+    void pointer(int id, int action, Vec2 screen);  // action: 0 down, 1 move, 2 up
+    int fingerPointer(long long touch, long long finger, bool allocate);
+
+    Engine& engine_;
+    AdOverlay& overlay_;
+    KeyMap keys_;
+    std::set<std::string> held_;
+    bool axesFromKeys_ = false;
+    bool mouseDown_ = false;
+    Vec2 pixelsPerPoint_{1, 1};
+    Vec2 drawable_{1, 1};
+    std::map<std::pair<long long, long long>, int> fingers_;  // (touch device, finger) -> pointer id
+};
+
+}  // namespace sky::desktop

@@ -1,0 +1,355 @@
+#include "desktop/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "desktop/mesh_builder.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+
+namespace sky::desktop {
+namespace {
+
+constexpr int kMaxPointLights = 4;
+constexpr const char* kEmissionKeyword = "_EMISSION";
+
+const char* kMeshVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec3 vWorld;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kMeshFragment = R"(#version 300 es
+precision highp float;
+in vec3 vNormal;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform int uPointCount;
+uniform vec4 uPointPlace[4];  // xyz position, w range
+uniform vec3 uPointColor[4];
+out vec4 outColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uToSun), 0.0);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= uPointCount) break;
+        vec3 d = uPointPlace[i].xyz - vWorld;
+        float distance = length(d);
+        float fade = clamp(1.0 - distance / uPointPlace[i].w, 0.0, 1.0);
+        light += uPointColor[i] * fade * fade * max(dot(n, d / max(distance, 1e-4)), 0.0);
+    }
+    outColor = vec4(uColor.rgb * light + uEmission, uColor.a);
+}
+)";
+
+// One triangle that covers the viewport; the fragment works out its view ray.
+const char* kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+    vNdc = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    gl_Position = vec4(vNdc, 0.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+out vec4 outColor;
+void main() {
+    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 origin = nearPoint.xyz / nearPoint.w;
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - origin);
+    vec3 color;
+    if (dir.y >= 0.0) {
+        color = mix(uHorizon, uZenith, sqrt(dir.y));
+    } else {
+        // The ground plane y = 0, in 4 m tiles that fade into the horizon haze with distance.
+        float t = origin.y > 0.0 ? -origin.y / dir.y : 0.0;
+        vec2 hit = origin.xz + dir.xz * t;
+        float tile = mod(floor(hit.x / 4.0) + floor(hit.y / 4.0), 2.0);
+        vec3 ground = uGround * (0.9 + 0.1 * tile);
+        color = mix(ground, uHorizon, clamp(t / 600.0, 0.0, 1.0) * 0.8);
+    }
+    outColor = vec4(color, 1.0);
+}
+)";
+
+const char* kLineVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kLineFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
+Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+
+Vec3 horizonOf(Color zenith) { return glm::mix(rgb(zenith), Vec3{0.88f, 0.91f, 0.95f}, 0.55f); }
+
+const Vec3 kGroundColor{0.36f, 0.40f, 0.33f};
+// Without a directional light in the scene: a sun high in the south-west, somewhat dimmed.
+const Vec3 kDefaultToSun = glm::normalize(Vec3{-0.35f, 0.85f, -0.4f});
+constexpr float kDefaultSunIntensity = 0.75f;
+
+}  // namespace
+
+SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& data) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    glBindVertexArray(0);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    return m;
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (GpuMesh& m : meshes_) {
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+    glDeleteBuffers(1, &lineBuffer_);
+    glDeleteVertexArrays(1, &lineVao_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteProgram(meshProgram_);
+    glDeleteProgram(skyProgram_);
+    glDeleteProgram(lineProgram_);
+}
+
+bool SceneRenderer::init(std::string& error) {
+    meshProgram_ = buildProgram("mesh", kMeshVertex, kMeshFragment, error);
+    if (meshProgram_ != 0) skyProgram_ = buildProgram("sky", kSkyVertex, kSkyFragment, error);
+    if (skyProgram_ != 0) lineProgram_ = buildProgram("line", kLineVertex, kLineFragment, error);
+    if (lineProgram_ == 0) return false;
+
+    const MeshShape shapes[] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder,
+                                MeshShape::Plane};
+    for (MeshShape shape : shapes) meshes_[static_cast<size_t>(shape)] = upload(buildMesh(shape));
+
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &lineVao_);
+    glBindVertexArray(lineVao_);
+    glGenBuffers(1, &lineBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<const void*>(offsetof(LineVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void SceneRenderer::gather(const Scene& scene) {
+    frame_ = {};
+    for (const auto& c : scene.components()) {
+        if (!c->active()) continue;
+        if (auto* mesh = dynamic_cast<const MeshRenderer*>(c.get())) {
+            (mesh->material.color().a < 1 ? frame_.transparent : frame_.opaque).push_back(mesh);
+        } else if (auto* line = dynamic_cast<const LineRenderer*>(c.get())) {
+            frame_.lines.push_back(line);
+        } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
+            if (light->type == LightType::Directional) {
+                if (frame_.sun == nullptr) frame_.sun = light;
+            } else if (static_cast<int>(frame_.points.size()) < kMaxPointLights) {
+                frame_.points.push_back(light);
+            }
+        }
+    }
+}
+
+void SceneRenderer::render(const Scene& scene, int width, int height) {
+    gather(scene);
+    counts_ = {};
+    const std::vector<Camera*> cameras = Camera::allActive();
+    glEnable(GL_SCISSOR_TEST);
+    for (size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], width, height, i == 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    counts_.cameras = static_cast<int>(cameras.size());
+}
+
+void SceneRenderer::drawCamera(const Camera& camera, int width, int height, bool first) {
+    const ViewportRect& v = camera.viewport;
+    const auto x = static_cast<GLint>(std::lround(v.x * static_cast<float>(width)));
+    const auto y = static_cast<GLint>(std::lround(v.y * static_cast<float>(height)));
+    const auto w = static_cast<GLsizei>(std::lround(v.width * static_cast<float>(width)));
+    const auto h = static_cast<GLsizei>(std::lround(v.height * static_cast<float>(height)));
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+
+    const Mat4 viewProjection = camera.projectionMatrix() * camera.viewMatrix();
+    const bool coversScreen = x <= 0 && y <= 0 && x + w >= width && y + h >= height;
+    if (first || !coversScreen) drawSky(camera, viewProjection);
+    drawMeshes(frame_.opaque, viewProjection, camera.clearColor);
+    drawLines(camera.object().position(), viewProjection);
+    drawMeshes(frame_.transparent, viewProjection, camera.clearColor);
+}
+
+void SceneRenderer::drawSky(const Camera& camera, const Mat4& viewProjection) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(skyProgram_);
+    const Mat4 inverse = glm::inverse(viewProjection);
+    glUniformMatrix4fv(uniform(skyProgram_, "uInverseViewProjection"), 1, GL_FALSE, &inverse[0][0]);
+    setVec3(uniform(skyProgram_, "uZenith"), rgb(camera.clearColor));
+    setVec3(uniform(skyProgram_, "uHorizon"), horizonOf(camera.clearColor));
+    setVec3(uniform(skyProgram_, "uGround"), kGroundColor);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, const Mat4& viewProjection,
+                               Color sky) {
+    if (meshes.empty()) return;
+    const bool blended = meshes.front()->material.color().a < 1;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(blended ? GL_FALSE : GL_TRUE);
+    blended ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+
+    const GLuint p = meshProgram_;
+    glUseProgram(p);
+    glUniformMatrix4fv(uniform(p, "uViewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
+    if (const Light* sun = frame_.sun) {
+        setVec3(uniform(p, "uToSun"), -sun->object().forward());
+        setVec3(uniform(p, "uSunColor"), rgb(sun->color) * sun->intensity);
+    } else {
+        setVec3(uniform(p, "uToSun"), kDefaultToSun);
+        setVec3(uniform(p, "uSunColor"), Vec3(kDefaultSunIntensity));
+    }
+    // Ambient light from above takes a little of the sky's colour, from below of the ground's.
+    setVec3(uniform(p, "uSkyAmbient"), glm::mix(Vec3(0.45f), horizonOf(sky), 0.3f));
+    setVec3(uniform(p, "uGroundAmbient"), kGroundColor * 0.6f);
+    glUniform1i(uniform(p, "uPointCount"), static_cast<GLint>(frame_.points.size()));
+    for (size_t i = 0; i < frame_.points.size(); ++i) {
+        const Light& light = *frame_.points[i];
+        const Vec3 at = light.object().position();
+        const std::string index = "[" + std::to_string(i) + "]";
+        glUniform4f(uniform(p, ("uPointPlace" + index).c_str()), at.x, at.y, at.z, std::max(light.range, 1e-3f));
+        setVec3(uniform(p, ("uPointColor" + index).c_str()), rgb(light.color) * light.intensity);
+    }
+
+    const GLint model = uniform(p, "uModel"), normalMatrix = uniform(p, "uNormalMatrix");
+    const GLint color = uniform(p, "uColor"), emission = uniform(p, "uEmission");
+    for (const MeshRenderer* mesh : meshes) {
+        const Mat4 m = mesh->object().localToWorld();
+        const glm::mat3 linear(m);
+        const float determinant = glm::determinant(linear);
+        if (determinant == 0) continue;  // scaled flat to nothing
+        const glm::mat3 normals = glm::transpose(glm::inverse(linear));
+        // The meshes wind so that the face's cross product points outward, which the left-handed
+        // projection shows clockwise; a mirroring scale turns that round.
+        glFrontFace(determinant > 0 ? GL_CW : GL_CCW);
+        glUniformMatrix4fv(model, 1, GL_FALSE, &m[0][0]);
+        glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, &normals[0][0]);
+        setColor(color, mesh->material.color());
+        const bool glows = mesh->material.isKeywordEnabled(kEmissionKeyword);
+        setVec3(emission, glows ? rgb(mesh->material.emissionColor()) : Vec3(0));
+        const GpuMesh& gpu = meshes_[static_cast<size_t>(mesh->mesh)];
+        glBindVertexArray(gpu.vao);
+        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++counts_.meshes;
+    }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+}
+
+void SceneRenderer::drawLines(Vec3 cameraPosition, const Mat4& viewProjection) {
+    lineVertices_.clear();
+    for (const LineRenderer* line : frame_.lines) {
+        const int count = line->positionCount();
+        if (count < 2) continue;
+        std::vector<Vec3> points(static_cast<size_t>(count));
+        float length = 0;
+        for (int i = 0; i < count; ++i) {
+            points[static_cast<size_t>(i)] = line->worldPosition(i);
+            if (i > 0) length += glm::distance(points[static_cast<size_t>(i - 1)], points[static_cast<size_t>(i)]);
+        }
+        // Width and colour blend along the length of the line, from the first point to the last.
+        auto widthAt = [&](float t) { return line->startWidth + (line->endWidth - line->startWidth) * t; };
+        auto colorAt = [&](float t) { return lerp(line->startColor, line->endColor, t); };
+        float travelled = 0;
+        for (size_t i = 1; i < points.size(); ++i) {
+            const Vec3 a = points[i - 1], b = points[i];
+            const float segment = glm::distance(a, b);
+            const float t0 = length > 0 ? travelled / length : 0, t1 = length > 0 ? (travelled + segment) / length : 1;
+            travelled += segment;
+            const Vec3 side = glm::cross(b - a, cameraPosition - (a + b) * 0.5f);
+            if (segment <= 0 || glm::length(side) < 1e-9f) continue;
+            const Vec3 across = glm::normalize(side) * 0.5f;
+            const Vec3 a0 = a - across * widthAt(t0), a1 = a + across * widthAt(t0);
+            const Vec3 b0 = b - across * widthAt(t1), b1 = b + across * widthAt(t1);
+            const Color ca = colorAt(t0), cb = colorAt(t1);
+            lineVertices_.insert(lineVertices_.end(), {{a0, ca}, {b0, cb}, {b1, cb}, {a0, ca}, {b1, cb}, {a1, ca}});
+        }
+        ++counts_.lines;
+    }
+    if (lineVertices_.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(lineProgram_);
+    glUniformMatrix4fv(uniform(lineProgram_, "uViewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex)),
+                 lineVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices_.size()));
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace sky::desktop
