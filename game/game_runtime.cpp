@@ -13,6 +13,7 @@
 #include "game/state/state.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ads.h"
+#include "kits/character/character.h"
 #include "kits/tween/tweens.h"
 
 namespace skyrook {
@@ -20,6 +21,7 @@ namespace skyrook {
 void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerEngineComponents(registry);
     if (registry.find("AdMediationManager") == nullptr) sky::registerAdsComponents(registry);
+    sky::registerCharacterComponents(registry);
     registerStateComponents(registry);
     registerPlayComponents(registry);
     registerPresentationComponents(registry);
