@@ -115,12 +115,17 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
     }
     p.sdlStarted = true;
     // Without a display SDL falls back to drivers that draw nowhere; a window nobody sees would
-    // look like a hung game. They are used only when asked for by name.
+    // look like a hung game. They are used only when asked for by name. Asking for the display's
+    // own driver by name says why it failed, and gives a display that was slow to answer a second
+    // chance.
     const std::string driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
-        error = "cannot open a window: no display could be reached";
-        return false;
+        SDL_VideoQuit();
+        if (SDL_VideoInit(SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "wayland" : "x11") != 0) {
+            error = std::string("cannot open a window on the display: ") + SDL_GetError();
+            return false;
+        }
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

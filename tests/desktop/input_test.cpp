@@ -130,3 +130,34 @@ TEST_F(DesktopTest, KeyMapClicksAndHoldsControlsOfTheSceneAndPassesOverMissingOn
     EXPECT_EQ(ups, 1);
     EXPECT_EQ(log.errors(), 0);
 }
+
+TEST_F(DesktopTest, F11TogglesFullScreenAndF3TheFrameTime) {
+    struct Case {
+        SDL_Keycode key;
+        const char* what;
+        bool (desktop::Desktop::*state)() const;
+    };
+    for (const Case c : {Case{SDLK_F11, "full screen", &desktop::Desktop::fullScreen},
+                         Case{SDLK_F3, "frame time", &desktop::Desktop::frameTimeShown}}) {
+        SCOPED_TRACE(c.what);
+        for (const bool expected : {true, false}) {
+            pushKey(SDL_KEYDOWN, c.key);
+            pushKey(SDL_KEYUP, c.key);
+            frames();
+            EXPECT_EQ((desktop.get()->*c.state)(), expected);
+        }
+    }
+}
+
+TEST_F(DesktopTest, FrameTimeOverlayShowsInTheTopLeftCorner) {
+    auto greenText = [](Rgb c) { return c.g > 200 && c.r < 190 && c.b < 190; };
+    auto countGreen = [&](const desktop::Pixels& p) {
+        int n = 0;
+        for (int y = 600; y < 720; ++y)
+            for (int x = 0; x < 500; ++x) n += greenText(rgbAt(p, {static_cast<float>(x), static_cast<float>(y)})) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(countGreen(frames()), 0);
+    desktop->setFrameTimeShown(true);
+    EXPECT_GT(countGreen(frames(3)), 100);
+}
