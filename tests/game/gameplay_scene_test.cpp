@@ -1,0 +1,437 @@
+// The game's own gameplay scene (content/scenes/gameplay.json), loaded through the scene loader and
+// played: its content per level, its layout on the 1280 x 720 canvas, every level from its set-up
+// to the level-complete screen, the sound names and the mute, the loading panel and the ad SDK.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/prefs/prefs.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scenes.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
+#include "game/frontend/loading_script.h"
+#include "game/frontend/sound_manger_script.h"
+#include "game/game_runtime.h"
+#include "game/outcome/countdown.h"
+#include "game/outcome/game_over_script.h"
+#include "game/play/finish_point.h"
+#include "game/play/game_play_script.h"
+#include "game/powers/intelligent_distance_calculator.h"
+#include "game/presentation/tps_player_controller.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+#include "game/state/level_constants.h"
+#include "kits/ads/ad_mediation_manager.h"
+#include "kits/ads/ad_sdk.h"
+#include "kits/character/third_person_camera.h"
+#include "tests/support/game_fixture.h"
+
+using namespace skyrook;
+using sky::AudioRequest;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+const std::string kObjective = "Canvas/ObjectiveDialog";
+const std::string kResult = "Canvas/GameOver_UI";
+
+/// Objects of `root`'s tree (root included) for which `pick` holds, in tree order.
+std::vector<sky::SceneObject*> collect(sky::SceneObject& root, const std::function<bool(sky::SceneObject&)>& pick) {
+    std::vector<sky::SceneObject*> out;
+    std::function<void(sky::SceneObject&)> walk = [&](sky::SceneObject& o) {
+        if (pick(o)) out.push_back(&o);
+        for (sky::SceneObject* child : o.children()) walk(*child);
+    };
+    walk(root);
+    return out;
+}
+
+bool overlaps(const sky::Rect& a, const sky::Rect& b) {
+    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+}
+
+bool inside(const sky::Rect& inner, const sky::Rect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max().x <= outer.max().x &&
+           inner.max().y <= outer.max().y;
+}
+
+class GamePlaySceneTest : public GameStateTest {
+protected:
+    void TearDown() override {
+        engine.reset();
+        sky::AdSdk::events().clear();
+        GameStateTest::TearDown();
+    }
+
+    /// A new process on the game's content with in-memory saved values, straight into `level`.
+    void open(int level) {
+        engine.reset();
+        sky::AdSdk::events().clear();
+        engine = std::make_unique<sky::Engine>();
+        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
+        GameConstants::levelNo = level;
+        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        frames(2);  // the first frame sets the level up
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->tick(kFrame);
+    }
+    /// Runs frames until `done` holds, at most `seconds` of play; false when it never did.
+    bool until(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame) && !done(); ++i) engine->tick(kFrame);
+        return done();
+    }
+    /// Runs frames, giving the background loader real time, until a pending scene switch is done.
+    bool untilLoaded() {
+        for (int i = 0; i < 5000 && sky::Scenes::get().pending(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine->tick(kFrame);
+        }
+        return !sky::Scenes::get().pending();
+    }
+    sky::SceneObject& at(const std::string& path) {
+        sky::SceneObject* o = engine->scene().find(path);
+        if (o == nullptr) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    bool shown(const std::string& path) { return at(path).shownInTree(); }
+    const std::string& textOf(const std::string& path) { return at(path).get<sky::Text>()->text; }
+    /// A real click through the UI, as a finger would give it.
+    void click(const std::string& path) {
+        auto* ui = engine->module<sky::UiSystem>();
+        ASSERT_TRUE(ui->click(at(path))) << path << ": " << ui->lastError();
+        frames(1);
+    }
+    GamePlayScript& play() { return *GameManager::_Instence->_gamePlayScript; }
+    sky::SceneObject& levelObject(int level) { return *play().LevelsObject.at(static_cast<size_t>(level - 1)); }
+    std::vector<sky::SceneObject*> cars(int level) {
+        return collect(levelObject(level), [](sky::SceneObject& o) { return o.compareTag("car"); });
+    }
+    std::vector<sky::SceneObject*> finishPoints(int level) {
+        return collect(levelObject(level), [](sky::SceneObject& o) { return o.get<FinishPoint>() != nullptr; });
+    }
+    /// Through the intro and the wake-up to the objective, then OK.
+    void startPlaying() {
+        ASSERT_TRUE(until([&] { return shown(kObjective); }, 30)) << "no objective dialog after the intro";
+        click(kObjective + "/Box/OkButton");
+        ASSERT_TRUE(GameConstants::isGameStarted);
+    }
+
+    std::unique_ptr<sky::Engine> engine;
+    sky::CapturingLog log;
+};
+
+// ---- content ---------------------------------------------------------------------------------
+
+TEST_F(GamePlaySceneTest, LoadsWithEveryPartTheLevelLoopUsesAndNoErrors) {
+    open(1);
+    ASSERT_NE(GameManager::_Instence.tryGet(), nullptr);
+    GameManager& r = *GameManager::_Instence;
+    EXPECT_EQ(&r.object(), &at("GameManager"));
+    const std::vector<std::pair<const char*, bool>> filled = {
+        {"_vTPCamera", r._vTPCamera.tryGet() != nullptr},
+        {"_gamePlayScript", r._gamePlayScript.tryGet() != nullptr},
+        {"_gameOverScript", r._gameOverScript.tryGet() != nullptr},
+        {"_tpsPlayerContoller", r._tpsPlayerContoller.tryGet() != nullptr},
+        {"tpsPlayerController", r.tpsPlayerController.tryGet() != nullptr},
+        {"_loadingScript", r._loadingScript.tryGet() != nullptr},
+        {"_soundManager", r._soundManager.tryGet() != nullptr},
+        {"IntelligentDistance", r.IntelligentDistance.tryGet() != nullptr},
+        {"timer", r.timer.tryGet() != nullptr},
+        {"garabageCollector_UI", r.garabageCollector_UI.tryGet() != nullptr},
+        {"player_UI", r.player_UI.tryGet() != nullptr},
+        {"gameOver_UI", r.gameOver_UI.tryGet() != nullptr},
+        {"loading_UI", r.loading_UI.tryGet() != nullptr},
+        {"pauseDialog_UI", r.pauseDialog_UI.tryGet() != nullptr},
+        {"rateUs_UI", r.rateUs_UI.tryGet() != nullptr},
+        {"reviveDialog_UI", r.reviveDialog_UI.tryGet() != nullptr},
+        {"arrow_UI", r.arrow_UI.tryGet() != nullptr},
+        {"flyingControls", r.flyingControls.tryGet() != nullptr},
+        {"playerControls", r.playerControls.tryGet() != nullptr},
+        {"tpsCamera", r.tpsCamera.tryGet() != nullptr},
+        {"pauseButton", r.pauseButton.tryGet() != nullptr},
+        {"dishUI", r.dishUI.tryGet() != nullptr},
+        {"heroAction_Button", r.heroAction_Button.tryGet() != nullptr},
+        {"pause_Button", r.pause_Button.tryGet() != nullptr},
+        {"action_Button", r.action_Button.tryGet() != nullptr},
+        {"GO_Next_Button", r.GO_Next_Button.tryGet() != nullptr},
+        {"cash_Text", r.cash_Text.tryGet() != nullptr},
+    };
+    for (const auto& [field, isFilled] : filled) EXPECT_TRUE(isFilled) << field;
+    // Both hero handles name the hero; the gameplay camera is the main camera.
+    EXPECT_EQ(r._tpsPlayerContoller.tryGet(), r.tpsPlayerController.tryGet());
+    EXPECT_TRUE(r._tpsPlayerContoller->object().compareTag("Player"));
+    EXPECT_TRUE(r.tpsCamera->compareTag("MainCamera"));
+    EXPECT_NE(r.tpsCamera->get<sky::Camera>(), nullptr);
+    EXPECT_EQ(r.pauseButton.tryGet(), r.pause_Button.tryGet());
+    // The loading panel loads nothing by itself: only callers name a scene.
+    EXPECT_EQ(r._loadingScript->SceneName, "");
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
+    open(1);
+    GamePlayScript& p = play();
+    for (const auto* list : {&p.LevelsObject, &p.LevelSpawnPoint, &p.EnemiesPostion, &p.levelEnemies}) {
+        ASSERT_EQ(list->size(), 10u);
+        for (const auto& entry : *list) EXPECT_NE(entry.tryGet(), nullptr);
+    }
+    EXPECT_EQ(p.policeStars.size(), 3u);
+    EXPECT_GE(p.trail.size(), 4u);
+    for (int level = 1; level <= 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const size_t i = static_cast<size_t>(level - 1);
+        sky::SceneObject& site = levelObject(level);
+        EXPECT_EQ(site.shownSelf(), level == 1);  // only the level in play is shown
+        for (const auto* list : {&p.LevelSpawnPoint, &p.EnemiesPostion, &p.levelEnemies})
+            EXPECT_EQ((*list)[i]->parent(), &site);
+
+        const auto finishes = finishPoints(level);
+        ASSERT_FALSE(finishes.empty());
+        for (sky::SceneObject* f : finishes) {
+            auto* volume = f->get<sky::BoxCollider>();
+            ASSERT_NE(volume, nullptr);
+            EXPECT_TRUE(volume->isTrigger);
+        }
+        const auto levelCars = cars(level);
+        EXPECT_EQ(static_cast<int>(levelCars.size()), LevelConstants::totalEnemyKill[i]);
+        for (sky::SceneObject* car : levelCars) {
+            EXPECT_NE(car->get<sky::RigidBody>(), nullptr);
+            EXPECT_NE(car->get<sky::BoxCollider>(), nullptr);
+            EXPECT_NE(car->get<sky::MeshRenderer>(), nullptr);
+            // A few metres from the finish point, not already in it.
+            const float d = glm::distance(car->position(), finishes.front()->position());
+            EXPECT_GT(d, 5.0f) << car->path();
+            EXPECT_LT(d, 15.0f) << car->path();
+        }
+    }
+}
+
+TEST_F(GamePlaySceneTest, TextsAreReadableAndControlsBigEnoughToTouch) {
+    open(1);
+    sky::SceneObject& canvas = at("Canvas");
+    for (sky::SceneObject* o : collect(canvas, [](sky::SceneObject& x) { return x.get<sky::Text>() != nullptr; }))
+        EXPECT_GE(o->get<sky::Text>()->fontSize, 24) << o->path();
+    for (sky::SceneObject* o : collect(canvas, [](sky::SceneObject& x) { return x.get<sky::Button>() != nullptr; })) {
+        const sky::Rect r = o->get<sky::UiRect>()->canvasRect();
+        EXPECT_GE(r.size.x, 80.0f) << o->path();
+        EXPECT_GE(r.size.y, 60.0f) << o->path();
+        EXPECT_TRUE(inside(r, {{0, 0}, sky::canvasSize})) << o->path();
+    }
+}
+
+TEST_F(GamePlaySceneTest, DialogsAreCentredAndTheirPartsDoNotOverlap) {
+    open(1);
+    const sky::Vec2 centre = sky::canvasSize * 0.5f;
+    for (const char* box : {"Canvas/ObjectiveDialog/Box", "Canvas/InventoryHint/Box", "Canvas/PauseDialog/Box",
+                            "Canvas/PauseDialog/QuitConfirm/Box", "Canvas/GameOver_UI/Box", "Canvas/RateUs_UI/Box",
+                            "Canvas/ReviveDialog_UI/Box"}) {
+        SCOPED_TRACE(box);
+        const sky::Rect outer = at(box).get<sky::UiRect>()->canvasRect();
+        EXPECT_EQ(outer.center(), centre);
+        EXPECT_TRUE(inside(outer, {{0, 0}, sky::canvasSize}));
+        const auto& parts = at(box).children();
+        for (size_t a = 0; a < parts.size(); ++a) {
+            const sky::Rect ra = parts[a]->get<sky::UiRect>()->canvasRect();
+            EXPECT_TRUE(inside(ra, outer)) << parts[a]->name();
+            for (size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_FALSE(overlaps(ra, parts[b]->get<sky::UiRect>()->canvasRect()))
+                    << parts[a]->name() << " and " << parts[b]->name();
+        }
+    }
+}
+
+TEST_F(GamePlaySceneTest, HudPartsKeepApartInsideTheCanvas) {
+    open(1);
+    // The HUD's own pieces (full-canvas containers left out), as they sit before anything moves them.
+    std::vector<sky::SceneObject*> parts;
+    for (const char* root : {"Canvas/HUD/Player_UI", "Canvas/HUD/Arrow_UI"})
+        for (sky::SceneObject* child : at(root).children())
+            if (child->get<sky::UiRect>()->canvasRect().size != sky::canvasSize && child->name() != "Marker")
+                parts.push_back(child);
+    parts.push_back(&at("Canvas/HUD/PauseButton"));
+    for (size_t a = 0; a < parts.size(); ++a) {
+        const sky::Rect ra = parts[a]->get<sky::UiRect>()->canvasRect();
+        EXPECT_TRUE(inside(ra, {{0, 0}, sky::canvasSize})) << parts[a]->path();
+        for (size_t b = a + 1; b < parts.size(); ++b)
+            EXPECT_FALSE(overlaps(ra, parts[b]->get<sky::UiRect>()->canvasRect()))
+                << parts[a]->path() << " and " << parts[b]->path();
+    }
+    // The arrow's marker is placed at canvas points: anchored at the lower-left of a full canvas.
+    sky::SceneObject& marker = at("Canvas/HUD/Arrow_UI/Marker");
+    marker.get<sky::UiRect>()->setAnchoredPosition({300, 200});
+    EXPECT_EQ(marker.get<sky::UiRect>()->canvasRect().center(), sky::Vec2(300, 200));
+}
+
+// ---- the level loop --------------------------------------------------------------------------
+
+TEST_F(GamePlaySceneTest, EveryLevelCompletesOnceWhenItsCarsReachTheFinishPoint) {
+    for (int level = 1; level <= 10; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        skyrook::testing::restoreStatics();
+        open(level);
+        EXPECT_TRUE(levelObject(level).shownSelf());
+        EXPECT_EQ(textOf("Canvas/HUD/Player_UI/CashPanel/CashText"), "$0");
+        startPlaying();
+        EXPECT_EQ(textOf(kObjective + "/Box/DayText"), "Day " + std::to_string(level));
+
+        const auto levelCars = cars(level);
+        const sky::Vec3 finish = finishPoints(level).front()->position();
+        for (size_t c = 0; c < levelCars.size(); ++c) {
+            EXPECT_FALSE(GameConstants::levelComplete) << "before car " << c + 1;
+            levelCars[c]->setPosition(finish + sky::Vec3(2.0f * static_cast<float>(c) - 2, 1, 0));
+            ASSERT_TRUE(until([&] { return play().hitCount == static_cast<int>(c) + 1; }, 1)) << "car " << c + 1;
+        }
+        EXPECT_TRUE(GameConstants::levelComplete);
+        ASSERT_TRUE(until([&] { return shown(kResult); }, 3));
+        const int paid = LevelConstants::totalPenniesToCollect[static_cast<size_t>(level - 1)];
+        EXPECT_EQ(textOf(kResult + "/Box/Title"), "LeveL COMPLETE");
+        EXPECT_EQ(sky::Prefs::getInt("cash"), paid);
+        EXPECT_EQ(textOf(kResult + "/Box/TotalCashText"), std::to_string(paid));
+        EXPECT_EQ(GameConstants::levelNo, level + 1);
+        EXPECT_EQ(sky::Prefs::getInt("unlocklevel"), level + 1);
+        EXPECT_EQ(shown(kResult + "/Box/NextButton"), level < 10);
+
+        // A car made countable again and driven back in changes nothing: the level is done.
+        levelCars.front()->setTag("car");
+        levelCars.front()->setPosition(finish + sky::Vec3(0, 1, 30));
+        frames(5);
+        levelCars.front()->setPosition(finish + sky::Vec3(0, 1, 0));
+        frames(200);
+        EXPECT_EQ(sky::Prefs::getInt("cash"), paid);
+        EXPECT_EQ(GameConstants::levelNo, level + 1);
+    }
+}
+
+TEST_F(GamePlaySceneTest, TheNextButtonLoadsTheAdvancedLevelTwoSecondsLater) {
+    open(6);
+    startPlaying();
+    cars(6).front()->setPosition(finishPoints(6).front()->position() + sky::Vec3(0, 1, 0));
+    ASSERT_TRUE(until([&] { return shown(kResult); }, 3));
+    GameManager* before = GameManager::_Instence.tryGet();
+    click(kResult + "/Box/NextButton");
+    EXPECT_TRUE(shown("Canvas/Loading_UI"));
+    frames(static_cast<int>(1.9f / kFrame));
+    EXPECT_EQ(GameManager::_Instence.tryGet(), before);
+    EXPECT_FALSE(sky::Scenes::get().pending());
+    // The wait ends at 2 s; the background load then takes what real time it needs.
+    ASSERT_TRUE(until([&] { return sky::Scenes::get().pending() || GameManager::_Instence.tryGet() != before; }, 0.2f));
+    ASSERT_TRUE(untilLoaded());
+    frames(1);
+    EXPECT_EQ(GameConstants::levelNo, 7);
+    EXPECT_TRUE(levelObject(7).shownSelf());
+    EXPECT_FALSE(levelObject(6).shownSelf());
+}
+
+TEST_F(GamePlaySceneTest, TheLoadingPanelCountsUpButLeavesLoadingToItsCaller) {
+    open(1);
+    at("Canvas/Loading_UI").show();  // as a result button shows it before loading by itself
+    GameManager* registry = GameManager::_Instence.tryGet();
+    frames(static_cast<int>(4 / kFrame));
+    EXPECT_EQ(textOf("Canvas/Loading_UI/PercentageText"), "100%");
+    EXPECT_EQ(textOf("Canvas/Loading_UI/LoadingText"), "Almost there...");
+    EXPECT_FALSE(sky::Scenes::get().pending());
+    EXPECT_EQ(GameManager::_Instence.tryGet(), registry);
+}
+
+// ---- sounds ----------------------------------------------------------------------------------
+
+TEST_F(GamePlaySceneTest, EverySoundNamePlaysItsClipTheWayItShould) {
+    open(1);
+    SoundMangerScript& sound = *GameManager::_Instence->_soundManager;
+    sky::AudioSystem& audio = sky::AudioSystem::get();
+    const std::string main = "SoundManager", music = "SoundManager/GamePlayMusic", jingles = "SoundManager/GameOverAudio";
+    using K = AudioRequest::Kind;
+    struct Case {
+        const char* name;
+        std::vector<AudioRequest> asked;
+    };
+    const std::vector<Case> cases = {
+        {"buttonClick", {{K::OneShot, main, "buttonClick", 1}}},
+        {"coincollect", {{K::OneShot, main, "coincollect", 1}}},
+        {"parkingComplete", {{K::OneShot, main, "parkingComplete", 1}}},
+        {"successfullyPurchased", {{K::OneShot, main, "successfullyPurchased", 1}}},
+        {"timerWarning", {{K::OneShot, main, "timerWarning", 1}}},
+        {"xpIncreament", {{K::OneShot, main, "xpIncreament", 1}}},
+        {"xpDecreament", {{K::OneShot, main, "xpDecreament", 1}}},
+        {"mainmenu", {{K::Play, main, "mainmenu", 0.6f}}},
+        {"selection", {{K::Play, main, "selection", 0.6f}}},
+        {"levelComplete", {{K::Stop, main, "", 0}, {K::Volume, music, "", 0.4f}, {K::Play, jingles, "levelComplete", 0.9f}}},
+        {"levelFailed", {{K::Stop, main, "", 0}, {K::Volume, music, "", 0.4f}, {K::Play, jingles, "levelFailed", 0.9f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio.clearRequests();
+        sound.PlayAudioClip(c.name);
+        // Giving a source another clip stops its old one first; what counts is what plays, and
+        // the jingles' stop of the main source.
+        std::vector<AudioRequest> asked = audio.requests();
+        const bool jingle = c.asked.front().kind == K::Stop;
+        std::erase_if(asked, [&](const AudioRequest& r) { return r.kind == K::Stop && !(jingle && r.source == main); });
+        EXPECT_EQ(asked, c.asked);
+    }
+    // Names differ from those only by case, or are not sound names at all: nothing plays.
+    for (const char* other : {"CoinCollect", "Coincollect", "", "seatBelt"}) {
+        audio.clearRequests();
+        log.clear();
+        sound.PlayAudioClip(other);
+        EXPECT_TRUE(audio.requests().empty()) << other;
+        EXPECT_TRUE(log.contains("There is no audio Clip to play")) << other;
+    }
+}
+
+TEST_F(GamePlaySceneTest, ThePauseDialogSoundButtonMutesEverythingUntilPressedAgain) {
+    open(1);
+    play().PauseButton_OnClick();
+    frames(1);
+    const std::string soundButton = "Canvas/PauseDialog/Box/SoundButton";
+    click(soundButton);
+    EXPECT_TRUE(SoundMangerScript::AudioOn_OFF);
+    EXPECT_EQ(sky::AudioListener::volume(), 0.0f);
+    // The mute outlives the scene: a restart stays silent.
+    ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+    frames(2);
+    EXPECT_EQ(sky::AudioListener::volume(), 0.0f);
+    play().PauseButton_OnClick();
+    frames(1);
+    click(soundButton);
+    EXPECT_FALSE(SoundMangerScript::AudioOn_OFF);
+    EXPECT_EQ(sky::AudioListener::volume(), 1.0f);
+}
+
+// ---- ads -------------------------------------------------------------------------------------
+
+TEST_F(GamePlaySceneTest, OpenedFirstItBringsTheAdSdkThatLaterLoadsKeep) {
+    open(1);
+    sky::AdMediationManager* ads = sky::AdMediationManager::current();
+    ASSERT_NE(ads, nullptr);
+    EXPECT_TRUE(ads->initialised());
+    EXPECT_TRUE(until([] { return GameOverScript::isRewardedLoaded; }, 2));
+    ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+    frames(2);
+    EXPECT_EQ(sky::AdMediationManager::current(), ads);
+    const auto managers = collect(at("AdMediation"), [](sky::SceneObject& o) { return o.get<sky::AdMediationManager>() != nullptr; });
+    EXPECT_EQ(managers.size(), 1u);
+    int named = 0;
+    for (sky::SceneObject* root : engine->scene().roots()) named += root->name() == "AdMediation";
+    EXPECT_EQ(named, 1);
+}
+
+}  // namespace
