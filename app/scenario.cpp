@@ -86,7 +86,7 @@ const std::map<std::string, std::pair<int, int>>& conditionArity() {
     static const std::map<std::string, std::pair<int, int>> table = {
         {"shown", {1, 1}}, {"hidden", {1, 1}}, {"text", {2, 2}},  {"color", {2, 5}}, {"pref", {2, 2}},
         {"log", {1, 1}},   {"no-log", {1, 1}}, {"scene", {1, 1}}, {"value", {3, 3}}, {"url", {1, 1}},
-        {"sound", {1, 1}}, {"ad", {1, 1}},     {"quit", {0, 0}},  {"muted", {1, 1}}, {"unmuted", {1, 1}},
+        {"sound", {1, 1}}, {"ad", {1, 2}},     {"quit", {0, 0}},  {"muted", {1, 1}}, {"unmuted", {1, 1}},
     };
     return table;
 }
@@ -424,8 +424,12 @@ bool Scenario::check(sky::Engine& engine, const std::vector<std::string>& w, siz
         auto* ads = sky::AdMediationManager::current();
         found = "no such request";
         if (ads == nullptr) return found = "no ad SDK", false;
-        for (const auto& r : ads->requests())
-            if (sky::adRequestKindName(r.kind) == w[at + 1]) return found = "a request", true;
+        const bool withParameters = w.size() > at + 2;
+        for (const auto& r : ads->requests()) {
+            if (sky::adRequestKindName(r.kind) != w[at + 1]) continue;
+            if (!withParameters || r.parameters.find(w[at + 2]) != std::string::npos) return found = "a request", true;
+            found = "requests with other parameters (" + r.parameters + ")";
+        }
         return false;
     }
     if (name == "muted" || name == "unmuted") {

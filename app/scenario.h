@@ -31,7 +31,8 @@
 //                                 adds) compared with OP: == != < <= > >=
 //   url "ADDRESS"                 the address was handed to the platform's opener
 //   sound "CLIP"                  the audio layer was asked to play CLIP (as a clip or a one-shot)
-//   ad KIND                       the ad SDK was asked for KIND (ShowInterstitial, ShowBanner, ...)
+//   ad KIND ["PARAMETERS"]        the ad SDK was asked for KIND (ShowInterstitial, ShowBanner, ...),
+//                                 with PARAMETERS within its parameters if given (show=false)
 //   quit                          the game asked to quit
 //   muted PATH | unmuted PATH     the audio source on the object is (not) muted
 //

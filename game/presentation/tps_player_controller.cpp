@@ -46,6 +46,9 @@ sky::Routine TpsPlayerController::EmisionRun() {
 const sky::SceneObject* TpsPlayerController::levelEnemy() {
     // Checked quietly here, every frame; a missing enemy is logged once, not once per frame.
     const int level = GameConstants::levelNo;
+    // Level 0 is the way out: the main-menu buttons clear the level while this scene still runs
+    // its last seconds. Nothing to measure then, and nothing wrong.
+    if (level == 0) return nullptr;
     std::string missing;
     if (const GameManager* registry = GameManager::_Instence.tryGet(); registry == nullptr) {
         missing = "there is no gameplay registry";

@@ -127,4 +127,14 @@ TEST_F(BeaconTest, NoEnemyForTheLevelIsOneErrorAndNoGlow) {
     EXPECT_TRUE(log.contains("level 11 is outside 1 to 10"));
 }
 
+TEST_F(BeaconTest, LeavingForTheMenuStopsTheGlowWithoutAnError) {
+    enemyAt(5);
+    world().seconds(1);
+    log.clear();
+    GameConstants::levelNo = 0;  // the main-menu buttons clear the level; the scene runs 2 s more
+    world().heroLook->material.setEmissionColor(sky::Color::black());
+    EXPECT_TRUE(glowStarts(3).empty());
+    EXPECT_EQ(log.errors(), 0);
+}
+
 }  // namespace
