@@ -16,28 +16,40 @@ else
   ctest --preset debug --parallel "$jobs"
 fi
 
-# Scenario scripts play the game headless and fail the run when any of them fails.
+# Scenario scripts play the game headless and fail the run when any of them fails. A script in
+# content/scenarios has a data folder of its own; the scripts of a subfolder share one, in name
+# order, as one player's runs one after another. Then the demo of the start command plays.
 if [ -d content/scenarios ]; then
   skyrook=build/debug/app/skyrook
-  if [ -x "$skyrook" ] && "$skyrook" --help 2>/dev/null | grep -q -- '--script'; then
-    passed=0
-    failed=()
-    while IFS= read -r script; do
-      data="$(mktemp -d)"
-      echo "scenario: $script"
-      if timeout 600 "$skyrook" --headless --script "$script" --data-dir "$data" </dev/null; then
-        passed=$((passed + 1))
-      else
-        failed+=("$script")
-      fi
-      rm -rf "$data"
-    done < <(find content/scenarios -type f -name '*.scn' | sort)
-    echo "scenarios: $passed passed, ${#failed[@]} failed"
-    if [ "${#failed[@]}" -ne 0 ]; then
-      printf 'failed scenario: %s\n' "${failed[@]}" >&2
-      exit 1
+  passed=0
+  failed=()
+  play() {  # play SCRIPT DATA
+    echo "scenario: $1"
+    if timeout 600 "$skyrook" --headless --script "$1" --data-dir "$2" </dev/null; then
+      passed=$((passed + 1))
+    else
+      failed+=("$1")
     fi
-  else
-    echo "scenarios: not run, $skyrook has no --script mode yet"
+  }
+  while IFS= read -r script; do
+    data="$(mktemp -d)"
+    play "$script" "$data"
+    rm -rf "$data"
+  done < <(find content/scenarios -maxdepth 1 -type f -name '*.scn' | sort)
+  while IFS= read -r group; do
+    data="$(mktemp -d)"
+    while IFS= read -r script; do play "$script" "$data"; done < <(find "$group" -type f -name '*.scn' | sort)
+    rm -rf "$data"
+  done < <(find content/scenarios -mindepth 1 -maxdepth 1 -type d | sort)
+  if [ -f content/demo/autoplay.scn ]; then
+    data="$(mktemp -d)"
+    echo "demo: content/demo/autoplay.scn"
+    if timeout 600 "$skyrook" --headless --data-dir "$data" </dev/null; then passed=$((passed + 1)); else failed+=("demo"); fi
+    rm -rf "$data"
+  fi
+  echo "scenarios: $passed passed, ${#failed[@]} failed"
+  if [ "${#failed[@]}" -ne 0 ]; then
+    printf 'failed scenario: %s\n' "${failed[@]}" >&2
+    exit 1
   fi
 fi
