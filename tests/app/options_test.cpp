@@ -1,0 +1,47 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using skyrook::parseOptions;
+
+namespace {
+
+std::string errorOf(std::vector<const char*> args) {
+    args.insert(args.begin(), "skyrook");
+    std::string error;
+    auto options = parseOptions(static_cast<int>(args.size()), args.data(), error);
+    return options ? "" : error;
+}
+
+}  // namespace
+
+TEST(AppOptions, BadFlagsAreOneLineNamingTheFlagAndWhatWasExpected) {
+    struct Case { std::vector<const char*> args; const char* error; };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown flag '--bogus' (see --help)"},
+        {{"--frames", "ten"}, "--frames: expected a whole number of at least 0, found 'ten'"},
+        {{"--frames", "-3"}, "--frames: expected a whole number of at least 0, found '-3'"},
+        {{"--frame-time", "0"}, "--frame-time: expected seconds above 0 and at most 1, found '0'"},
+        {{"--level", "11"}, "--level: expected a level number from 1 to 10, found '11'"},
+        {{"--script"}, "--script: expected a script file after it"},
+        {{"--data-dir", "--headless"}, "--data-dir: expected a folder after it"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(errorOf(c.args), c.error) << c.args[0];
+}
+
+TEST(AppOptions, GoodFlagsAreRead) {
+    const char* args[] = {"skyrook", "--headless", "--frames", "120", "--frame-time", "0.02", "--level", "3",
+                          "--scene", "GamePlay", "--data-dir", "/tmp/d", "--script", "a.scn"};
+    std::string error;
+    auto options = parseOptions(14, args, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->headless);
+    EXPECT_EQ(options->frames, 120);
+    EXPECT_FLOAT_EQ(*options->frameTime, 0.02f);
+    EXPECT_EQ(options->level, 3);
+    EXPECT_EQ(options->scene, "GamePlay");
+    EXPECT_EQ(options->dataDir, "/tmp/d");
+    EXPECT_EQ(options->script, "a.scn");
+}
