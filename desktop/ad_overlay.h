@@ -36,10 +36,10 @@ public:
     bool fullScreen() const { return state_.interstitial || state_.rewardedVideo; }
     /// The close button of the full-screen ad, in screen pixels; none while it is not shown.
     std::optional<Rect> closeButton() const;
-    /// Visible banners' rects in screen pixels.
-    std::vector<Rect> bannerRects() const;
 
 private:
+    /// Visible banners' rects in screen pixels.
+    std::vector<Rect> bannerRects() const;
     /// Real seconds the full-screen ad has been on screen.
     float secondsShown() const;
 

@@ -15,13 +15,15 @@ constexpr float kMostQueuedSeconds = AudioOutput::leadSeconds * 4;
 
 AudioOutput::~AudioOutput() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool AudioOutput::open(std::string& error) {
-    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    if (!subsystem_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no sound: ") + SDL_GetError();
         return false;
     }
+    subsystem_ = true;
     SDL_AudioSpec want{};
     want.freq = sampleRate;
     want.format = AUDIO_F32SYS;

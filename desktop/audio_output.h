@@ -25,9 +25,9 @@ public:
     AudioOutput& operator=(const AudioOutput&) = delete;
     ~AudioOutput();
 
-    /// Opens the system's default device; false with `error` when there is none to open.
+    /// Opens the system's default device (SDL_AUDIODRIVER may name SDL's driver); false with
+    /// `error` when there is none to open.
     bool open(std::string& error);
-    bool isOpen() const { return device_ != 0; }
     /// Queues the mix of the frame that just ran, `realSeconds` long.
     void queueFrame(AudioSystem& audio, float realSeconds);
     /// Seconds of sound waiting to be played.
@@ -36,6 +36,7 @@ public:
 private:
     void queue(const std::vector<float>& mono);
 
+    bool subsystem_ = false;  // this output started SDL's audio (SDL counts the starts)
     unsigned device_ = 0;
     double carry_ = 0;  // fraction of a sample left over from the frames so far
     std::vector<float> mono_, stereo_;

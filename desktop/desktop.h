@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "desktop/font.h"
 #include "desktop/pixels.h"
 #include "engine/core/engine.h"
 
@@ -25,7 +26,7 @@ struct DesktopOptions {
     bool sound = true;
     /// Key map of on-screen controls (key_map.h); empty for none.
     std::filesystem::path keyMapFile;
-    std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::filesystem::path fontFile = Font::systemFontPath;
 };
 
 /// How long run() goes on and what it leaves behind.

@@ -60,43 +60,43 @@ Vec2 InputMapper::toScreen(float windowX, float windowY) const {
     return {(windowX + 0.5f) * pixelsPerPoint_.x, drawable_.y - (windowY + 0.5f) * pixelsPerPoint_.y};
 }
 
-bool InputMapper::handle(const SDL_Event& event) {
+void InputMapper::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (event.key.repeat != 0) return true;
+            if (event.key.repeat != 0) return;
             const std::string name = keyName(event.key.keysym.sym);
             if (!name.empty()) key(name, event.type == SDL_KEYDOWN);
-            return true;
+            return;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             // Touches come as finger events; SDL's mouse copies of them would press twice.
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return true;
+            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            if (down == mouseDown_) return true;
+            if (down == mouseDown_) return;
             mouseDown_ = down;
             pointer(mousePointer, down ? kDown : kUp,
                     toScreen(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
-            return true;
+            return;
         }
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID) return true;
+            if (event.motion.which == SDL_TOUCH_MOUSEID) return;
             pointer(mousePointer, kMove, toScreen(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
-            return true;
+            return;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             const SDL_TouchFingerEvent& f = event.tfinger;
             const int step = event.type == SDL_FINGERDOWN ? kDown : event.type == SDL_FINGERMOTION ? kMove : kUp;
             const int id = fingerPointer(f.touchId, f.fingerId, step == kDown);
-            if (id < 0) return true;  // a finger that went down before the window saw it
+            if (id < 0) return;  // a finger that went down before the window saw it
             const Vec2 screen{f.x * drawable_.x, (1 - f.y) * drawable_.y};
             pointer(id, step, screen);
             if (step == kUp) fingers_.erase({f.touchId, f.fingerId});
-            return true;
+            return;
         }
-        default: return false;
+        default: return;
     }
 }
 

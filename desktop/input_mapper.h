@@ -31,8 +31,8 @@ public:
 
     /// Window size in points and its drawable size in pixels (they differ on high-density screens).
     void setWindowSize(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
-    /// Feeds one event; false for events that are not input.
-    bool handle(const SDL_Event& event);
+    /// Feeds one event; events that are not input are passed over.
+    void handle(const SDL_Event& event);
     /// Before each engine frame: the movement keys onto the virtual axes.
     void beforeFrame();
     /// The window lost the keyboard: every held key goes up.

@@ -74,11 +74,6 @@ float kindOf(Shape shape) {
     return kPlain;
 }
 
-void attribute(GLuint index, int count, size_t offset, GLsizei stride) {
-    glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
-}
-
 }  // namespace
 
 Painter::~Painter() {
@@ -95,13 +90,12 @@ bool Painter::init(std::string& error) {
     glBindVertexArray(vao_);
     glGenBuffers(1, &buffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    constexpr auto stride = static_cast<GLsizei>(sizeof(Vertex));
-    attribute(0, 2, offsetof(Vertex, position), stride);
-    attribute(1, 2, offsetof(Vertex, uv), stride);
-    attribute(2, 4, offsetof(Vertex, color), stride);
-    attribute(3, 2, offsetof(Vertex, local), stride);
-    attribute(4, 2, offsetof(Vertex, half), stride);
-    attribute(5, 2, offsetof(Vertex, shape), stride);
+    floatAttribute(0, 2, offsetof(Vertex, position), sizeof(Vertex));
+    floatAttribute(1, 2, offsetof(Vertex, uv), sizeof(Vertex));
+    floatAttribute(2, 4, offsetof(Vertex, color), sizeof(Vertex));
+    floatAttribute(3, 2, offsetof(Vertex, local), sizeof(Vertex));
+    floatAttribute(4, 2, offsetof(Vertex, half), sizeof(Vertex));
+    floatAttribute(5, 2, offsetof(Vertex, shape), sizeof(Vertex));
     glBindVertexArray(0);
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -161,7 +155,6 @@ void Painter::end() {
                 addQuad(t.min + g.min, t.min + g.max, g.uvAtMin, g.uvAtMax, t.color, {0, 0}, {0, 0}, {kGlyph, 0});
         }
     }
-    lastQuads_ = static_cast<int>(vertices_.size() / 6);
     if (vertices_.empty()) return;
 
     glBindTexture(GL_TEXTURE_2D, atlas_);

@@ -41,8 +41,6 @@ public:
 
     /// Width in pixels of `text` on one line at `pixelSize` (prepares that size).
     float textWidth(const std::string& text, int pixelSize);
-    /// Quads drawn by the last end() (frame-time overlay).
-    int lastQuadCount() const { return lastQuads_; }
 
 private:
     struct RectItem {
@@ -74,7 +72,6 @@ private:
     int width_ = 1, height_ = 1;
     std::vector<std::variant<RectItem, TextItem>> items_;
     std::vector<Vertex> vertices_;
-    int lastQuads_ = 0;
 };
 
 }  // namespace sky::desktop

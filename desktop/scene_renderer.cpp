@@ -84,12 +84,13 @@ void main() {
     if (dir.y >= 0.0) {
         color = mix(uHorizon, uZenith, sqrt(dir.y));
     } else {
-        // The ground plane y = 0, in 4 m tiles that fade into the horizon haze with distance.
+        // The ground plane y = 0, in 4 m tiles that fade into the horizon haze with distance, all
+        // the way to the sky's own colour at the horizon.
         float t = origin.y > 0.0 ? -origin.y / dir.y : 0.0;
         vec2 hit = origin.xz + dir.xz * t;
         float tile = mod(floor(hit.x / 4.0) + floor(hit.y / 4.0), 2.0);
         vec3 ground = uGround * (0.9 + 0.1 * tile);
-        color = mix(ground, uHorizon, clamp(t / 600.0, 0.0, 1.0) * 0.8);
+        color = mix(ground, uHorizon, 1.0 - exp(-t / 400.0));
     }
     outColor = vec4(color, 1.0);
 }
@@ -136,12 +137,8 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& data) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+    floatAttribute(0, 3, offsetof(MeshVertex, position), sizeof(MeshVertex));
+    floatAttribute(1, 3, offsetof(MeshVertex, normal), sizeof(MeshVertex));
     glBindVertexArray(0);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     return m;
@@ -176,12 +173,8 @@ bool SceneRenderer::init(std::string& error) {
     glBindVertexArray(lineVao_);
     glGenBuffers(1, &lineBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
-                          reinterpret_cast<const void*>(offsetof(LineVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
-                          reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+    floatAttribute(0, 3, offsetof(LineVertex, position), sizeof(LineVertex));
+    floatAttribute(1, 4, offsetof(LineVertex, color), sizeof(LineVertex));
     glBindVertexArray(0);
     return true;
 }
