@@ -27,6 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const Color kBlank{0.02f, 0.02f, 0.03f, 1};  // where no camera draws
+constexpr int kDisplayAttempts = 3;
 
 // Wall-clock frame times of the last second or so, for the F3 overlay.
 class FrameTimes {
@@ -115,14 +116,20 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
     }
     p.sdlStarted = true;
     // Without a display SDL falls back to drivers that draw nowhere; a window nobody sees would
-    // look like a hung game. They are used only when asked for by name. Asking for the display's
-    // own driver by name says why it failed, and gives a display that was slow to answer a second
-    // chance.
+    // look like a hung game. They are used only when asked for by name. An X server now and then
+    // refuses a connection that it takes a moment later, so the display's own driver gets a few
+    // more tries, and its failure is the one reported.
     const std::string driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
         SDL_VideoQuit();
-        if (SDL_VideoInit(SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "wayland" : "x11") != 0) {
+        const char* own = SDL_getenv("WAYLAND_DISPLAY") != nullptr ? "wayland" : "x11";
+        bool opened = false;
+        for (int attempt = 0; attempt < kDisplayAttempts && !opened; ++attempt) {
+            if (attempt > 0) SDL_Delay(50);
+            opened = SDL_VideoInit(own) == 0;
+        }
+        if (!opened) {
             error = std::string("cannot open a window on the display: ") + SDL_GetError();
             return false;
         }

@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,15 +28,22 @@
 
 namespace sky::desktop::testing {
 
-/// Why no window can be opened here, or "" when one can. SDL's offscreen and dummy drivers, which
-/// it falls back to without a display, do not count: the tests are about a window on a display.
+/// Why no window can be opened here, or "" when one can: there is no display, or SDL cannot
+/// reach it (in three tries, as the desktop itself tries).
 inline std::string noDisplayReason() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display to open a window on: ") + SDL_GetError();
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    SDL_Quit();
-    if (driver == "offscreen" || driver == "dummy")
-        return "no display to open a window on (SDL found only its " + driver + " driver); run under xvfb-run";
-    return "";
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (std::getenv("DISPLAY") == nullptr && wayland == nullptr)
+        return "no display ($DISPLAY and $WAYLAND_DISPLAY are not set); run the tests under xvfb-run";
+    std::string error;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (SDL_VideoInit(wayland != nullptr ? "wayland" : "x11") == 0) {
+            SDL_VideoQuit();
+            return "";
+        }
+        error = SDL_GetError();
+        SDL_Delay(50);
+    }
+    return "the display cannot be reached: " + error;
 }
 
 struct Rgb {
