@@ -27,6 +27,9 @@ TEST(AppOptions, BadFlagsAreOneLineNamingTheFlagAndWhatWasExpected) {
         {{"--level", "11"}, "--level: expected a level number from 1 to 10, found '11'"},
         {{"--script"}, "--script: expected a script file after it"},
         {{"--data-dir", "--headless"}, "--data-dir: expected a folder after it"},
+        {{"--screenshot", "a.png"}, "--screenshot: needs --frames N (at least 1), the frame to take it after"},
+        {{"--screenshot", "a.png", "--frames", "5", "--headless"},
+         "--screenshot: needs the window; it does not go with --headless or --script"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.args), c.error) << c.args[0];
 }
