@@ -78,11 +78,13 @@ void Engine::removeAnimated(Animated* a) { std::erase(animated_, a); }
 
 void Engine::forEachActive(const char* hook, void (Component::*fn)()) {
     auto& comps = scene_->components();
-    // Components added during the walk wait for the next frame; destroyed ones are skipped.
+    // Components added during the walk wait for the next frame; destroyed ones are skipped, and so
+    // are those that became active after this frame's starts (shown by a routine, say): their
+    // onStart comes first, next frame.
     const size_t n = comps.size();
     for (size_t i = 0; i < n && i < comps.size(); ++i) {
         Component& c = *comps[i];
-        if (!c.active_ || c.destroyed()) continue;
+        if (!c.active_ || !c.started_ || c.destroyed()) continue;
         guard(c, hook, [&] { (c.*fn)(); });
     }
 }

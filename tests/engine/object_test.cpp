@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -60,6 +62,35 @@ TEST(SceneObject, LifecycleOrderAcrossShowHideAndDestroy) {
     EXPECT_FALSE(ref.valid());
     EXPECT_THROW(ref->label, MissingReference);
     EXPECT_EQ(ref.tryGet(), nullptr);
+}
+
+TEST(SceneObject, AComponentShownDuringAFrameStartsBeforeAnyOfItsFrameHooks) {
+    struct Revealer : Component {
+        SceneObject* target = nullptr;
+        void onFrame() override {
+            if (SceneObject* t = std::exchange(target, nullptr)) t->show();
+        }
+    };
+    struct Late : Component {
+        std::vector<std::string>* out = nullptr;
+        void onStart() override { out->push_back("start"); }
+        void onPhysicsStep() override { out->push_back("step"); }
+        void onFrame() override { out->push_back("frame"); }
+        void onLateFrame() override { out->push_back("late"); }
+    };
+    std::vector<std::string> log;
+    Engine engine;
+    auto& scene = engine.scene();
+    scene.beginLoading();
+    auto& hidden = scene.create("Hidden");
+    hidden.hide();
+    hidden.add<Late>().out = &log;
+    scene.create("Revealer").add<Revealer>().target = &hidden;
+    scene.activate();
+    engine.tick(0.01f);  // shown in the frame stage: its late frame waits for its start
+    EXPECT_TRUE(log.empty());
+    engine.tick(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "step", "frame", "late"}));
 }
 
 TEST(SceneObject, ExceptionInOneHookIsLoggedAndTheNextComponentRuns) {
