@@ -2,9 +2,13 @@
 
 #include "app/scenario.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/render/camera.h"
+#include "game/frontend/map_camera.h"
 #include "game/outcome/countdown.h"
 #include "game/outcome/game_over_script.h"
 #include "game/play/game_play_script.h"
+#include "game/powers/dish_controller.h"
+#include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 
@@ -31,6 +35,30 @@ void addGameScenarioValues() {
         auto* timer = registry ? registry->timer.tryGet() : nullptr;
         return timer ? timer->timeLeft : -1.0;
     });
+    // The hero's world position; the current dish's turn (yaw) and tilt (z angle), degrees; the
+    // mini-map's accumulated "Map X" and "Map Y" pan and its orthographic size.
+    const auto hero = []() -> sky::SceneObject* {
+        auto* registry = GameManager::_Instence.tryGet();
+        auto* extras = registry ? registry->_tpsPlayerContoller.tryGet() : nullptr;
+        return extras ? &extras->object() : nullptr;
+    };
+    const auto heroAxis = [hero](int axis) { return [hero, axis] { return hero() ? hero()->position()[axis] : -1.0; }; };
+    Scenario::addValue("heroX", heroAxis(0));
+    Scenario::addValue("heroY", heroAxis(1));
+    Scenario::addValue("heroZ", heroAxis(2));
+    const auto dishAngle = [](int axis) {
+        return [axis] {
+            auto* registry = GameManager::_Instence.tryGet();
+            auto* dish = registry ? registry->currentDish.tryGet() : nullptr;
+            return dish ? dish->dish->localEulerAngles()[axis] : -1.0;
+        };
+    };
+    Scenario::addValue("dishYaw", dishAngle(1));
+    Scenario::addValue("dishTilt", dishAngle(2));
+    const auto map = [hero] { return hero() ? hero()->getInChildren<MapCamera>() : nullptr; };
+    Scenario::addValue("mapX", [map] { return map() ? map()->x : -1.0; });
+    Scenario::addValue("mapY", [map] { return map() ? map()->y : -1.0; });
+    Scenario::addValue("mapZoom", [map] { return map() ? map()->mapCamera->orthographicSize : -1.0; });
     Scenario::addSetting("levelNo", [](double v) { GameConstants::levelNo = static_cast<int>(v); });
 }
 

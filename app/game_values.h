@@ -5,7 +5,8 @@
 namespace skyrook {
 
 /// Names levelNo, isGameStarted, isGamePause, isGameOver, levelComplete, levelFailed, hitCount,
-/// timeLeft, isRewardedLoaded and masterVolume for reading, and levelNo for writing.
+/// timeLeft, isRewardedLoaded, masterVolume, heroX, heroY, heroZ, dishYaw, dishTilt, mapX, mapY and
+/// mapZoom for reading, and levelNo for writing.
 void addGameScenarioValues();
 
 }  // namespace skyrook
