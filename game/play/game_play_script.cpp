@@ -67,10 +67,13 @@ void GamePlayScript::LevelSetting() {
 void GamePlayScript::SpawnPlayer() {
     const auto level = LevelConstants::index(currentLevel_No, "spawn point");
     if (!level) return;
-    const sky::SceneObject& spawn = levelEntry(LevelSpawnPoint, *level, "LevelSpawnPoint");
+    sky::SceneObject& spawn = levelEntry(LevelSpawnPoint, *level, "LevelSpawnPoint");
     sky::SceneObject& hero = registry()._tpsPlayerContoller->object();
     hero.setPosition(spawn.position());
     hero.setEulerAngles(spawn.eulerAngles());
+    // A hero who dies comes back here too.
+    if (sky::HeroController* controller = registry()._vTPController.tryGet())
+        controller->spawnPoint = spawn;
 }
 
 void GamePlayScript::PlayerAwake() {
