@@ -6,6 +6,7 @@
 #include "kits/character/hero_controller.h"
 #include "kits/character/hero_hud.h"
 #include "kits/character/item_manager.h"
+#include "kits/character/look_drag_area.h"
 #include "kits/character/rotator.h"
 #include "kits/character/third_person_camera.h"
 #include "kits/character/trigger_action.h"
@@ -17,6 +18,7 @@ void registerCharacterComponents(ComponentRegistry& registry) {
     registry.add<HeroController>("HeroController");
     registry.add<HeroAnimation>("HeroAnimation");
     registry.add<ThirdPersonCamera>("ThirdPersonCamera");
+    registry.add<LookDragArea>("LookDragArea");
     registry.add<Health>("Health");
     registry.add<HeroHud>("HeroHud");
     registry.add<AIController>("AIController");

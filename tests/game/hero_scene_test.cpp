@@ -696,4 +696,21 @@ TEST_F(HeroSceneTest, TheControlsSitInTheLowerCornersWithoutOverlapping) {
     EXPECT_NEAR(v.height * sky::canvasSize.y, window.size.y, 0.5f);
 }
 
+// ---- looking around ----------------------------------------------------------------------------
+
+TEST_F(HeroSceneTest, ADragOnTheFreeScreenTurnsTheViewAndADragOnTheJoystickDoesNot) {
+    openAndPlay(1);
+    const sky::ThirdPersonCamera& view = *registry()._vTPCamera;
+    // A quarter of the canvas to the left: about a quarter turn to the left.
+    const float before = view.yaw();
+    drag(kHud + "LookArea", {-320, 0}, 20);
+    EXPECT_NEAR(sky::deltaAngle(before, view.yaw()), -90, 1);
+    EXPECT_EQ(sky::VirtualAxes::value("Mouse X"), 0);
+
+    const float turned = view.yaw();
+    drag(kHud + "Joystick/Knob", {100, 0}, 20);
+    EXPECT_EQ(view.yaw(), turned);
+    expectNoErrors();
+}
+
 }  // namespace

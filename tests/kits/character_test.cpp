@@ -960,6 +960,7 @@ TEST(CharacterRegistry, RegistersEveryTypeOnceWithTheFieldsGamesWrite) {
         {"HeroController", {"walkSpeed", "sprintSpeed", "isFlying", "skipGroundCheck", "spawnPoint"}},
         {"HeroAnimation", {"animator"}},
         {"ThirdPersonCamera", {"target", "distance"}},
+        {"LookDragArea", {"horizontalAxisName", "verticalAxisName", "sensitivity"}},
         {"Health", {"maxHealth", "currentHealth", "onDead", "onDamage"}},
         {"HeroHud", {"health", "healthBar"}},
         {"AIController",
