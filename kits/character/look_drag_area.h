@@ -6,11 +6,13 @@
 //
 // While a pointer that began its drag on the area moves, the virtual axes `horizontalAxisName` and
 // `verticalAxisName` read that pointer's movement of the frame in canvas units (right and up
-// positive) times `sensitivity`, scaled by 1/60 s over the frame's time; on frames without
-// movement, and from the frame of the release on, they read 0. Readers that multiply an axis by the
-// frame time, as a camera's turning speed does, so turn by the drag alone, at any frame rate. Only that pointer counts: others pressed on the area meanwhile are passed over, and
-// pointers pressed elsewhere never reach it. The axes are registered on enable (at 0) and removed
-// on disable. Between drags the area leaves the axes alone, so that other input may set them.
+// positive) times `sensitivity`, scaled by 1/60 s over the frame's game time; on frames without
+// movement or without game time, and from the frame of the release on, they read 0. A reader that
+// multiplies an axis by the frame time, as a camera's turning speed does, so turns by the drag
+// alone, at any frame rate. Only that pointer counts: others pressed on the area meanwhile are
+// passed over, and pointers pressed elsewhere never reach it. The axes are registered on enable
+// (at 0) and removed on disable. Between drags the area leaves the axes alone, so that other input
+// (a script) may set them.
 #include <optional>
 #include <string>
 
