@@ -83,9 +83,11 @@ TEST_F(LookDrag, AxesReadTheMovementOfEachFrameAndZeroOnFramesWithoutItAndAfterT
         {"the press", {{PointerAction::Down, {600, 400}}}, {0, 0}},
         {"a move right and down", {{PointerAction::Move, {610, 395}}}, {10 * s, -5 * s}},
         {"held still", {}, {0, 0}},
-        {"two moves in one frame add up", {{PointerAction::Move, {590, 400}}, {PointerAction::Move, {570, 415}}},
+        {"two moves in one frame add up",
+         {{PointerAction::Move, {590, 400}}, {PointerAction::Move, {570, 415}}},
          {-40 * s, 20 * s}},
-        {"moved and let go in one frame: that frame's movement", {{PointerAction::Move, {580, 415}}, {PointerAction::Up, {580, 415}}},
+        {"moved and let go in one frame: that frame's movement",
+         {{PointerAction::Move, {580, 415}}, {PointerAction::Up, {580, 415}}},
          {10 * s, 0}},
         {"the frame after the release", {}, {0, 0}},
     };
