@@ -17,7 +17,6 @@
 namespace sky {
 
 void registerEngineComponents(ComponentRegistry& registry) {
-    if (registry.find("UiRect") != nullptr) return;
     registerUiComponents(registry);
     registerPhysicsComponents(registry);
     registerAnimationComponents(registry);

@@ -20,7 +20,7 @@ namespace skyrook {
 
 void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerEngineComponents(registry);
-    if (registry.find("AdMediationManager") == nullptr) sky::registerAdsComponents(registry);
+    sky::registerAdsComponents(registry);
     sky::registerCharacterComponents(registry);
     registerStateComponents(registry);
     registerPlayComponents(registry);

@@ -7,7 +7,6 @@ namespace sky {
 
 void registerAnimationComponents(ComponentRegistry& registry) {
     // Registering twice would free the first types while components and bindings point at them.
-    if (registry.find("Animator") != nullptr) return;
     registry.add<Animator>("Animator");
     registry.add<AnimationPlayer>("AnimationPlayer");
 }

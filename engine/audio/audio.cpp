@@ -6,7 +6,7 @@ namespace sky {
 
 void registerAudioComponents(ComponentRegistry& registry) {
     // Registering twice would free the first type while components still point at it.
-    if (registry.find("AudioSource") == nullptr) registry.add<AudioSource>("AudioSource");
+    registry.add<AudioSource>("AudioSource");
 }
 
 }  // namespace sky

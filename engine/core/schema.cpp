@@ -43,6 +43,16 @@ const ComponentType* ComponentRegistry::find(std::type_index type) const {
     return it == byType_.end() ? nullptr : it->second;
 }
 
+bool ComponentRegistry::claim(const std::string& name, std::type_index type) const {
+    const ComponentType* byName = find(name);
+    const ComponentType* byType = find(type);
+    if (byName == nullptr && byType == nullptr) return true;
+    if (byName != nullptr && byName == byType) return false;  // registered before, as it is now
+    Log::error("component type \"" + name + "\" cannot be registered: " +
+               (byName != nullptr ? "the name is taken by another type" : "the type is registered as \"" + byType->name + "\""));
+    return false;
+}
+
 std::vector<std::string> ComponentRegistry::names() const {
     std::vector<std::string> out;
     for (auto& [name, type] : byName_) out.push_back(name);

@@ -102,6 +102,9 @@ class ComponentRegistry {
 public:
     static ComponentRegistry& global();
 
+    /// Registers T under `name`. Registering the same type under the same name again changes
+    /// nothing, so every module's register function may run more than once; a name already taken
+    /// by another type (or a type already named otherwise) is an error line and the first stays.
     template <class T>
     void add(std::string name);
     const ComponentType* find(std::string_view name) const;
@@ -110,6 +113,9 @@ public:
     std::vector<std::string> names() const;
 
 private:
+    /// True when `name` and `type` are both new; logs a clash of one with another registration.
+    bool claim(const std::string& name, std::type_index type) const;
+
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
     std::map<std::type_index, ComponentType*> byType_;
 };
@@ -275,6 +281,7 @@ private:
 
 template <class T>
 void ComponentRegistry::add(std::string name) {
+    if (!claim(name, std::type_index(typeid(T)))) return;
     auto type = std::make_unique<ComponentType>();
     type->name = name;
     type->type = std::type_index(typeid(T));

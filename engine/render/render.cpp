@@ -9,7 +9,6 @@ namespace sky {
 
 void registerRenderComponents(ComponentRegistry& registry) {
     // Registering twice would free the first types while components still point at them.
-    if (registry.find("Camera") != nullptr) return;
     registry.add<Camera>("Camera");
     registry.add<MeshRenderer>("MeshRenderer");
     registry.add<LineRenderer>("LineRenderer");

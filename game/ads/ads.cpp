@@ -7,7 +7,6 @@
 namespace skyrook {
 
 void registerAdsGameComponents(sky::ComponentRegistry& registry) {
-    if (registry.find("AdEventListener") != nullptr) return;
     registry.add<AdEventListener>("AdEventListener");
     registry.add<AdTestPanel>("AdTestPanel");
 }

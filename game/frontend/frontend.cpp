@@ -8,7 +8,6 @@
 namespace skyrook {
 
 void registerFrontendComponents(sky::ComponentRegistry& registry) {
-    if (registry.find("LoadingScript") != nullptr) return;
     registry.add<LoadingScript>("LoadingScript");
     registry.add<SoundMangerScript>("SoundMangerScript");
     registry.add<GameUtilities>("GameUtilities");

@@ -6,7 +6,6 @@
 namespace skyrook {
 
 void registerMapComponents(sky::ComponentRegistry& registry) {
-    if (registry.find("MapCamera") != nullptr) return;
     registry.add<MapCamera>("MapCamera");
 }
 

@@ -9,7 +9,6 @@ namespace skyrook {
 
 void registerMenuComponents(sky::ComponentRegistry& registry) {
     // Registering a type again would replace the one that live components point at.
-    if (registry.find("SplashScreen") != nullptr) return;
     registry.add<SplashScreen>("SplashScreen");
     registry.add<MainMenuScript>("MainMenuScript");
     registry.add<LevelSelectionScript>("LevelSelectionScript");

@@ -7,7 +7,6 @@
 namespace skyrook {
 
 void registerOutcomeComponents(sky::ComponentRegistry& registry) {
-    if (registry.find("Countdown") != nullptr) return;
     registry.add<Countdown>("Countdown");
     registry.add<GameOverScript>("GameOverScript");
 }

@@ -9,7 +9,6 @@
 namespace skyrook {
 
 void registerPlayComponents(sky::ComponentRegistry& registry) {
-    if (registry.find("GamePlayScript") != nullptr) return;
     registry.add<GamePlayScript>("GamePlayScript");
     registry.add<FinishPoint>("FinishPoint");
     registry.add<HeroJoystick>("HeroJoystick");

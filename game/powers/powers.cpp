@@ -10,7 +10,6 @@
 namespace skyrook {
 
 void registerPowersComponents(sky::ComponentRegistry& registry) {
-    if (registry.find("IntelligentDistanceCalculator") != nullptr) return;
     registry.add<IntelligentDistanceCalculator>("IntelligentDistanceCalculator");
     registry.add<DishController>("DishController");
     registry.add<CameraViewGamepLay>("CameraViewGamepLay");

@@ -7,7 +7,6 @@
 namespace skyrook {
 
 void registerPresentationComponents(sky::ComponentRegistry& registry) {
-    if (registry.find("TpsPlayerController") != nullptr) return;
     registry.add<TpsPlayerController>("TpsPlayerController");
     registry.add<CutScene>("CutScene");
 }

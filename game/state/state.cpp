@@ -6,7 +6,6 @@
 namespace skyrook {
 
 void registerStateComponents(sky::ComponentRegistry& registry) {
-    if (registry.find("GameManager") != nullptr) return;
     registry.add<GameManager>("GameManager");
 }
 

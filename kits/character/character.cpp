@@ -14,7 +14,6 @@
 namespace sky {
 
 void registerCharacterComponents(ComponentRegistry& registry) {
-    if (registry.find("HeroController") != nullptr) return;
     registry.add<HeroController>("HeroController");
     registry.add<HeroAnimation>("HeroAnimation");
     registry.add<ThirdPersonCamera>("ThirdPersonCamera");

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/schema.h"
 
 using namespace sky;
 
@@ -136,4 +137,28 @@ TEST(SceneObject, WorldTransformsComposeThroughParents) {
     child.setParent(nullptr);
     EXPECT_NEAR(child.position().x, 11, 1e-5);
     EXPECT_NEAR(child.eulerAngles().y, 90, 1e-3);
+}
+
+TEST(ComponentRegistry, RegisteringAgainChangesNothingAndAClashKeepsTheFirst) {
+    struct First : Component {
+        static void describe(Schema<First>&) {}
+    };
+    struct Second : Component {
+        static void describe(Schema<Second>&) {}
+    };
+    ComponentRegistry registry;
+    CapturingLog log;
+    registry.add<First>("Probe");
+    const ComponentType* type = registry.find("Probe");
+    registry.add<First>("Probe");
+    EXPECT_EQ(registry.find("Probe"), type);
+    EXPECT_EQ(log.errors(), 0);
+
+    registry.add<Second>("Probe");  // a name taken by another type
+    registry.add<First>("Other");   // a type registered under another name
+    EXPECT_EQ(registry.find("Probe"), type);
+    EXPECT_EQ(registry.find("Other"), nullptr);
+    EXPECT_EQ(registry.find(std::type_index(typeid(Second))), nullptr);
+    EXPECT_EQ(log.count("\"Probe\" cannot be registered: the name is taken by another type"), 1);
+    EXPECT_EQ(log.count("\"Other\" cannot be registered: the type is registered as \"Probe\""), 1);
 }
