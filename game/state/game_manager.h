@@ -28,6 +28,7 @@ class TpsPlayerController;
 class IntelligentDistanceCalculator;
 class DishController;
 class PoliceContainer;
+class GarbageItems_UI;
 
 class GameManager : public sky::Component {
 public:
@@ -49,6 +50,7 @@ public:
     sky::Ref<IntelligentDistanceCalculator> IntelligentDistance;
     sky::Ref<Countdown> timer;
     sky::Ref<PoliceContainer> _policeContainerScript;
+    sky::Ref<GarbageItems_UI> _garbageItemUIScript;
     sky::Ref<sky::SceneObject> garabageCollector_UI;
     sky::Ref<sky::SceneObject> player_UI;
     sky::Ref<sky::SceneObject> gamePlay_UI;
