@@ -1,5 +1,7 @@
 #include "game/state/game_manager.h"
 
+#include "game/city/police_container.h"
+
 #include "engine/animation/animator.h"
 #include "engine/ui/graphics.h"
 #include "game/frontend/loading_script.h"
@@ -36,6 +38,7 @@ void GameManager::describe(sky::Schema<GameManager>& s) {
         .field("_soundManager", &GameManager::_soundManager)
         .field("IntelligentDistance", &GameManager::IntelligentDistance)
         .field("timer", &GameManager::timer)
+        .field("_policeContainerScript", &GameManager::_policeContainerScript)
         .field("garabageCollector_UI", &GameManager::garabageCollector_UI)
         .field("player_UI", &GameManager::player_UI)
         .field("gamePlay_UI", &GameManager::gamePlay_UI)
