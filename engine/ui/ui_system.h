@@ -68,6 +68,12 @@ public:
     /// Lifts a pointer of pressPointer() where it is, whatever became of the object it pressed.
     /// False when no such pointer is down.
     bool releasePointer(int pointerId);
+    /// As drag, but the pointer stays down at the end point (steps + 1 frames) until release().
+    bool holdDrag(SceneObject& object, Vec2 canvasDelta, int steps);
+    /// A new pointer goes down at a canvas point and stays down until releaseAt() or release().
+    bool pressAt(Vec2 canvasPoint);
+    /// Lifts the pointer pressed last at a canvas point (a move there and up, in one frame).
+    bool releaseAt(Vec2 canvasPoint);
     const std::string& lastError() const { return lastError_; }
 
 private:
@@ -95,6 +101,8 @@ private:
     static void deliver(SceneObject* target, PointerEventKind kind, const PointerEvent& e);
     /// The centre of a pressable object's rect; false with lastError() set when there is none.
     bool centreOf(SceneObject& object, const char* verb, Vec2& centre);
+    /// Down at the centre and `steps` moves, then up at the end point when `lift`, else held.
+    bool gesture(SceneObject& object, Vec2 canvasDelta, int steps, bool lift);
     void feed(const Feed& f);
 
     Input& input_;
