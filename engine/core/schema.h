@@ -67,6 +67,8 @@ struct ComponentType {
     std::type_index type = typeid(void);
     std::function<std::shared_ptr<Component>()> make;
     std::function<bool(const Component&)> isInstance;
+    /// The per-frame hooks the type overrides (frame_hooks).
+    unsigned frameHooks = frame_hooks::all;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
 
@@ -287,6 +289,7 @@ void ComponentRegistry::add(std::string name) {
     type->type = std::type_index(typeid(T));
     type->make = [] { return std::make_shared<T>(); };
     type->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    type->frameHooks = frameHooksOf<T>();
     Schema<T> schema(*type);
     T::describe(schema);
     byType_[type->type] = type.get();
