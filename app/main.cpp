@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/content_location.h"
 #include "app/game_values.h"
 #include "app/options.h"
 #include "app/scenario.h"
@@ -20,6 +21,9 @@
 #include "desktop/desktop.h"
 #endif
 
+#ifndef SKYROOK_VERSION
+#define SKYROOK_VERSION "unknown"
+#endif
 #ifndef SKYROOK_DEFAULT_CONTENT_DIR
 #define SKYROOK_DEFAULT_CONTENT_DIR "content"
 #endif
@@ -119,7 +123,12 @@ int main(int argc, char** argv) {
         std::fputs(skyrook::usage().c_str(), stdout);
         return 0;
     }
-    if (options->contentDir.empty()) options->contentDir = SKYROOK_DEFAULT_CONTENT_DIR;
+    if (options->version) {
+        std::printf("skyrook %s\n", SKYROOK_VERSION);
+        return 0;
+    }
+    if (options->contentDir.empty())
+        options->contentDir = skyrook::defaultContentDir(skyrook::runningExecutable(), SKYROOK_DEFAULT_CONTENT_DIR);
     if (!std::filesystem::is_directory(options->contentDir)) {
         std::fprintf(stderr, "skyrook: %s: no content folder there (see --content)\n", options->contentDir.c_str());
         return 2;

@@ -17,6 +17,7 @@ const char* env(const char* name) {
 std::string usage() {
     return "usage: skyrook [flags]\n"
            "  --help              show this text and exit\n"
+           "  --version           print the game's version and exit\n"
            "  --headless          run without a window (also the default when there is no display)\n"
            "  --data-dir DIR      keep the save data in DIR (default $XDG_DATA_HOME/skyrook)\n"
            "  --content DIR       read scenes and configuration from DIR\n"
@@ -50,6 +51,8 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
         };
         if (flag == "--help" || flag == "-h") {
             options.help = true;
+        } else if (flag == "--version") {
+            options.version = true;
         } else if (flag == "--headless") {
             options.headless = true;
         } else if (flag == "--screenshot") {

@@ -7,6 +7,7 @@ namespace skyrook {
 
 struct AppOptions {
     bool help = false;
+    bool version = false;        // print the version and exit
     bool headless = false;       // asked for, or no display
     bool displayMissing = false; // headless only because there is no display
     std::string dataDir;         // save data folder

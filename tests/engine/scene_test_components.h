@@ -97,7 +97,7 @@ inline void registerSceneTestComponents() {
 
 /// The fixture content folder: scenes.json, scene files, prefabs/ and bad/.
 inline std::string fixtures() {
-    return (std::filesystem::path(__FILE__).parent_path() / "fixtures" / "scenes").string();
+    return (std::filesystem::path(SKYROOK_SOURCE_DIR) / "tests" / "engine" / "fixtures" / "scenes").string();
 }
 
 /// An engine with the test types registered and the hook record cleared.
