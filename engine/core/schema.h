@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -27,6 +28,12 @@
 namespace sky {
 
 using Json = nlohmann::json;
+
+/// `j` as an int32 when it is a whole number within that range; a number written above 2^63 is
+/// kept unsigned by the parser and is out of range too, never wrapped.
+std::optional<int> jsonInt32(const Json& j);
+/// `j` as a float when it is a number a float can hold: finite and within the float's range.
+std::optional<float> jsonFloat(const Json& j);
 
 /// Argument of a bound operation.
 enum class ArgKind { None, Int, Float, Text, Object };
