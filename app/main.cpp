@@ -123,6 +123,10 @@ int main(int argc, char** argv) {
         std::fputs(skyrook::usage().c_str(), stdout);
         return 0;
     }
+    if (options->steps) {
+        std::fputs(skyrook::Scenario::reference().c_str(), stdout);
+        return 0;
+    }
     if (options->version) {
         std::printf("skyrook %s\n", SKYROOK_VERSION);
         return 0;

@@ -38,6 +38,8 @@ const std::vector<Flag>& flags() {
         {"--help", "", "", "show this text and exit", [](AppOptions& o, const char*) { return o.help = true, ""; }},
         {"--version", "", "", "print the game's version and exit",
          [](AppOptions& o, const char*) { return o.version = true, ""; }},
+        {"--steps", "", "", "print the scenario language's steps and checks and exit",
+         [](AppOptions& o, const char*) { return o.steps = true, ""; }},
         {"--headless", "", "", "run without a window (also the default when there is no display)",
          [](AppOptions& o, const char*) { return o.headless = true, ""; }},
         {"--data-dir", "DIR", "a folder", "keep the save data in DIR (default $XDG_DATA_HOME/skyrook)",

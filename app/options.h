@@ -8,6 +8,7 @@ namespace skyrook {
 struct AppOptions {
     bool help = false;
     bool version = false;        // print the version and exit
+    bool steps = false;          // print the scenario steps and checks and exit
     bool headless = false;       // asked for, or no display
     bool displayMissing = false; // headless only because there is no display
     std::string dataDir;         // save data folder
