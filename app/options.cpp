@@ -75,6 +75,14 @@ const std::vector<Flag>& flags() {
              o.level = static_cast<int>(n);
              return "";
          }},
+        {"--hash-at", "N", "a frame number", "print the state hash (every transform and the game's values) after frame N",
+         [](AppOptions& o, const char* v) -> std::string {
+             long long n = 0;
+             if (!wholeNumber(v, 1, std::numeric_limits<long long>::max(), n))
+                 return std::string("--hash-at: expected a frame number of at least 1, found '") + v + "'";
+             o.hashAt = n;
+             return "";
+         }},
         {"--screenshot", "FILE", "a PNG file", "in the window, write a PNG of frame N of --frames N to FILE and exit",
          [](AppOptions& o, const char* v) { return o.screenshot = v, ""; }},
     };

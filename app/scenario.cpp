@@ -1072,6 +1072,12 @@ std::string checkStep(const Words& w, std::set<std::string>& marks) {
 void Scenario::addValue(const std::string& name, ScenarioValue value) { values()[name] = std::move(value); }
 void Scenario::addSetting(const std::string& name, ScenarioSetting setting) { settings()[name] = std::move(setting); }
 
+std::vector<std::pair<std::string, double>> Scenario::readValues() {
+    std::vector<std::pair<std::string, double>> out;
+    for (const auto& [name, read] : values()) out.emplace_back(name, read());
+    return out;
+}
+
 std::optional<Scenario> Scenario::load(const std::string& path, std::string& error) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
