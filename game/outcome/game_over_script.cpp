@@ -170,18 +170,21 @@ void GameOverScript::FailChecker() {
         LevelFailed();
         return;
     }
+    offerOpen_ = true;
     sky::Time::setScale(kOfferScale);
     registry().reviveDialog_UI->show();
     registry().player_UI->hide();
 }
 
 void GameOverScript::RV_Yes() {
+    offerOpen_ = false;
     awaitingVideo_ = true;
     AdManager::Show_RewardedVideo();
     registry().reviveDialog_UI->hide();
 }
 
 void GameOverScript::RV_No() {
+    offerOpen_ = false;
     registry().reviveDialog_UI->hide();
     sky::Time::setScale(1);
     LevelFailed();

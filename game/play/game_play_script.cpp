@@ -104,9 +104,17 @@ void GamePlayScript::Objective_Button_OnClick() {
     objective_Text->text = LevelConstants::levelObjective[*level];
 }
 
+bool GamePlayScript::countsHits() const {
+    if (leavingLevel_ || GameConstants::levelComplete || GameConstants::levelFailed || GameConstants::isGameOver)
+        return false;
+    const GameOverScript* results = registry()._gameOverScript.tryGet();
+    return results == nullptr || !results->timeUpOfferOpen();
+}
+
 void GamePlayScript::Hit_Increament() {
-    // A level completes once: arrivals after the completing hit do not count.
-    if (GameConstants::levelComplete) return;
+    // A level completes once, and a level that is over, frozen behind the time-up offer or being
+    // left counts nothing.
+    if (!countsHits()) return;
     const auto level = LevelConstants::index(GameConstants::levelNo, "finish-point target");
     if (!level) return;
     ++hitCount;
@@ -119,6 +127,8 @@ void GamePlayScript::Hit_Increament() {
 
 sky::Routine GamePlayScript::Levelcompletedelay() {
     co_await sky::wait(2.0f);
+    // Left by restart or the main menu meanwhile: the level is gone and completes nothing.
+    if (leavingLevel_) co_return;
     registry()._gameOverScript->LevelComplete();
 }
 
@@ -149,13 +159,17 @@ void GamePlayScript::FinishTotorial() {
 }
 
 void GamePlayScript::RestartButton_OnClick() {
+    leavingLevel_ = true;
     GameConstants::ResetAllStatic2();
     hideHudAndFlipLoadingScreen();
     showLoadingScreenFor("GamePlay");
 }
 
 void GamePlayScript::MainMenuButton_OnClick() {
+    leavingLevel_ = true;
     GameConstants::ResetAllStatic();
+    // The level is over: its clock must not run out behind the loading screen.
+    GameConstants::isGameStarted = false;
     hideHudAndFlipLoadingScreen();
     AdManager::ShowBanner();
     AdManager::Load_Interstitial(AdManager::interstitial_MM);
@@ -244,19 +258,24 @@ void GamePlayScript::ResetFlyVariables() {
     flyDown = false;
 }
 
+// The pushes are held frame by frame, so each acts for its frame's game time: the velocity change
+// of an acceleration a held for a frame of dt is a * dt, the impulse of a force F is F * dt. Pushes
+// of many frames then add up to what they would over the same game time in any number of steps,
+// and a paused level (time scale 0.001) stands nearly still whatever the player holds.
+
 void GamePlayScript::FlyUpwards() {
     sky::HeroController& hero = *registry()._vTPController;
-    hero.rigidBody().addForce({0, hero.walkSpeed, 0}, sky::ForceMode::Acceleration);
+    hero.rigidBody().addForce(sky::Vec3{0, hero.walkSpeed, 0} * sky::Time::delta(), sky::ForceMode::VelocityChange);
 }
 
 void GamePlayScript::FlyDownwards() {
     sky::HeroController& hero = *registry()._vTPController;
-    hero.rigidBody().addForce({0, -hero.walkSpeed, 0}, sky::ForceMode::Acceleration);
+    hero.rigidBody().addForce(sky::Vec3{0, -hero.walkSpeed, 0} * sky::Time::delta(), sky::ForceMode::VelocityChange);
 }
 
 void GamePlayScript::Flyfast() {
     sky::RigidBody& body = registry()._vTPController->rigidBody();
-    body.addForce(body.object().transformDirection({0, 0, flyfastForce}), sky::ForceMode::Force);
+    body.addForce(body.object().transformDirection({0, 0, flyfastForce}) * sky::Time::delta(), sky::ForceMode::Impulse);
     sky::Log::info("fastfly");
 }
 

@@ -27,6 +27,8 @@ class SoundMangerScript;
 class TpsPlayerController;
 class IntelligentDistanceCalculator;
 class DishController;
+class PoliceContainer;
+class GarbageItems_UI;
 
 class GameManager : public sky::Component {
 public:
@@ -47,6 +49,8 @@ public:
     sky::Ref<SoundMangerScript> _soundManager;
     sky::Ref<IntelligentDistanceCalculator> IntelligentDistance;
     sky::Ref<Countdown> timer;
+    sky::Ref<PoliceContainer> _policeContainerScript;
+    sky::Ref<GarbageItems_UI> _garbageItemUIScript;
     sky::Ref<sky::SceneObject> garabageCollector_UI;
     sky::Ref<sky::SceneObject> player_UI;
     sky::Ref<sky::SceneObject> gamePlay_UI;
