@@ -477,3 +477,15 @@ TEST_F(GamePlaySceneTest, TheGamesKeysWalkWithTheStickAndLetGoOfTheLaser) {
     frame(2);
     EXPECT_EQ(log.errors(), 0);
 }
+
+// Straight into a level (`--scene GamePlay`): the ad SDK initialises on the first frame, after the
+// gameplay controller asked to hide the banner; the banner it then creates stays hidden in play.
+TEST_F(GamePlaySceneTest, OpenedFirstTheLevelKeepsTheBannerHidden) {
+    open(1);
+    ASSERT_TRUE(until([] { return sky::AdMediationManager::current() && !sky::AdMediationManager::current()->state().banners.empty() &&
+                                  sky::AdMediationManager::current()->state().banners.front().loaded; },
+                      5));
+    frames(10);
+    for (const sky::BannerView& banner : sky::AdMediationManager::current()->state().banners)
+        EXPECT_FALSE(banner.visible()) << banner.adUnit << " is up during play";
+}
