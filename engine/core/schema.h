@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -27,6 +28,12 @@
 namespace sky {
 
 using Json = nlohmann::json;
+
+/// `j` as an int32 when it is a whole number within that range; a number written above 2^63 is
+/// kept unsigned by the parser and is out of range too, never wrapped.
+std::optional<int> jsonInt32(const Json& j);
+/// `j` as a float when it is a number a float can hold: finite and within the float's range.
+std::optional<float> jsonFloat(const Json& j);
 
 /// Argument of a bound operation.
 enum class ArgKind { None, Int, Float, Text, Object };
@@ -70,6 +77,8 @@ struct ComponentType {
     std::type_index type = typeid(void);
     std::function<std::shared_ptr<Component>()> make;
     std::function<bool(const Component&)> isInstance;
+    /// The per-frame hooks the type overrides (frame_hooks).
+    unsigned frameHooks = frame_hooks::all;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
 
@@ -319,6 +328,7 @@ void ComponentRegistry::add(std::string name) {
     type->type = std::type_index(typeid(T));
     type->make = [] { return std::make_shared<T>(); };
     type->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    type->frameHooks = frameHooksOf<T>();
     Schema<T> schema(*type);
     T::describe(schema);
     byType_[type->type] = type.get();
