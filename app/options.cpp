@@ -38,6 +38,8 @@ const std::vector<Flag>& flags() {
         {"--help", "", "", "show this text and exit", [](AppOptions& o, const char*) { return o.help = true, ""; }},
         {"--version", "", "", "print the game's version and exit",
          [](AppOptions& o, const char*) { return o.version = true, ""; }},
+        {"--steps", "", "", "print the scenario language's steps and checks and exit",
+         [](AppOptions& o, const char*) { return o.steps = true, ""; }},
         {"--headless", "", "", "run without a window (also the default when there is no display)",
          [](AppOptions& o, const char*) { return o.headless = true, ""; }},
         {"--data-dir", "DIR", "a folder", "keep the save data in DIR (default $XDG_DATA_HOME/skyrook)",
@@ -71,6 +73,14 @@ const std::vector<Flag>& flags() {
              if (!wholeNumber(v, 1, 10, n))
                  return std::string("--level: expected a level number from 1 to 10, found '") + v + "'";
              o.level = static_cast<int>(n);
+             return "";
+         }},
+        {"--hash-at", "N", "a frame number", "print the state hash (every transform and the game's values) after frame N",
+         [](AppOptions& o, const char* v) -> std::string {
+             long long n = 0;
+             if (!wholeNumber(v, 1, std::numeric_limits<long long>::max(), n))
+                 return std::string("--hash-at: expected a frame number of at least 1, found '") + v + "'";
+             o.hashAt = n;
              return "";
          }},
         {"--screenshot", "FILE", "a PNG file", "in the window, write a PNG of frame N of --frames N to FILE and exit",

@@ -15,6 +15,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/schema.h"
 #include "engine/input/input.h"
 #include "engine/input/virtual_axes.h"
 #include "engine/physics/rigid_body.h"
@@ -255,6 +256,107 @@ const std::map<std::string, std::function<void(sky::AdBehaviour&)>>& adBehaviour
 void Player::applyAdBehaviour() const {
     if (adBehaviour.empty()) return;
     if (auto* ads = sky::AdMediationManager::current()) adBehaviours().at(adBehaviour)(ads->behaviour);
+}
+
+// ---- component fields and operations, by schema --------------------------------------------
+
+// "Component.member": the registered type and the member's name.
+struct Member {
+    const sky::ComponentType* type = nullptr;
+    std::string name;
+};
+
+Member memberOf(const std::string& word) {
+    const size_t dot = word.find('.');
+    if (dot == std::string::npos) return {};
+    return {sky::ComponentRegistry::global().find(word.substr(0, dot)), word.substr(dot + 1)};
+}
+
+std::string checkMember(const std::string& what, const std::string& word, bool operation) {
+    const Member m = memberOf(word);
+    if (word.find('.') == std::string::npos)
+        return what + " needs Component." + (operation ? "operation" : "field") + ", found " + word;
+    if (m.type == nullptr) return "no component type named " + word.substr(0, word.find('.'));
+    std::string names;
+    if (operation) {
+        if (m.type->operation(m.name)) return {};
+        for (const auto& o : m.type->operations) names += (names.empty() ? "" : " ") + o.name;
+        return m.type->name + " has no operation " + m.name + " (its operations: " + names + ")";
+    }
+    if (m.type->field(m.name)) return {};
+    for (const auto& f : m.type->fields) names += (names.empty() ? "" : " ") + f.name;
+    return m.type->name + " has no field " + m.name + " (its fields: " + names + ")";
+}
+
+sky::Component* componentOn(sky::SceneObject& object, const sky::ComponentType& type) {
+    for (const auto& c : object.components())
+        if (type.isInstance(*c)) return c.get();
+    return nullptr;
+}
+
+// A script's VALUE as a scene file would give it: JSON when it reads as JSON (numbers, true,
+// false, lists), else the word as a text.
+sky::Json jsonOf(const std::string& word) {
+    try {
+        sky::Json j = sky::Json::parse(word);
+        if (!j.is_string() && !j.is_object()) return j;
+    } catch (const std::exception&) {
+    }
+    return word;
+}
+
+// Numbers compare with a small tolerance, lists number by number; everything else exactly.
+bool jsonEqual(const sky::Json& a, const sky::Json& b) {
+    if (a.is_number() && b.is_number()) return compare(a.get<double>(), "==", b.get<double>());
+    if (a.is_array() && b.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!jsonEqual(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
+bool numericField(const sky::FieldInfo& f) { return f.expected == "a number" || f.expected == "a whole number"; }
+
+// Resolves the paths a field value or an operation's argument names, in the running scene.
+class ScriptFieldReader : public sky::FieldReader {
+public:
+    explicit ScriptFieldReader(const Player& player) : player_(player) {}
+    std::string failure;
+    void fail(const std::string& expected) override {
+        if (failure.empty()) failure = expected;
+    }
+    sky::SceneObject* object(const std::string& path) override;
+    sky::Component* component(const std::string& path, const sky::ComponentType& type) override {
+        sky::SceneObject* o = object(path.substr(0, path.rfind(':')));
+        sky::Component* c = o ? componentOn(*o, type) : nullptr;
+        if (o != nullptr && c == nullptr) fail("a " + type.name + " on " + path);
+        return c;
+    }
+    bool binding(const sky::Json&, sky::Binding&) override {
+        fail("a value a script can set (not a call list)");
+        return false;
+    }
+    std::string contentDir() const override { return {}; }
+
+private:
+    const Player& player_;
+};
+
+sky::SceneObject* ScriptFieldReader::object(const std::string& path) {
+    sky::SceneObject* o = player_.object(path.starts_with("@") ? path.substr(1) : path);
+    if (o == nullptr) fail("an object path that exists (" + path + ")");
+    return o;
+}
+
+// The component that a field or operation step names on its object, or a failure.
+sky::Component* memberTarget(Player& p, const Step& s, const Member& m) {
+    sky::SceneObject* o = p.object(s.words[1]);
+    if (o == nullptr) return p.noObject(s, s.words[1]), nullptr;
+    sky::Component* c = componentOn(*o, *m.type);
+    if (c == nullptr) p.fail(s, "no " + m.type->name + " on " + s.words[1]);
+    return c;
 }
 
 // ---- conditions ------------------------------------------------------------------------------
@@ -519,6 +621,32 @@ const std::vector<CheckKind>& checkKinds() {
              const double s = p.engine.realTime() - p.marks.at(c.args[1]).time;
              found = shortNumber(s) + " s";
              return compare(s, c.args[2], *number(c.args[3]));
+         }},
+        {{"field"}, "`field PATH Component.field OP VALUE`",
+         "a described field of the object's component compared with VALUE: numbers with any OP, true/false, texts, enum "
+         "names and lists (`[1, 2, 3]`) with `==` or `!=`",
+         4, 4, false,
+         [](const std::string&, const Words& args) {
+             if (std::string e = checkMember("field", args[1], false); !e.empty()) return e;
+             if (std::string e = comparison("field", args[2]); !e.empty()) return e;
+             const sky::FieldInfo& f = *memberOf(args[1]).type->field(memberOf(args[1]).name);
+             if (!f.write) return args[1] + " holds " + f.expected + ", which scripts cannot read";
+             if (!numericField(f) && args[2] != "==" && args[2] != "!=")
+                 return args[1] + " holds " + f.expected + ": only == and != compare it";
+             if (numericField(f) && !number(args[3])) return args[1] + " holds a number, found " + args[3];
+             return std::string();
+         },
+         [](Player& p, const Condition& c, std::string& found) {
+             const Member m = memberOf(c.args[1]);
+             sky::SceneObject* o = p.object(c.args[0]);
+             sky::Component* component = o ? componentOn(*o, *m.type) : nullptr;
+             if (component == nullptr) return found = o ? "no " + m.type->name + " on it" : "no such object", false;
+             const sky::Json actual = m.type->field(m.name)->write(*component);
+             found = actual.dump();
+             const sky::Json want = jsonOf(c.args[3]);
+             if (actual.is_number() && want.is_number())
+                 return compare(actual.get<double>(), c.args[2], want.get<double>());
+             return jsonEqual(actual, want) == (c.args[2] == "==");
          }},
         {{"scene"}, "`scene NAME`", "the current scene", 1, 1, false, nullptr,
          [](Player&, const Condition& c, std::string& found) {
@@ -815,6 +943,56 @@ const std::vector<StepKind>& stepKinds() {
              p.applyAdBehaviour();
              return true;
          }},
+        {{"set-field"}, "`set-field PATH Component.field VALUE`",
+         "sets a described field of the object's component as a scene file would (`5`, `true`, `Idle`, `[0, 1, 0]`, "
+         "`@Canvas/Panel`)",
+         3, 3, [](const Words& w) { return checkMember("set-field", w[2], false); },
+         [](Player& p, const Step& s) {
+             const Member m = memberOf(s.words[2]);
+             sky::Component* c = memberTarget(p, s, m);
+             if (c == nullptr) return false;
+             ScriptFieldReader reader(p);
+             if (!m.type->field(m.name)->read(*c, jsonOf(s.words[3]), reader))
+                 return p.fail(s, "cannot set " + s.words[2] + " to " + s.words[3] + ": expected " + reader.failure);
+             return true;
+         }},
+        {{"call"}, "`call PATH Component.operation [ARG]`",
+         "runs a bound operation of the object's component as a button would, with ARG when it takes one (a number, a "
+         "text or an object path)",
+         2, 3,
+         [](const Words& w) {
+             if (std::string e = checkMember("call", w[2], true); !e.empty()) return e;
+             const sky::OperationInfo& op = *memberOf(w[2]).type->operation(memberOf(w[2]).name);
+             const bool given = w.size() > 3;
+             if ((op.arg == sky::ArgKind::None) == given)
+                 return w[2] + (given ? " takes no argument" : std::string(" needs ") + sky::argKindName(op.arg));
+             if (op.arg == sky::ArgKind::Int) return numberIn("call " + w[2], w[3], int32Least, int32Most, true);
+             if (op.arg == sky::ArgKind::Float) return numberIn("call " + w[2], w[3], -3.4e38, 3.4e38);
+             return std::string();
+         },
+         [](Player& p, const Step& s) {
+             const Member m = memberOf(s.words[2]);
+             sky::Component* c = memberTarget(p, s, m);
+             if (c == nullptr) return false;
+             sky::Binding call;
+             call.target = sky::Ref<sky::Component>(*c);
+             call.operation = m.type->operation(m.name);
+             const std::string arg = s.words.size() > 3 ? s.words[3] : "";
+             switch (call.operation->arg) {
+                 case sky::ArgKind::None: break;
+                 case sky::ArgKind::Int: call.arg = static_cast<int>(*number(arg)); break;
+                 case sky::ArgKind::Float: call.arg = static_cast<float>(*number(arg)); break;
+                 case sky::ArgKind::Text: call.arg = arg; break;
+                 case sky::ArgKind::Object: {
+                     sky::SceneObject* o = p.object(arg.starts_with("@") ? arg.substr(1) : arg);
+                     if (o == nullptr) return p.noObject(s, arg);
+                     call.arg = sky::Ref<sky::SceneObject>(*o);
+                     break;
+                 }
+             }
+             if (!call.invoke()) return p.fail(s, "call " + call.describe() + " failed (the log says why)");
+             return true;
+         }},
         {{"open"}, "`open SCENE`", "switches to a listed scene", 1, 1, nullptr,
          [](Player& p, const Step& s) {
              sky::Scenes::get().load(s.words[1]);
@@ -893,6 +1071,12 @@ std::string checkStep(const Words& w, std::set<std::string>& marks) {
 
 void Scenario::addValue(const std::string& name, ScenarioValue value) { values()[name] = std::move(value); }
 void Scenario::addSetting(const std::string& name, ScenarioSetting setting) { settings()[name] = std::move(setting); }
+
+std::vector<std::pair<std::string, double>> Scenario::readValues() {
+    std::vector<std::pair<std::string, double>> out;
+    for (const auto& [name, read] : values()) out.emplace_back(name, read());
+    return out;
+}
 
 std::optional<Scenario> Scenario::load(const std::string& path, std::string& error) {
     std::error_code ec;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sky {
@@ -51,6 +52,8 @@ public:
 
     static void addValue(const std::string& name, ScenarioValue value);
     static void addSetting(const std::string& name, ScenarioSetting setting);
+    /// Every value the game added, by name, as it reads now.
+    static std::vector<std::pair<std::string, double>> readValues();
 
     /// The steps and conditions as the Markdown tables of README.md's scenario section.
     static std::string reference();

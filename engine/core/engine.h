@@ -51,6 +51,11 @@ class Animated {
 public:
     virtual ~Animated() = default;
     virtual void advance(float dt) = 0;
+
+private:
+    friend class Engine;
+    int slot_ = -1;      // index in the engine's list while registered
+    unsigned pass_ = 0;  // the animation stage in which it has yet to advance
 };
 
 class Engine {
@@ -90,6 +95,7 @@ public:
         return it == moduleIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    /// Registers `a` for the animation stage, after those registered before; again is nothing.
     void addAnimated(Animated* a);
     void removeAnimated(Animated* a);
 
@@ -148,9 +154,8 @@ private:
         bool cancelled = false;
     };
 
-    void forEachActive(const char* hook, void (Component::*fn)());
-    /// onStart for every active component that has not started yet.
-    void startNewlyActive();
+    void forEachActive(const char* hook, unsigned which, void (Component::*fn)());
+    void advanceAnimated();
     void runRoutines();
     void step(RoutineSlot& slot);
     void reapRoutines();
@@ -159,7 +164,14 @@ private:
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> moduleIndex_;
-    std::vector<Animated*> animated_;
+    std::vector<Animated*> animated_;  // registration order; null where one was removed
+    int vacantAnimated_ = 0;
+    unsigned animationPass_ = 0;
+    // While the animation stage walks: the position reached, those taken off before their turn
+    // (with their position), and those of them put on again before their turn came.
+    bool animating_ = false;
+    int animatingAt_ = -1;
+    std::vector<std::pair<Animated*, int>> heldTurns_, reinstated_;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     Routine::Handle running_;
 

@@ -44,7 +44,7 @@ std::vector<ListedScene> readSceneList(const std::string& listFile, SceneErrors&
             const std::string keyAt = at + pointerStep(key);
             std::string* target = key == "name" ? &scene.name : key == "file" ? &scene.file : nullptr;
             if (target == nullptr)
-                errors.add(listFile, keyAt, "expected one of the keys name, file, found " + Json(key).dump());
+                errors.add(listFile, keyAt, "expected one of the keys name, file, found " + shortName(key));
             else if (!value.is_string() || value.get<std::string>().empty())
                 errors.add(listFile, keyAt, expectedFound("a non-empty text", value));
             else
@@ -53,7 +53,7 @@ std::vector<ListedScene> readSceneList(const std::string& listFile, SceneErrors&
         for (const char* key : {"name", "file"})
             if (!entry.contains(key)) errors.add(listFile, at, expectedFound(std::string("an entry with a \"") + key + "\"", entry));
         const bool twice = !scene.name.empty() && std::any_of(scenes.begin(), scenes.end(), [&](const ListedScene& s) { return s.name == scene.name; });
-        if (twice) errors.add(listFile, at + "/name", "expected a name not listed before, found " + Json(scene.name).dump());
+        if (twice) errors.add(listFile, at + "/name", "expected a name not listed before, found " + shortName(scene.name));
         scenes.push_back(std::move(scene));
     }
     if (!errors.empty()) return {};

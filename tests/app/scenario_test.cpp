@@ -101,7 +101,8 @@ TEST_F(ScenarioTest, MalformedLinesAreRejectedBeforeAnythingRuns) {
     const Case cases[] = {
         {"frames 2\njump Canvas\n", "parse: play.scn:2: unknown step 'jump' (the steps: frames wait press release click "
                                      "press-at release-at drag hold-drag hold let-go tap axis place rotate push set "
-                                     "set-pref clear-pref ad-behaviour open mark repeat together until expect end)"},
+                                     "set-pref clear-pref ad-behaviour set-field call open mark repeat together until "
+                                     "expect end)"},
         {"frames many\n", "parse: play.scn:1: frames needs a whole number from 0 to 1000000000, found many"},
         {"expect text Canvas/Panel/Title\n", "parse: play.scn:1: 'text' takes 2 words, found 1"},
         {"expect value time ~ 3\n", "parse: play.scn:1: value needs one of == != < <= > >=, found ~"},
@@ -128,6 +129,36 @@ TEST_F(ScenarioTest, EveryStepHasAPassingAFailingAndAMalformedUse) {
         {"value of a position", "place Box 7 0 0\nexpect value Box.x == 7\nexpect value Box.z < 1\n", "passed"},
         {"value of a position", "expect value Box.y > 2\n", "play.scn:1: expected value Box.y > 2, found 2"},
         {"value of a position", "expect value Nothing.x == 0\n", "play.scn:1: expected value Nothing.x == 0, found no value named Nothing.x"},
+        // component fields and operations by schema
+        {"field", "expect field Canvas/Panel/Title Text.text == Hello\nexpect field Canvas/Panel/Title Text.fontSize > 1\n"
+                  "expect field Canvas/Panel/Title Text.alignment != upperLeft\nexpect field Canvas/Panel/Title Image.raycastTarget == true\n",
+         "play.scn:4: expected field Canvas/Panel/Title Image.raycastTarget == true, found no Image on it"},
+        {"field", "expect field Canvas/Panel Image.raycastTarget == true\nexpect field Canvas/Panel UiRect.size == [400,300]\n"
+                  "expect field Ads AdMediationManager.adUnits == [\"unit-a\",\"unit-b\"]\nexpect field Canvas/Go ScenarioProbe.panel == @Canvas/Panel\n",
+         "passed"},
+        {"field", "expect field Canvas/Panel/Title Text.text == Bye\n",
+         "play.scn:1: expected field Canvas/Panel/Title Text.text == Bye, found \"Hello\""},
+        {"field", "expect field Canvas/Panel UiRect.size != [400,300]\n",
+         "play.scn:1: expected field Canvas/Panel UiRect.size != [400,300], found [400.0,300.0]"},
+        {"field", "expect field Canvas/Panel/Title Text.txt == Hello\n",
+         "parse: play.scn:1: Text has no field txt (its fields: text color fontSize alignment raycastTarget)"},
+        {"field", "expect field Canvas/Panel/Title Text.text < Hello\n",
+         "parse: play.scn:1: Text.text holds a text: only == and != compare it"},
+        {"field", "expect field Canvas/Panel/Title Txt.text == Hello\n", "parse: play.scn:1: no component type named Txt"},
+        {"set-field", "set-field Canvas/Panel/Title Text.text \"Good bye\"\nexpect text Canvas/Panel/Title \"Good bye\"\n"
+                      "set-field Canvas/Panel/Title Text.alignment upperLeft\nexpect field Canvas/Panel/Title Text.alignment == upperLeft\n"
+                      "set-field Canvas/Panel Image.color [1,0,0]\nexpect color Canvas/Panel red\n",
+         "passed"},
+        {"set-field", "set-field Canvas/Panel/Title Text.fontSize big\n",
+         "play.scn:1: cannot set Text.fontSize to big: expected a whole number"},
+        {"set-field", "set-field Canvas/Go ScenarioProbe.panel @Canvas/Nothing\n",
+         "play.scn:1: cannot set ScenarioProbe.panel to @Canvas/Nothing: expected an object path that exists (@Canvas/Nothing)"},
+        {"set-field", "set-field Canvas/Panel Text\n", "parse: play.scn:1: 'set-field' takes 3 words, found 2"},
+        {"call", "call Canvas/Go ScenarioProbe.Go\nexpect log \"going on\"\nexpect hidden Canvas/Panel\n", "passed"},
+        {"call", "call Canvas/Panel ScenarioProbe.Go\n", "play.scn:1: no ScenarioProbe on Canvas/Panel"},
+        {"call", "call Canvas/Go ScenarioProbe.Go 3\n", "parse: play.scn:1: ScenarioProbe.Go takes no argument"},
+        {"call", "call Canvas/Go ScenarioProbe.Jump\n",
+         "parse: play.scn:1: ScenarioProbe has no operation Jump (its operations: Go Ask Show)"},
         // saved values
         {"set-pref", "set-pref visits 41\nexpect pref visits 41\nclick Canvas/Go\nexpect pref visits 42\n", "passed"},
         {"clear-pref", "set-pref visits 3\nclear-pref visits\nexpect pref visits absent\nexpect pref visits 0\n", "passed"},
