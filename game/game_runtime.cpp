@@ -3,6 +3,7 @@
 #include "engine/core/schema.h"
 #include "engine/runtime.h"
 #include "game/ads/ads.h"
+#include "game/city/city.h"
 #include "game/frontend/frontend.h"
 #include "game/frontend/map.h"
 #include "game/frontend/menu.h"
@@ -14,7 +15,9 @@
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ads.h"
 #include "kits/character/character.h"
+#include "kits/path/path.h"
 #include "kits/tween/tweens.h"
+#include "kits/vehicle/vehicles.h"
 
 namespace skyrook {
 
@@ -22,6 +25,8 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerEngineComponents(registry);
     sky::registerAdsComponents(registry);
     sky::registerCharacterComponents(registry);
+    sky::registerVehicleComponents(registry);
+    sky::registerPathComponents(registry);
     registerStateComponents(registry);
     registerPlayComponents(registry);
     registerPresentationComponents(registry);
@@ -31,6 +36,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registerMapComponents(registry);
     registerMenuComponents(registry);
     registerAdsGameComponents(registry);
+    registerCityComponents(registry);
 }
 
 void installGame(sky::Engine& engine, const GameRuntimeOptions& options) {

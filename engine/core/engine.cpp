@@ -149,10 +149,12 @@ void Engine::tick(float realSeconds) {
     delta_ = std::min(realSeconds, Time::maxFrame) * timeScale_;
     time_ += delta_;
 
-    // 1. input and UI pointer dispatch
-    for (auto& m : modules_) guard("input", [&] { m->onInput(); });
+    // 1. first frame of every newly active component, before any input can reach it (a panel
+    // shown by a routine last frame sets itself up before a tap lands on it)
+    scene_->startNewlyActive();
 
-    // 2. first frame of every newly active component
+    // 2. input and UI pointer dispatch, then the first frame of what the input made active
+    for (auto& m : modules_) guard("input", [&] { m->onInput(); });
     scene_->startNewlyActive();
 
     // 3. physics in whole fixed steps of game time

@@ -15,6 +15,7 @@
 #include "engine/physics/contacts_2d.h"
 #include "engine/physics/hook_calls.h"
 #include "engine/physics/layer_matrix.h"
+#include "engine/physics/physics_internals.h"
 #include "engine/physics/rigid_body.h"
 
 namespace sky {
@@ -973,6 +974,17 @@ void PhysicsWorld::setAngularVelocityOf(RigidBody& b, Vec3 velocity) {
 void PhysicsWorld::applySettings(RigidBody& b) {
     BodyRecord* r = impl_->bodyFor(b);
     if (r != nullptr && r->body) impl_->configure(*r, false);
+}
+
+// ---- for the module's own parts -------------------------------------------------------------
+
+PhysicsWorld* PhysicsInternals::worldOf(const Component& c) { return PhysicsWorld::of(c); }
+
+btDiscreteDynamicsWorld& PhysicsInternals::dynamicsWorld(PhysicsWorld& world) { return world.impl_->world; }
+
+btRigidBody* PhysicsInternals::bodyOf(PhysicsWorld& world, const RigidBody& body) {
+    const BodyRecord* r = world.impl_->bodyFor(body);
+    return r != nullptr && r->inWorld ? r->body.get() : nullptr;
 }
 
 }  // namespace sky

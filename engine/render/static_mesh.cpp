@@ -1,6 +1,6 @@
 #include "engine/render/static_mesh.h"
 
-#include <initializer_list>
+#include <array>
 
 namespace sky {
 
@@ -28,10 +28,9 @@ void StaticMesh::addQuad(Surface surface, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n
         target.vertices.push_back(StaticVertex{p, normal, color});
         grow(p);
     }
+    static constexpr std::array<std::uint32_t, 6> kAsGiven{0, 1, 2, 0, 2, 3}, kTurned{0, 2, 1, 0, 3, 2};
     const bool outward = glm::dot(glm::cross(b - a, c - a), normal) >= 0;
-    const auto order = outward ? std::initializer_list<std::uint32_t>{0, 1, 2, 0, 2, 3}
-                               : std::initializer_list<std::uint32_t>{0, 2, 1, 0, 3, 2};
-    for (std::uint32_t i : order) target.indices.push_back(first + i);
+    for (std::uint32_t i : outward ? kAsGiven : kTurned) target.indices.push_back(first + i);
     ++revision_;
 }
 

@@ -34,6 +34,15 @@ TEST(AppOptions, BadFlagsAreOneLineNamingTheFlagAndWhatWasExpected) {
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.args), c.error) << c.args[0];
 }
 
+TEST(AppOptions, VersionIsAFlagOfItsOwn) {
+    const char* args[] = {"skyrook", "--version"};
+    std::string error;
+    auto options = parseOptions(2, args, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->version);
+    EXPECT_NE(skyrook::usage().find("--version"), std::string::npos);
+}
+
 TEST(AppOptions, GoodFlagsAreRead) {
     const char* args[] = {"skyrook", "--headless", "--frames", "120", "--frame-time", "0.02", "--level", "3",
                           "--scene", "GamePlay", "--data-dir", "/tmp/d", "--script", "a.scn"};

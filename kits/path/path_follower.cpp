@@ -1,0 +1,132 @@
+#include "kits/path/path_follower.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/time.h"
+
+namespace sky {
+namespace {
+
+constexpr int kSamplesPerSegment = 12;
+
+Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
+    const float t2 = t * t, t3 = t2 * t;
+    return 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
+                   (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
+}
+
+}  // namespace
+
+void PathFollower::setPoints(std::vector<Vec3> newPoints, float startDistance) {
+    points = std::move(newPoints);
+    sample();
+    distance_ = wrap(startDistance);
+    finished_ = false;
+    place();
+}
+
+void PathFollower::pause() { paused_ = true; }
+
+void PathFollower::resume() {
+    if (!sampled_) sample();
+    paused_ = false;
+}
+
+void PathFollower::onStart() {
+    if (!sampled_) sample();
+    place();
+    paused_ = !playOnStart;
+}
+
+void PathFollower::onFrame() {
+    if (paused_ || finished_ || samples_.size() < 2) return;
+    distance_ += speed * Time::delta();
+    if (!loop && distance_ >= length()) {
+        distance_ = length();
+        finished_ = true;
+    }
+    distance_ = wrap(distance_);
+    place();
+}
+
+void PathFollower::sample() {
+    samples_.clear();
+    cumulative_.clear();
+    sampled_ = true;
+    const std::size_t n = points.size();
+    if (n == 0) return;
+    if (n == 1) {
+        samples_.push_back(points[0]);
+        cumulative_.push_back(0);
+        return;
+    }
+    // Neighbours past the ends: a looping path wraps; an open one repeats its end points.
+    auto at = [&](long i) {
+        if (loop) return points[static_cast<std::size_t>((i % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))];
+        return points[static_cast<std::size_t>(std::clamp(i, 0L, static_cast<long>(n) - 1))];
+    };
+    const long segments = loop ? static_cast<long>(n) : static_cast<long>(n) - 1;
+    for (long s = 0; s < segments; ++s)
+        for (int k = 0; k < kSamplesPerSegment; ++k)
+            samples_.push_back(catmullRom(at(s - 1), at(s), at(s + 1), at(s + 2), static_cast<float>(k) / kSamplesPerSegment));
+    samples_.push_back(loop ? points[0] : points[n - 1]);
+    cumulative_.push_back(0);
+    for (std::size_t i = 1; i < samples_.size(); ++i)
+        cumulative_.push_back(cumulative_.back() + glm::distance(samples_[i - 1], samples_[i]));
+}
+
+float PathFollower::wrap(float metres) const {
+    const float total = length();
+    if (total <= 0) return 0;
+    if (loop) {
+        const float wrapped = std::fmod(metres, total);
+        return wrapped < 0 ? wrapped + total : wrapped;
+    }
+    return std::clamp(metres, 0.0f, total);
+}
+
+std::size_t PathFollower::pieceAt(float metres) const {
+    const auto it = std::upper_bound(cumulative_.begin(), cumulative_.end(), metres);
+    const auto i = static_cast<std::size_t>(std::max<std::ptrdiff_t>(it - cumulative_.begin() - 1, 0));
+    return std::min(i, samples_.size() - 2);
+}
+
+Vec3 PathFollower::pointAt(float metres) const {
+    if (samples_.empty()) return object().position();
+    if (samples_.size() == 1) return samples_[0];
+    const float m = wrap(metres);
+    const std::size_t i = pieceAt(m);
+    const float piece = cumulative_[i + 1] - cumulative_[i];
+    const float t = piece > 0 ? (m - cumulative_[i]) / piece : 0;
+    return samples_[i] + (samples_[i + 1] - samples_[i]) * std::clamp(t, 0.0f, 1.0f);
+}
+
+Vec3 PathFollower::directionAt(float metres) const {
+    if (samples_.size() < 2) return object().forward();
+    const std::size_t i = pieceAt(wrap(metres));
+    const Vec3 d = samples_[i + 1] - samples_[i];
+    const float len = glm::length(d);
+    return len > 0 ? d / len : object().forward();
+}
+
+void PathFollower::place() {
+    if (samples_.empty()) return;
+    object().setPosition(pointAt(distance_));
+    if (!faceAlongPath) return;
+    Vec3 flat = directionAt(distance_);
+    flat.y = 0;
+    if (glm::length(flat) > 1e-4f) object().setRotation(lookRotation(glm::normalize(flat)));
+}
+
+void PathFollower::describe(Schema<PathFollower>& s) {
+    s.field("points", &PathFollower::points)
+        .field("speed", &PathFollower::speed)
+        .field("loop", &PathFollower::loop)
+        .field("playOnStart", &PathFollower::playOnStart)
+        .field("faceAlongPath", &PathFollower::faceAlongPath)
+        .op("Pause", &PathFollower::pause)
+        .op("Resume", &PathFollower::resume);
+}
+
+}  // namespace sky

@@ -1,0 +1,66 @@
+#pragma once
+// Moves its object along a smooth path through a list of points at a steady speed, facing along
+// the path: a traffic car on its lane, a patrol boat, a camera on rails.
+//
+// The curve passes through every point (a centripetal-free, uniform Catmull-Rom curve), sampled
+// once into short straight pieces so that the speed is in metres per second along the curve. A
+// looping path closes from the last point back to the first. A path that does not loop stops at
+// its last point and reports `finished()`.
+//
+// `pause()` stops the object where it is and keeps its place on the path; `resume()` goes on
+// from there. Points come from the scene (`points`, world positions) or from code (`setPoints`).
+#include <vector>
+
+#include "engine/core/schema.h"
+#include "engine/math/math.h"
+
+namespace sky {
+
+class PathFollower : public Component {
+public:
+    /// World positions the curve passes through, in order.
+    std::vector<Vec3> points;
+    /// Metres per second along the curve.
+    float speed = 8;
+    bool loop = true;
+    /// Starts moving when the scene starts; otherwise waits for resume().
+    bool playOnStart = true;
+    /// Turns the object to face along the path, keeping its up the world's up.
+    bool faceAlongPath = true;
+
+    /// Replaces the path; the object goes to `startDistance` metres along it at once.
+    void setPoints(std::vector<Vec3> newPoints, float startDistance = 0);
+    void pause();
+    void resume();
+    bool paused() const { return paused_; }
+    /// A path that does not loop has reached its end.
+    bool finished() const { return finished_; }
+    /// Metres travelled along the curve from its first point (wraps on a looping path).
+    float distance() const { return distance_; }
+    /// Length of the curve in metres (a looping path includes the closing piece).
+    float length() const { return cumulative_.empty() ? 0 : cumulative_.back(); }
+    /// The point `metres` along the curve (wrapped or clamped), and its direction there.
+    Vec3 pointAt(float metres) const;
+    Vec3 directionAt(float metres) const;
+
+    void onStart() override;
+    void onFrame() override;
+
+    static void describe(Schema<PathFollower>& s);
+
+private:
+    void sample();
+    void place();
+    // Index of the sampled piece that holds `metres` (already wrapped or clamped).
+    std::size_t pieceAt(float metres) const;
+    float wrap(float metres) const;
+
+    std::vector<Vec3> samples_;      // the curve as a polyline
+    std::vector<float> cumulative_;  // metres from the start to each sample
+    float distance_ = 0;
+    bool paused_ = true;
+    bool finished_ = false;
+    bool sampled_ = false;
+};
+
+}  // namespace sky

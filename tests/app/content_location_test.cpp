@@ -1,0 +1,28 @@
+#include "app/content_location.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TEST(ContentLocation, AnInstalledGameReadsTheContentBesideItsBinFolderElseTheBuiltInOne) {
+    const fs::path prefix = fs::temp_directory_path() / ("skyrook-prefix-" + std::to_string(::getpid()));
+    fs::remove_all(prefix);
+    fs::create_directories(prefix / "bin");
+    const fs::path executable = prefix / "bin" / "skyrook";
+
+    // Nothing installed beside it (a build tree): the source tree's content.
+    EXPECT_EQ(skyrook::defaultContentDir(executable, "/src/content"), "/src/content");
+    // A share/skyrook/content without scenes is not a content folder either.
+    fs::create_directories(prefix / "share" / "skyrook" / "content");
+    EXPECT_EQ(skyrook::defaultContentDir(executable, "/src/content"), "/src/content");
+
+    fs::create_directories(prefix / "share" / "skyrook" / "content" / "scenes");
+    EXPECT_EQ(fs::path(skyrook::defaultContentDir(executable, "/src/content")),
+              prefix / "share" / "skyrook" / "content");
+    EXPECT_EQ(skyrook::defaultContentDir({}, "/src/content"), "/src/content");
+    fs::remove_all(prefix);
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "kits/path/path_follower.h"
+
+using namespace sky;
+
+namespace {
+
+constexpr float kFrame = 0.1f;
+
+class PathTest : public testing::Test {
+protected:
+    Engine engine;
+    SceneObject& car = engine.scene().create("Car");
+    PathFollower& follower = car.add<PathFollower>();
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.tick(kFrame);
+    }
+};
+
+TEST_F(PathTest, DrivesAStraightPathAtItsSpeedFacingAlongItAndStopsAtTheEnd) {
+    follower.points = {{0, 0, 0}, {0, 0, 50}, {0, 0, 100}};
+    follower.loop = false;
+    follower.speed = 10;
+    frames(1);  // starts, then moves one frame
+    frames(10);
+    EXPECT_NEAR(follower.distance(), 11 * kFrame * 10, 1e-3);
+    EXPECT_NEAR(car.position().z, follower.distance(), 0.05f);
+    EXPECT_NEAR(glm::dot(car.forward(), Vec3(0, 0, 1)), 1, 1e-4);
+    EXPECT_NEAR(follower.length(), 100, 0.01f);
+
+    frames(100);
+    EXPECT_TRUE(follower.finished());
+    EXPECT_NEAR(car.position().z, 100, 1e-3);
+}
+
+TEST_F(PathTest, PauseKeepsThePlaceOnThePathAndResumeGoesOnFromThere) {
+    follower.points = {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {0, 0, 100}};
+    follower.speed = 5;
+    frames(5);
+    follower.pause();
+    const Vec3 where = car.position();
+    const float along = follower.distance();
+    frames(20);
+    EXPECT_EQ(car.position(), where);
+    EXPECT_EQ(follower.distance(), along);
+    follower.resume();
+    frames(2);
+    EXPECT_NEAR(follower.distance(), along + 2 * kFrame * 5, 1e-3);
+}
+
+TEST_F(PathTest, ALoopingPathCurvesThroughEveryPointAndWrapsToTheStart) {
+    const std::vector<Vec3> square{{0, 0, 0}, {40, 0, 0}, {40, 0, 40}, {0, 0, 40}};
+    follower.setPoints(square);
+    // The curve passes through every point: each lies on the sampled curve.
+    for (const Vec3& p : square) {
+        float best = 1e9f;
+        for (float m = 0; m < follower.length(); m += 0.25f) best = std::min(best, glm::distance(follower.pointAt(m), p));
+        EXPECT_LT(best, 0.3f) << p.x << "," << p.z;
+    }
+    // A curve through the corners is no shorter than the square's 160 m, and it stays close to it
+    // (no loops or wild swings); it wraps at both ends.
+    EXPECT_GE(follower.length(), 160);
+    EXPECT_LT(follower.length(), 180);
+    EXPECT_NEAR(glm::distance(follower.pointAt(follower.length() + 3), follower.pointAt(3)), 0, 1e-3);
+    EXPECT_NEAR(glm::distance(follower.pointAt(-3), follower.pointAt(follower.length() - 3)), 0, 1e-3);
+}
+
+TEST_F(PathTest, APathOfOnePointOrNoneLeavesTheObjectWhereItIs) {
+    car.setPosition({7, 0, 7});
+    frames(3);
+    EXPECT_EQ(car.position(), Vec3(7, 0, 7));
+    follower.setPoints({{1, 2, 3}});
+    frames(3);
+    EXPECT_EQ(car.position(), Vec3(1, 2, 3));
+    EXPECT_EQ(follower.length(), 0);
+}
+
+}  // namespace
