@@ -96,8 +96,9 @@ TEST(FrameWalk, HooksRunInCreationOrderOnTheComponentsThatOverrideThem) {
     EXPECT_EQ(trace, (Trace{"C.step", "D.step", "D.frame", "E.frame", "Spawned.frame", "C.late", "D.late"}));
 }
 
-TEST(FrameWalk, StartsFollowCreationOrderAndOnesBehindTheWalkWaitANextFrame) {
-    // X comes first but is hidden; S, second, shows X and Y in its start; Y comes after S.
+TEST(FrameWalk, StartsFollowCreationOrderAndOnesBehindTheWalkWaitForTheNextPass) {
+    // X comes first but is hidden; S, second, shows X and Y in its start; Y comes after S and
+    // starts in the same pass, X in the frame's pass after the input.
     struct Shower : Traced {
         std::vector<SceneObject*> targets;
         void onStart() override {
@@ -127,11 +128,11 @@ TEST(FrameWalk, StartsFollowCreationOrderAndOnesBehindTheWalkWaitANextFrame) {
     quiet.setEnabled(true);
     quiet.setEnabled(false);
     engine.tick(0.01f);
-    EXPECT_EQ(trace, (Trace{"S.start", "Y.start"}));
+    EXPECT_EQ(trace, (Trace{"S.start", "Y.start", "X.start"}));
     trace.clear();
     quiet.setEnabled(true);
     engine.tick(0.01f);
-    EXPECT_EQ(trace, (Trace{"X.start", "Z.start"}));
+    EXPECT_EQ(trace, (Trace{"Z.start"}));
     trace.clear();
     x.hide();
     x.show();
