@@ -127,6 +127,7 @@ TEST(FrameWalk, StartsFollowCreationOrderAndOnesBehindTheWalkWaitForTheNextPass)
     quiet.setEnabled(false);  // enabled and disabled again before the stage: no start yet
     quiet.setEnabled(true);
     quiet.setEnabled(false);
+    // X, behind the walk of the first start stage, waits for the second one, after the input.
     engine.tick(0.01f);
     EXPECT_EQ(trace, (Trace{"S.start", "Y.start", "X.start"}));
     trace.clear();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -232,6 +233,8 @@ TEST_F(PlayTest, ArrivalsAfterTheCompletingHitAreIgnoredButUntagged) {
     world().seconds(2.1f);
     ASSERT_TRUE(registry().gameOver_UI->shownSelf());
     sky::Time::setScale(1);
+    world().ads->closeInterstitial();  // the result's interstitial holds the level until it goes
+    world().frames(1);
     sky::SceneObject& after = world().car("AfterTheResult", "car", {0, -100, 0});
     world().driveInto(after, 0);
     world().seconds(3);
@@ -442,7 +445,7 @@ TEST_F(PlayTest, HeroDeathClearsThePause) {
 
 class RegistrySceneTest : public GameStateTest {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "skyrook_registry_scene_test";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("skyrook_registry_scene_test_" + std::to_string(::getpid()));
 
     void SetUp() override {
         GameStateTest::SetUp();
