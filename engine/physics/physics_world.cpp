@@ -324,6 +324,7 @@ struct PhysicsWorld::Impl {
     // The step.
     void applyForces();
     void writeBack();
+    void updateMovedBounds();
     std::vector<TouchPair> overlapsAfterStep();
     void reportTriggers(std::vector<TouchPair> now);
 
@@ -357,10 +358,12 @@ struct PhysicsWorld::Impl {
     Contacts2D contacts2d;
     std::vector<TouchPair> touching;  // sorted; the overlaps of the last step
     unsigned nextSerial = 1;
-    bool topologyDirty = false;
+    bool topologyDirty = false;  // who belongs to which body, or some shape, must be worked out again
+    int placedTriggers = 0;      // trigger colliders with their own collision object
+    bool boundsBehind = false;   // the dynamic bodies' bounds are those from before the last step
     // The scene and its transform change count as of the last time the world followed it.
     const Scene* syncedScene = nullptr;
-    unsigned long long syncedChanges = 0;  // who belongs to which body, or some shape, must be worked out again
+    unsigned long long syncedChanges = 0;
 };
 
 PhysicsWorld::Impl::Impl() {
@@ -453,6 +456,7 @@ void PhysicsWorld::Impl::unplace(ColliderRecord& r, std::vector<std::unique_ptr<
     if (r.own) {
         world.removeCollisionObject(r.own.get());
         r.own.reset();
+        if (r.role == Role::Trigger) --placedTriggers;
     }
     if (r.role == Role::Child) {
         std::erase(r.owner->children, &r);
@@ -467,7 +471,10 @@ void PhysicsWorld::Impl::addStandalone(ColliderRecord& r) {
     r.own = std::make_unique<btCollisionObject>();
     r.own->setCollisionShape(r.shape.get());
     int flags = r.owner != nullptr ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (r.role == Role::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (r.role == Role::Trigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        ++placedTriggers;
+    }
     r.own->setCollisionFlags(flags);
     r.own->setActivationState(DISABLE_DEACTIVATION);
     r.member = {&r, r.owner, r.role == Role::Trigger, r.layer};
@@ -658,6 +665,15 @@ void PhysicsWorld::Impl::followScene() {
         if (r->own) follow(*r);
 }
 
+// The step leaves the broad phase's bounds of the bodies it moved where they were before it;
+// trigger overlaps and rays need them at the poses it produced.
+void PhysicsWorld::Impl::updateMovedBounds() {
+    if (!boundsBehind) return;
+    boundsBehind = false;
+    for (auto& b : bodies)
+        if (b->inWorld && !b->applied.isKinematic) world.updateSingleAabb(b->body.get());
+}
+
 void PhysicsWorld::Impl::applyForces() {
     for (auto& b : bodies) {
         RigidBody& c = *b->component;
@@ -688,8 +704,9 @@ void PhysicsWorld::Impl::writeBack() {
 
 // The exact overlaps of trigger pairs at the poses the step produced.
 std::vector<TouchPair> PhysicsWorld::Impl::overlapsAfterStep() {
-    for (auto& b : bodies)
-        if (b->inWorld && !b->applied.isKinematic) world.updateSingleAabb(b->body.get());
+    // Every pair that reports has a trigger: without one there is nothing to look at.
+    if (placedTriggers == 0) return {};
+    updateMovedBounds();
     for (auto& r : colliders)
         if (r->role == Role::Trigger && r->owner != nullptr) follow(*r);
     // Updating the bounds has added the new pairs. A full broad-phase pass is not wanted: the
@@ -805,6 +822,7 @@ std::vector<RayHit> PhysicsWorld::Impl::cast(Vec3 origin, Vec3 direction, float 
     const Vec3 dir = direction / length;
     const float distance = std::min(maxDistance, PhysicsWorld::maxRayDistance);
     syncPoses();
+    updateMovedBounds();
     const btVector3 from = toBt(origin), to = toBt(origin + dir * distance);
     RayCollector collector(mask, triggers, all);
     world.rayTest(from, to, collector);
@@ -878,6 +896,7 @@ void PhysicsWorld::onPhysicsStep(float step) {
     w.sync();
     w.applyForces();
     w.world.stepSimulation(step, 0, step);
+    w.boundsBehind = true;
     w.writeBack();
     w.noteSynced();
     w.reportTriggers(w.overlapsAfterStep());
@@ -983,6 +1002,7 @@ PhysicsWorld* PhysicsInternals::worldOf(const Component& c) { return PhysicsWorl
 btDiscreteDynamicsWorld& PhysicsInternals::dynamicsWorld(PhysicsWorld& world) { return world.impl_->world; }
 
 btRigidBody* PhysicsInternals::bodyOf(PhysicsWorld& world, const RigidBody& body) {
+    world.impl_->updateMovedBounds();
     const BodyRecord* r = world.impl_->bodyFor(body);
     return r != nullptr && r->inWorld ? r->body.get() : nullptr;
 }
