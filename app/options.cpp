@@ -1,11 +1,25 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <cmath>
+#include <optional>
 #include <cstdlib>
 #include <string_view>
 
 namespace skyrook {
 namespace {
+
+// A whole number written with digits only (no sign, no spaces), at most `most`; nothing otherwise.
+std::optional<long long> wholeNumber(std::string_view text, long long most) {
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    long long n = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n > most) return std::nullopt;
+    return n;
+}
 
 const char* env(const char* name) {
     const char* v = std::getenv(name);
@@ -69,29 +83,28 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
         } else if (flag == "--level") {
             const char* v = value("a level number");
             if (v == nullptr) return std::nullopt;
-            char* end = nullptr;
-            const long n = std::strtol(v, &end, 10);
-            if (*v == '\0' || *end != '\0' || n < 1 || n > 10) {
+            const auto n = wholeNumber(v, 10);
+            if (!n || *n < 1) {
                 error = std::string("--level: expected a level number from 1 to 10, found '") + v + "'";
                 return std::nullopt;
             }
-            options.level = static_cast<int>(n);
+            options.level = static_cast<int>(*n);
         } else if (flag == "--frames") {
             const char* v = value("a whole number of frames");
             if (v == nullptr) return std::nullopt;
-            char* end = nullptr;
-            const long long n = std::strtoll(v, &end, 10);
-            if (*v == '\0' || *end != '\0' || n < 0) {
-                error = std::string("--frames: expected a whole number of at least 0, found '") + v + "'";
+            const auto n = wholeNumber(v, kMostFrames);
+            if (!n) {
+                error = std::string("--frames: expected a whole number from 0 to ") + std::to_string(kMostFrames) +
+                        ", found '" + v + "'";
                 return std::nullopt;
             }
-            options.frames = n;
+            options.frames = *n;
         } else if (flag == "--frame-time") {
             const char* v = value("a number of seconds");
             if (v == nullptr) return std::nullopt;
             char* end = nullptr;
             const float s = std::strtof(v, &end);
-            if (*v == '\0' || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 1) {
+            if (*v == '\0' || *end != '\0' || std::isspace(static_cast<unsigned char>(*v)) || !std::isfinite(s) || s <= 0 || s > 1) {
                 error = std::string("--frame-time: expected seconds above 0 and at most 1, found '") + v + "'";
                 return std::nullopt;
             }

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 
 namespace sky {
 namespace {
@@ -39,7 +40,10 @@ void AudioSystem::onAnimate(float) {
         if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) s->advance(real);
 }
 
-void AudioSystem::onSceneUnload(Scene&) { rendered_.clear(); }
+void AudioSystem::onSceneUnload(Scene&) {
+    rendered_.clear();
+    renderedSamples_ = 0;
+}
 
 void AudioSystem::attach(AudioSource& source) {
     if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
@@ -55,7 +59,16 @@ void AudioSystem::record(AudioRequest request) {
 
 const std::vector<float>& AudioSystem::samples(const std::shared_ptr<const AudioClip>& clip, int sampleRate) {
     auto [it, added] = rendered_.try_emplace({clip.get(), sampleRate});
-    if (added) it->second = {clip, clip->render(sampleRate)};
+    if (!added) return it->second.samples;
+    const double wanted = static_cast<double>(clip->duration()) * std::max(sampleRate, 0);
+    if (!(wanted <= static_cast<double>(kMaxRenderedSamples - renderedSamples_))) {
+        Log::error("audio: clip \"" + clip->name + "\" would take the sound synthesised for this scene past " +
+                   std::to_string(kMaxRenderedSamples) + " samples; it plays silent");
+        it->second = {clip, {}};
+        return it->second.samples;
+    }
+    it->second = {clip, clip->render(sampleRate)};
+    renderedSamples_ += it->second.samples.size();
     return it->second.samples;
 }
 

@@ -31,6 +31,10 @@ const char* audioRequestKindName(AudioRequest::Kind kind);
 
 class AudioSystem : public Module {
 public:
+    /// Samples synthesised for one scene at most (about ten minutes of sound at 48 kHz); a clip
+    /// that would pass it plays silent, with an error line.
+    static constexpr size_t kMaxRenderedSamples = 32u << 20;
+
     /// The audio system of the current engine; throws MissingReference when it has none.
     static AudioSystem& get();
     /// The audio system of the current engine, or nullptr (also when no engine runs).
@@ -70,6 +74,7 @@ private:
     std::vector<AudioSource*> sources_;
     std::vector<AudioRequest> requests_;
     std::map<std::pair<const AudioClip*, int>, Rendered> rendered_;
+    size_t renderedSamples_ = 0;  // held in rendered_, at most kMaxRenderedSamples
 };
 
 }  // namespace sky
