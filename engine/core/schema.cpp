@@ -218,6 +218,17 @@ bool FieldCodec<Ref<SceneObject>>::read(const Json& j, Ref<SceneObject>& out, Fi
     return true;
 }
 
+Json FieldCodec<bool>::write(const bool& value) { return value; }
+Json FieldCodec<int>::write(const int& value) { return value; }
+Json FieldCodec<float>::write(const float& value) { return value; }
+Json FieldCodec<std::string>::write(const std::string& value) { return value; }
+Json FieldCodec<Vec2>::write(const Vec2& value) { return Json::array({value.x, value.y}); }
+Json FieldCodec<Vec3>::write(const Vec3& value) { return Json::array({value.x, value.y, value.z}); }
+Json FieldCodec<Color>::write(const Color& value) { return Json::array({value.r, value.g, value.b, value.a}); }
+Json FieldCodec<Ref<SceneObject>>::write(const Ref<SceneObject>& value) {
+    return value ? Json("@" + value->path()) : Json(nullptr);
+}
+
 bool FieldCodec<BindingList>::read(const Json& j, BindingList& out, FieldReader& r) {
     if (!j.is_array()) return r.fail(expected), false;
     BindingList list;

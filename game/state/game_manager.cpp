@@ -24,6 +24,10 @@ void GameManager::onCreate() {
     if (!_Instence) _Instence = this;
 }
 
+void GameManager::flipLoadingOverlay() {
+    if (sky::SceneObject* loading = loading_UI.tryGet()) loading->setShown(!loading->shownSelf());
+}
+
 void GameManager::describe(sky::Schema<GameManager>& s) {
     s.field("_vTPController", &GameManager::_vTPController)
         .field("_vTPCamera", &GameManager::_vTPCamera)

@@ -78,6 +78,15 @@ public:
     sky::Ref<sky::Text> cash_Text;
     sky::Ref<sky::Text> time_Text;
 
+    /// The registry of the current gameplay scene; throws MissingReference (caught and logged by
+    /// the engine at the hook or binding that asked) when there is none.
+    static GameManager& get() { return *_Instence; }
+
+    /// Shows the loading overlay if it is hidden and hides it if shown: flipping an overlay that
+    /// is already shown and then showing it restarts its loading sequence. Without an overlay in
+    /// the registry, nothing happens.
+    void flipLoadingOverlay();
+
     /// Claims `_Instence` unless a live registry already holds it.
     void onCreate() override;
 

@@ -8,6 +8,8 @@
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/graphics.h"
+#include "engine/prefs/prefs.h"
+#include "game/outcome/item_bonus.h"
 #include "game/outcome/slider_arrow.h"
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
@@ -34,6 +36,7 @@ protected:
         GameStateTest::SetUp();
         engine.addModule<sky::PhysicsWorld>().setGravity({0, 0, 0});
         engine.addModule<sky::Tweens>();
+        engine.addModule<sky::Prefs>();
         registry = &engine.scene().create("GameManager").add<GameManager>();
         hud = &engine.scene().create("HUD");
         registry->player_UI = *hud;
@@ -289,6 +292,39 @@ TEST_F(RewardSliderTest, AStopOnNeitherZoneShowsNothingAndWithoutListenersGreenS
     seconds(2.2f);
     EXPECT_FALSE(slider->shownSelf());
     EXPECT_EQ(rewards, 0);
+}
+
+TEST_F(RewardSliderTest, AGreenStopPaysTheItemBonusOnceIntoTheSavedCashAndTheHud) {
+    sky::Text& hudCash = make("Cash", hud).add<sky::Text>();
+    registry->cash_Text = hudCash;
+    ItemBonus& bonus = make("ItemBonus").add<ItemBonus>();
+    bonus.itemsPanel = *panel;
+    sky::Prefs::setInt("cash", 100);
+    panel->UpdateItems_OnUI("badge", "A badge", "Badge");
+    for (int round = 0; round < 2; ++round) {
+        slider->show();
+        stopOn({100, 0, 0});
+        seconds(2.2f);
+    }
+    EXPECT_EQ(rewards, 2);
+    EXPECT_EQ(sky::Prefs::getInt("cash", 0), 125);
+    EXPECT_EQ(hudCash.text, "$125");
+
+    panel->UpdateItems_OnUI("key", "A key", "Key");
+    sky::Prefs::setInt("cash", 2147483640);
+    slider->show();
+    stopOn({100, 0, 0});
+    seconds(2.2f);
+    EXPECT_EQ(sky::Prefs::getInt("cash", 0), 2147483647);  // saturates
+    bonus.object().hide();  // no longer listening
+    sky::Prefs::setInt("cash", 50);
+    panel->UpdateItems_OnUI("map", "A map", "Map");
+    slider->show();
+    stopOn({100, 0, 0});
+    seconds(2.2f);
+    EXPECT_EQ(rewards, 4);
+    EXPECT_EQ(sky::Prefs::getInt("cash", 0), 50);
+    EXPECT_EQ(SliderArrow::_OnGetReward.listenerCount(), 1u);
 }
 
 }  // namespace
