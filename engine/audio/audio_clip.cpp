@@ -102,7 +102,8 @@ float AudioClip::duration() const {
 }
 
 std::vector<float> AudioClip::render(int sampleRate) const {
-    if (sampleRate <= 0) return {};
+    // A clip that problem() refuses renders nothing rather than an unbounded buffer.
+    if (sampleRate <= 0 || !(duration() <= kMaxSeconds)) return {};
     std::vector<float> out(static_cast<size_t>(std::llround(static_cast<double>(duration()) * sampleRate)), 0.0f);
     Oscillator osc(wave);
     if (notes.empty()) {
@@ -122,6 +123,8 @@ std::string AudioClip::problem() const {
     if (name.empty()) return "a clip with a \"name\"";
     if (!(volume >= 0 && volume <= 1)) return "\"volume\" 0..1" + in;
     if (!(attack >= 0) || !(release >= 0)) return "\"attack\" and \"release\" as seconds, 0 or more" + in;
+    if (!(duration() <= kMaxSeconds))
+        return "a clip of at most " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds" + in;
     if (notes.empty()) {
         if (!(toneSeconds > 0)) return "\"duration\" as seconds above 0" + in;
         if (!validFrequency(frequency) || !validFrequency(frequencyEnd.value_or(frequency)))
@@ -176,8 +179,9 @@ std::shared_ptr<const AudioClip> AudioClip::fromJson(const Json& j, std::string&
     // Reads an optional number key; false when it is there but not a number.
     auto number = [&](const char* key, float& out) {
         if (!j.contains(key)) return true;
-        if (!j[key].is_number()) return false;
-        out = j[key].get<float>();
+        const auto v = jsonFloat(j[key]);
+        if (!v) return false;
+        out = *v;
         return true;
     };
     if (j.contains("wave")) {
@@ -197,13 +201,13 @@ std::shared_ptr<const AudioClip> AudioClip::fromJson(const Json& j, std::string&
     if (isSequence) {
         const Json& notes = j["notes"];
         const bool shaped = notes.is_array() && !notes.empty() && std::all_of(notes.begin(), notes.end(), [](const Json& n) {
-            return n.is_array() && n.size() == 2 && n[0].is_number() && n[1].is_number();
+            return n.is_array() && n.size() == 2 && jsonFloat(n[0]) && jsonFloat(n[1]);
         });
         if (!shaped) {
             error = "\"notes\" as a list of [frequency Hz, seconds] pairs, at least one" + in;
             return nullptr;
         }
-        for (const Json& n : notes) c.notes.push_back({n[0].get<float>(), n[1].get<float>()});
+        for (const Json& n : notes) c.notes.push_back({*jsonFloat(n[0]), *jsonFloat(n[1])});
     } else {
         if (!j.contains("frequency") || !j.contains("duration") || !number("frequency", c.frequency) ||
             !number("duration", c.toneSeconds)) {

@@ -12,7 +12,8 @@
 // (0 Hz is silence: a rest in a note list); durations are seconds above 0; volume 0..1 (default 1);
 // attack and release are the fade-in and fade-out of the tone or of each note, seconds (0.01 and
 // 0.05 by default). "frequencyEnd" defaults to "frequency". For a noise tone the frequency sets how
-// often the noise changes value, twice a cycle (0 Hz: every sample).
+// often the noise changes value, twice a cycle (0 Hz: every sample). A clip lasts at most
+// kMaxSeconds.
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@
 namespace sky {
 
 struct AudioClip {
+    /// The longest clip in seconds, notes added up: far longer than any sound or tune of the game,
+    /// short enough that its samples fit in memory.
+    static constexpr float kMaxSeconds = 600;
+
     enum class Wave { Sine, Square, Triangle, Saw, Noise };
     struct Note {
         float frequency;  // Hz; 0 is a rest
