@@ -35,10 +35,18 @@ public:
             }
             case AudioClip::Wave::Triangle: return static_cast<float>(1 - 4 * std::abs(p - 0.5));
             case AudioClip::Wave::Saw: return static_cast<float>(2 * p - 1 - blep(p, step));
-            case AudioClip::Wave::Noise:
-                // A new value every half cycle (or every sample at 0 Hz) colours the noise by pitch.
-                if (frequency <= 0 || (before < 0.5) != (phase_ < 0.5) || phase_ < before) held_ = random();
-                return held_;
+            case AudioClip::Wave::Noise: {
+                // A new value every half cycle (or every sample at 0 Hz) colours the noise by
+                // pitch; gliding from one value to the next keeps low noise a soft rumble rather
+                // than a rattle of steps.
+                if (frequency <= 0) return random();
+                if ((before < 0.5) != (phase_ < 0.5) || phase_ < before) {
+                    from_ = to_;
+                    to_ = random();
+                }
+                const double half = 2 * (phase_ < 0.5 ? phase_ : phase_ - 0.5);
+                return static_cast<float>(from_ + (to_ - from_) * half);
+            }
         }
         return 0;
     }
@@ -69,7 +77,7 @@ private:
     AudioClip::Wave wave_;
     double phase_ = 0;
     std::uint32_t state_ = 0x2545F491u;
-    float held_ = 0;
+    float from_ = 0, to_ = 0;  // the noise glides between these
 };
 
 // Fade-in, fade-out and decay of one tone or note; fades are shortened in proportion when they

@@ -23,8 +23,8 @@
 //               0.05 by default);
 //   "decay"     seconds in which a tone or note falls to about a third (exponentially), for plucked
 //               and struck sounds; 0 (default) holds the level.
-// For a noise voice the frequency sets how often the noise changes value, twice a cycle (0 Hz:
-// every sample): low values rumble, high ones hiss.
+// For a noise voice the frequency sets how often the noise takes a new value, twice a cycle,
+// gliding from one to the next (0 Hz: a new value every sample): low values rumble, high ones hiss.
 #include <memory>
 #include <optional>
 #include <string>

@@ -14,6 +14,7 @@ void FinishPoint::onTriggerBegin(sky::Collider& other) {
     if (!GameConstants::levelComplete) {
         sky::Log::info("hit");
         GameManager::_Instence->_gamePlayScript->Hit_Increament();
+        onCarCounted.invoke();
     }
     arrival.setTag("Untagged");
 }

@@ -203,6 +203,30 @@ TEST_F(AudioFixture, PlayOnStartStartsOnTheFirstFrame) {
     EXPECT_TRUE(music2.isPlaying());
 }
 
+// A beam's hum: it starts every time its object is shown, from the beginning, and fades when the
+// object is hidden; "PlayOneShot" plays the source's own clip over itself.
+TEST_F(AudioFixture, PlayOnEnableStartsWheneverTheObjectIsShown) {
+    source.setClip(music);
+    source.loop = true;
+    source.playOnEnable = true;
+    speaker.hide();
+    for (int i = 0; i < 2; ++i) {
+        audio.clearRequests();
+        speaker.show();
+        EXPECT_TRUE(source.isPlaying());
+        EXPECT_EQ(source.time(), 0.0f);
+        engine.tick(0.5f);
+        speaker.hide();
+        EXPECT_FALSE(source.isPlaying());
+        EXPECT_EQ(audio.requests().front(), (AudioRequest{Kind::Play, "Menu", "mainmenu", 1}));
+    }
+    speaker.show();
+    source.playClipOnce();
+    source.playClipOnce();
+    EXPECT_EQ(source.oneShotsPlaying(), 2);
+    EXPECT_EQ(audio.requests().back(), (AudioRequest{Kind::OneShot, "Menu", "mainmenu", 1}));
+}
+
 TEST(AudioSystemMissing, ASourceOnAnEngineWithoutAudioSaysWhatIsMissing) {
     Engine engine;
     CapturingLog log;
@@ -393,4 +417,6 @@ TEST(AudioComponents, RegisterOnce) {
     EXPECT_EQ(ComponentRegistry::global().find("AudioSource"), type);
     EXPECT_NE(type->field("playOnStart"), nullptr);
     EXPECT_NE(type->operation("Play"), nullptr);
+    EXPECT_NE(type->field("playOnEnable"), nullptr);
+    EXPECT_NE(type->operation("PlayOneShot"), nullptr);
 }
