@@ -126,12 +126,13 @@ TEST(FrameWalk, StartsFollowCreationOrderAndOnesBehindTheWalkWaitANextFrame) {
     quiet.setEnabled(false);  // enabled and disabled again before the stage: no start yet
     quiet.setEnabled(true);
     quiet.setEnabled(false);
+    // X, behind the walk of the first start stage, waits for the second one, after the input.
     engine.tick(0.01f);
-    EXPECT_EQ(trace, (Trace{"S.start", "Y.start"}));
+    EXPECT_EQ(trace, (Trace{"S.start", "Y.start", "X.start"}));
     trace.clear();
     quiet.setEnabled(true);
     engine.tick(0.01f);
-    EXPECT_EQ(trace, (Trace{"X.start", "Z.start"}));
+    EXPECT_EQ(trace, (Trace{"Z.start"}));
     trace.clear();
     x.hide();
     x.show();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -463,7 +464,7 @@ TEST_F(PlayTest, HeroDeathClearsThePause) {
 
 class RegistrySceneTest : public GameStateTest {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "skyrook_registry_scene_test";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("skyrook_registry_scene_test_" + std::to_string(::getpid()));
 
     void SetUp() override {
         GameStateTest::SetUp();
