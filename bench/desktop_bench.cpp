@@ -1,7 +1,8 @@
 // Frames per second of the desktop front end at 1280 x 720, drawn and shown, vsync off: an empty
 // frame (the baseline: clearing, the engine's tick and the buffer swap), a menu-like UI scene, a
 // gameplay-like scene (a city of about 300 meshes, the hero's laser, a mini-map camera and a HUD),
-// the same with a dialog open, and the UI's fill cost: eight large opaque rectangles through the
+// the same with a dialog open, a made-up city of 625 blocks in StaticMesh chunks (down its long
+// avenue at street level, and from 150 m up over downtown), and the UI's fill cost: eight large opaque rectangles through the
 // UI beside the same eight quads drawn by the plainest flat-colour shader (Mpx/s: covered pixels
 // per second; the fill alone is the time over the empty frame, measured in the same run).
 // Every case runs 600 frames in its own window. Without a display the cases are skipped.
@@ -28,6 +29,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "tests/support/synthetic_city.h"
 
 namespace {
 
@@ -314,10 +316,36 @@ void main() { outColor = uColor; }
     glDeleteProgram(program);
 }
 
+void cityFrame(benchmark::State& state, Vec3 at, Vec3 lookAt) {
+    Window w;
+    if (!w.open(state)) return;
+    testing::SyntheticCity city;
+    city.build(w.engine.scene());
+    SceneObject& cam = w.engine.scene().create("Main Camera");
+    cam.setPosition(at);
+    cam.lookAt(lookAt);
+    cam.add<Camera>();
+    w.run(state);
+    const desktop::SceneRenderer::Counts counts = w.desktop->sceneCounts();
+    state.counters["chunks"] = static_cast<double>(counts.statics);
+    state.counters["draws"] = static_cast<double>(counts.staticDraws + counts.meshes);
+}
+
+void BM_DesktopCityStreet(benchmark::State& state) {
+    using City = testing::SyntheticCity;
+    cityFrame(state, {City::kAvenue, 1.8f, -City::kHalf + 5}, {City::kAvenue, 1.8f, City::kHalf});
+}
+
+void BM_DesktopCityAbove(benchmark::State& state) {
+    cityFrame(state, {testing::SyntheticCity::kAvenue, 150, -260}, {0, 0, 120});
+}
+
 BENCHMARK(BM_DesktopEmptyFrame)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopMenuFrame)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopGameplayFrame)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopGameplayDialogFrame)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopCityStreet)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopCityAbove)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopUiFill)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopFlatFillReference)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 

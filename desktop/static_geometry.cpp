@@ -56,7 +56,7 @@ void main() {
     // Facade: windows in rows (floors of 3.4 m) and columns (3 m), some panes mirroring the sky,
     // some dark, a few lit from inside, chosen by a hash of the cell and of the wall.
     if (abs(n.y) > 0.5) {
-        c = lit(vColor * (0.92 + 0.08 * hash(floor(vWorld.xz * 0.5))), n);
+        c = lit(vColor, n);
     } else {
         vec2 cells = vec2(vWorld.x * n.z - vWorld.z * n.x, vWorld.y) / vec2(3.0, 3.4);
         vec2 f = fract(cells);
@@ -76,9 +76,9 @@ void main() {
     }
 #elif SURFACE == 2
     // Road: asphalt with a fine grain that evens out with distance.
-    vec2 cells = vWorld.xz * 3.0;
+    vec2 cells = vWorld.xz * 6.0;
     float grain = mix(hash(floor(cells)), 0.5, tooFine(cells));
-    c = lit(vColor * (0.9 + 0.16 * grain), n);
+    c = lit(vColor * (0.95 + 0.08 * grain), n);
 #elif SURFACE == 3
     // Marking: bright paint that stays bright in shade.
     c = lit(vColor, n) * 1.1 + vColor * 0.15;
