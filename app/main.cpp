@@ -2,12 +2,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "app/content_location.h"
 #include "app/game_values.h"
 #include "app/options.h"
 #include "app/scenario.h"
+#include "app/state_hash.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
@@ -67,8 +70,19 @@ private:
     double nextAt_ = 0;
 };
 
+// After each frame: the state hash once frame `at` is done, when asked for.
+std::function<void()> hashPrinter(sky::Engine& engine, std::optional<long long> at) {
+    if (!at) return [] {};
+    return [&engine, at] {
+        if (engine.frame() != *at) return;
+        std::printf("state hash at frame %lld: %s\n", *at, skyrook::stateHashText(skyrook::stateHash(engine)).c_str());
+        std::fflush(stdout);
+    };
+}
+
 int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
     const float frameTime = options.frameTime.value_or(1.0f / 60.0f);
+    const auto printHash = hashPrinter(engine, options.hashAt);
     // With neither a script nor a frame count the automatic player plays its demo.
     const bool demo = options.script.empty() && !options.frames;
     const std::string script = demo ? options.contentDir + "/demo/autoplay.scn" : options.script;
@@ -81,9 +95,13 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
         }
         skyrook::ScenarioOptions run;
         run.frameTime = frameTime;
+        run.afterFrame = printHash;
         if (demo) {
             std::printf("playing the demo headless: %s\n", script.c_str());
-            run.afterFrame = ProgressPrinter(engine);
+            run.afterFrame = [progress = ProgressPrinter(engine), printHash]() mutable {
+                progress();
+                printHash();
+            };
         }
         if (!scenario->run(engine, run)) {
             std::fprintf(stderr, "skyrook: %s\n", scenario->failure().c_str());
@@ -93,7 +111,10 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
         return 0;
     }
     const long long frames = *options.frames;
-    for (long long i = 0; i < frames && !sky::Platform::quitRequested(); ++i) engine.tick(frameTime);
+    for (long long i = 0; i < frames && !sky::Platform::quitRequested(); ++i) {
+        engine.tick(frameTime);
+        printHash();
+    }
     return 0;
 }
 
@@ -123,6 +144,10 @@ int main(int argc, char** argv) {
         std::fputs(skyrook::usage().c_str(), stdout);
         return 0;
     }
+    if (options->steps) {
+        std::fputs(skyrook::Scenario::reference().c_str(), stdout);
+        return 0;
+    }
     if (options->version) {
         std::printf("skyrook %s\n", SKYROOK_VERSION);
         return 0;
@@ -149,6 +174,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skyrook: --screenshot: there is no window to take it from\n");
         return 2;
     }
+    // Headless frames, and windowed ones with --frame-time, step by simulated time: runs repeat.
+    sky::Scenes::get().setSimulatedTime(!windowed || options->frameTime.has_value());
     if (options->level) skyrook::GameConstants::levelNo = *options->level;
     const bool opened = options->scene.empty() ? sky::Scenes::get().openFirst() : sky::Scenes::get().loadNow(options->scene);
     if (!opened) {

@@ -8,6 +8,7 @@ namespace skyrook {
 struct AppOptions {
     bool help = false;
     bool version = false;        // print the version and exit
+    bool steps = false;          // print the scenario steps and checks and exit
     bool headless = false;       // asked for, or no display
     bool displayMissing = false; // headless only because there is no display
     std::string dataDir;         // save data folder
@@ -18,6 +19,7 @@ struct AppOptions {
     std::string scene;               // open this listed scene instead of the first
     std::optional<int> level;        // level number to play, 1..10
     std::string screenshot;          // PNG of the window after the last of `frames`
+    std::optional<long long> hashAt; // print the state hash after this frame
 };
 
 /// Parses argv; on a bad flag returns nothing and sets `error` to one line naming the flag and

@@ -49,7 +49,7 @@ std::optional<KeyMap> KeyMap::load(const std::filesystem::path& file, std::strin
     Json json;
     try {
         json = Json::parse(in, nullptr, true, true);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // syntax errors and numbers too large for a double
         error = file.string() + ": " + e.what();
         return std::nullopt;
     }

@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs.h"
+#include "engine/prefs/save_notice.h"
 #include "engine/render/render.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui_components.h"
@@ -22,6 +23,7 @@ void registerEngineComponents(ComponentRegistry& registry) {
     registerAnimationComponents(registry);
     registerAudioComponents(registry);
     registerRenderComponents(registry);
+    registerPrefsComponents(registry);
 }
 
 void installEngineModules(Engine& engine, const RuntimeOptions& options) {

@@ -17,6 +17,7 @@
 #include "kits/character/character.h"
 #include "kits/path/path.h"
 #include "kits/tween/tweens.h"
+#include "kits/vehicle/vehicles.h"
 
 namespace skyrook {
 
@@ -24,6 +25,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerEngineComponents(registry);
     sky::registerAdsComponents(registry);
     sky::registerCharacterComponents(registry);
+    sky::registerVehicleComponents(registry);
     sky::registerPathComponents(registry);
     registerStateComponents(registry);
     registerPlayComponents(registry);

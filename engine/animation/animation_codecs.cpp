@@ -2,6 +2,7 @@
 // and the AnimationPlayer's clips. Every object is checked key by key; the first mistake in an item
 // is reported once, naming the item ("state \"Run\"").
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "engine/animation/animation_player.h"
@@ -16,20 +17,20 @@ bool convert(const Json& j, std::string& out) {
     return true;
 }
 bool convert(const Json& j, float& out) {
-    if (!j.is_number()) return false;
-    out = j.get<float>();
+    const auto v = jsonFloat(j);
+    if (!v) return false;
+    out = *v;
     return true;
 }
 bool convert(const Json& j, double& out) {
-    if (!j.is_number()) return false;
+    if (!j.is_number() || !std::isfinite(j.get<double>())) return false;
     out = j.get<double>();
     return true;
 }
 bool convert(const Json& j, int& out) {
-    if (!j.is_number_integer()) return false;
-    const auto v = j.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int>(v);
+    const auto v = jsonInt32(j);
+    if (!v) return false;
+    out = *v;
     return true;
 }
 bool convert(const Json& j, bool& out) {
@@ -38,9 +39,10 @@ bool convert(const Json& j, bool& out) {
     return true;
 }
 bool convert(const Json& j, Vec3& out) {
-    if (!j.is_array() || j.size() != 3 || !std::all_of(j.begin(), j.end(), [](const Json& v) { return v.is_number(); }))
-        return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    if (!j.is_array() || j.size() != 3) return false;
+    const auto x = jsonFloat(j[0]), y = jsonFloat(j[1]), z = jsonFloat(j[2]);
+    if (!x || !y || !z) return false;
+    out = {*x, *y, *z};
     return true;
 }
 template <class T>

@@ -70,14 +70,66 @@ void Engine::switchScene(std::unique_ptr<Scene> next) {
     for (auto& tree : kept) scene_->adopt(std::move(tree));
 }
 
+// The animation stage advances those registered when it begins, in registration order, each
+// when its turn comes if it is registered then (one taken off and put on again in the meantime
+// keeps its turn, and comes last from the next frame on), as a walk over a copy of the list would.
+
 void Engine::addAnimated(Animated* a) {
-    if (std::find(animated_.begin(), animated_.end(), a) == animated_.end()) animated_.push_back(a);
+    if (a->slot_ >= 0) return;
+    a->slot_ = static_cast<int>(animated_.size());
+    animated_.push_back(a);
+    if (!animating_) return;
+    auto held = std::find_if(heldTurns_.begin(), heldTurns_.end(), [&](const auto& h) { return h.first == a; });
+    if (held == heldTurns_.end()) return;
+    if (held->second > animatingAt_)
+        reinstated_.push_back(*held);
+    else
+        a->pass_ = 0;  // its turn went by while it was off
+    heldTurns_.erase(held);
 }
 
-void Engine::removeAnimated(Animated* a) { std::erase(animated_, a); }
+void Engine::removeAnimated(Animated* a) {
+    if (a->slot_ < 0) return;
+    if (animating_) {
+        std::erase_if(reinstated_, [&](const auto& r) { return r.first == a; });
+        if (a->pass_ == animationPass_ && a->slot_ > animatingAt_) heldTurns_.push_back({a, a->slot_});
+    }
+    animated_[a->slot_] = nullptr;
+    a->slot_ = -1;
+    ++vacantAnimated_;
+}
 
-void Engine::forEachActive(const char* hook, void (Component::*fn)()) {
-    auto& comps = scene_->components();
+void Engine::advanceAnimated() {
+    const unsigned pass = ++animationPass_;
+    for (Animated* a : animated_)
+        if (a != nullptr) a->pass_ = pass;
+    animating_ = true;
+    for (size_t i = 0; i < animated_.size(); ++i) {
+        animatingAt_ = static_cast<int>(i);
+        Animated* a = animated_[i];
+        if (a == nullptr) {
+            auto back = std::find_if(reinstated_.begin(), reinstated_.end(),
+                                     [&](const auto& r) { return r.second == animatingAt_; });
+            if (back == reinstated_.end()) continue;
+            a = back->first;
+            reinstated_.erase(back);
+        }
+        if (a->pass_ != pass) continue;
+        a->pass_ = 0;
+        guard("animation", [&] { a->advance(delta_); });
+    }
+    animating_ = false;
+    heldTurns_.clear();
+    reinstated_.clear();
+    // Close the gaps left by removals, keeping the order of registration.
+    if (vacantAnimated_ == 0) return;
+    std::erase(animated_, nullptr);
+    for (size_t i = 0; i < animated_.size(); ++i) animated_[i]->slot_ = static_cast<int>(i);
+    vacantAnimated_ = 0;
+}
+
+void Engine::forEachActive(const char* hook, unsigned which, void (Component::*fn)()) {
+    const auto& comps = scene_->componentsWith(which);
     // Components added during the walk wait for the next frame; destroyed ones are skipped, and so
     // are those that became active after this frame's starts (shown by a routine, say): their
     // onStart comes first, next frame.
@@ -97,44 +149,35 @@ void Engine::tick(float realSeconds) {
     delta_ = std::min(realSeconds, Time::maxFrame) * timeScale_;
     time_ += delta_;
 
-    // 1. input and UI pointer dispatch
-    for (auto& m : modules_) guard("input", [&] { m->onInput(); });
+    // 1. first frame of every newly active component, before any input can reach it (a panel
+    // shown by a routine last frame sets itself up before a tap lands on it)
+    scene_->startNewlyActive();
 
-    // 2. first frame of every newly active component
-    {
-        auto& comps = scene_->components();
-        const size_t n = comps.size();
-        for (size_t i = 0; i < n && i < comps.size(); ++i) {
-            Component& c = *comps[i];
-            if (!c.active_ || c.started_ || c.destroyed()) continue;
-            c.started_ = true;
-            guard(c, "onStart", [&] { c.onStart(); });
-        }
-    }
+    // 2. input and UI pointer dispatch, then the first frame of what the input made active
+    for (auto& m : modules_) guard("input", [&] { m->onInput(); });
+    scene_->startNewlyActive();
 
     // 3. physics in whole fixed steps of game time
     physicsBacklog_ += delta_;
     while (physicsBacklog_ + kTimeSlack >= Time::fixedStep) {
         physicsBacklog_ -= Time::fixedStep;
-        forEachActive("onPhysicsStep", &Component::onPhysicsStep);
+        forEachActive("onPhysicsStep", frame_hooks::physicsStep, &Component::onPhysicsStep);
         for (auto& m : modules_) guard("physics", [&] { m->onPhysicsStep(Time::fixedStep); });
     }
     if (physicsBacklog_ < 0) physicsBacklog_ = 0;
 
     // 4. frame
-    forEachActive("onFrame", &Component::onFrame);
+    forEachActive("onFrame", frame_hooks::frame, &Component::onFrame);
 
     // 5. routines
     runRoutines();
 
     // 6. animation and tweens
     for (auto& m : modules_) guard("animation", [&] { m->onAnimate(delta_); });
-    for (Animated* a : std::vector<Animated*>(animated_))
-        if (std::find(animated_.begin(), animated_.end(), a) != animated_.end())
-            guard("animation", [&] { a->advance(delta_); });
+    advanceAnimated();
 
     // 7. late frame
-    forEachActive("onLateFrame", &Component::onLateFrame);
+    forEachActive("onLateFrame", frame_hooks::lateFrame, &Component::onLateFrame);
 
     // 8. destruction, then scene switches
     scene_->flushDestroyed();

@@ -2,8 +2,10 @@
 // The engine: one current scene, its modules and the frame.
 //
 // One frame (`tick(seconds)`), in this order:
-//   1. input: every module's onInput (keys and pointers, then UI pointer dispatch);
-//   2. onStart for every active component that has not started;
+//   1. onStart for every active component that has not started, so that no input reaches a
+//      component before it has set itself up;
+//   2. input: every module's onInput (keys and pointers, then UI pointer dispatch); then onStart
+//      for the components that the input made active;
 //   3. physics: scaled time accumulates; for each whole step of Time::fixedStep game seconds:
 //      onPhysicsStep on every active component, then every module's onPhysicsStep (the
 //      simulation step itself, then trigger and contact hooks: begin, stay, end);
@@ -49,6 +51,11 @@ class Animated {
 public:
     virtual ~Animated() = default;
     virtual void advance(float dt) = 0;
+
+private:
+    friend class Engine;
+    int slot_ = -1;      // index in the engine's list while registered
+    unsigned pass_ = 0;  // the animation stage in which it has yet to advance
 };
 
 class Engine {
@@ -88,6 +95,7 @@ public:
         return it == moduleIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
 
+    /// Registers `a` for the animation stage, after those registered before; again is nothing.
     void addAnimated(Animated* a);
     void removeAnimated(Animated* a);
 
@@ -146,7 +154,8 @@ private:
         bool cancelled = false;
     };
 
-    void forEachActive(const char* hook, void (Component::*fn)());
+    void forEachActive(const char* hook, unsigned which, void (Component::*fn)());
+    void advanceAnimated();
     void runRoutines();
     void step(RoutineSlot& slot);
     void reapRoutines();
@@ -155,7 +164,14 @@ private:
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> moduleIndex_;
-    std::vector<Animated*> animated_;
+    std::vector<Animated*> animated_;  // registration order; null where one was removed
+    int vacantAnimated_ = 0;
+    unsigned animationPass_ = 0;
+    // While the animation stage walks: the position reached, those taken off before their turn
+    // (with their position), and those of them put on again before their turn came.
+    bool animating_ = false;
+    int animatingAt_ = -1;
+    std::vector<std::pair<Animated*, int>> heldTurns_, reinstated_;
     std::vector<std::unique_ptr<RoutineSlot>> routines_;
     Routine::Handle running_;
 

@@ -53,6 +53,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    invalidateWorld();
     if (keepWorld) {
         setPosition(worldPos);
         setRotation(worldRot);
@@ -64,6 +65,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
         setLocalScale(scale);
     }
     ++transformVersion_;
+    ++scene_->transformChanges_;
     scene_->refreshActive(*this);
 }
 
@@ -90,28 +92,79 @@ bool SceneObject::isWithin(const SceneObject& other) const {
     return false;
 }
 
-Mat4 SceneObject::localToWorld() const {
+void SceneObject::touchTransform() {
+    ++transformVersion_;
+    ++scene_->transformChanges_;
+    invalidateWorld();
+}
+
+void SceneObject::invalidateWorld() {
+    // A stale object's descendants are stale already: the walk stops there.
+    if (worldStale_) return;
+    worldStale_ = true;
+    ++worldVersion_;
+    for (SceneObject* child : children_) child->invalidateWorld();
+}
+
+// The same arithmetic as composing through the parent chain on every read, once per change.
+void SceneObject::refreshWorld() const {
+    if (!worldStale_) return;
     const Mat4 local = composeTransform(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorld() * local : local;
+    if (parent_ != nullptr) {
+        parent_->refreshWorld();
+        localToWorld_ = parent_->localToWorld_ * local;
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+        localToWorld_ = local;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldStale_ = false;
+}
+
+Mat4 SceneObject::localToWorld() const {
+    refreshWorld();
+    return localToWorld_;
 }
 
 Mat4 SceneObject::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 SceneObject::position() const {
-    return parent_ ? Vec3(parent_->localToWorld() * Vec4(localPosition_, 1)) : localPosition_;
+    refreshWorld();  // a read: the next change moves worldVersion on
+    return parent_ ? Vec3(parent_->localToWorld_ * Vec4(localPosition_, 1)) : localPosition_;
 }
 
 void SceneObject::setPosition(Vec3 world) {
     setLocalPosition(parent_ ? Vec3(parent_->worldToLocal() * Vec4(world, 1)) : world);
 }
 
-Quat SceneObject::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat SceneObject::rotation() const {
+    refreshWorld();
+    return worldRotation_;
+}
 
 void SceneObject::setRotation(Quat world) {
     setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
-Vec3 SceneObject::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+void SceneObject::setPose(Vec3 worldPosition, Quat worldRotation) {
+    if (parent_ == nullptr) {
+        localPosition_ = worldPosition;
+        localRotation_ = glm::normalize(worldRotation);
+        transformVersion_ += 2;  // two changes, as setPosition then setRotation count them
+        ++scene_->transformChanges_;
+        invalidateWorld();
+        return;
+    }
+    setPosition(worldPosition);
+    setRotation(worldRotation);
+}
+
+Vec3 SceneObject::lossyScale() const {
+    refreshWorld();
+    return worldScale_;
+}
 
 Vec3 SceneObject::transformPoint(Vec3 local) const { return Vec3(localToWorld() * Vec4(local, 1)); }
 
@@ -133,6 +186,7 @@ Component& SceneObject::attach(std::shared_ptr<Component> component) {
     Component& ref = *component;
     ref.object_ = this;
     if (ref.type_ == nullptr) ref.type_ = ComponentRegistry::global().find(std::type_index(typeid(ref)));
+    if (ref.type_ != nullptr) ref.frameHooks_ = ref.type_->frameHooks;
     components_.push_back(component);
     scene_->registerComponent(*this, std::move(component));
     return ref;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -20,6 +21,16 @@ class Scene;
 class SceneObject;
 class Collider;
 struct ComponentType;
+
+/// The hooks the engine calls on every component in a stage of every frame. The engine keeps a
+/// list per hook of the components whose type overrides it, so a component that leaves a hook
+/// alone costs nothing in that stage.
+namespace frame_hooks {
+constexpr unsigned physicsStep = 1u << 0;
+constexpr unsigned frame = 1u << 1;
+constexpr unsigned lateFrame = 1u << 2;
+constexpr unsigned all = physicsStep | frame | lateFrame;
+}  // namespace frame_hooks
 
 class Component : public Living {
 public:
@@ -59,6 +70,9 @@ public:
     virtual void onContact2DStay(SceneObject& other) {}
     virtual void onDestroy() {}
 
+    /// The per-frame hooks (frame_hooks) this component's engine calls on it.
+    unsigned frameHooks() const { return frameHooks_; }
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -66,11 +80,27 @@ private:
 
     SceneObject* object_ = nullptr;
     const ComponentType* type_ = nullptr;
+    unsigned frameHooks_ = frame_hooks::all;  // narrowed when the component's type is known
+    unsigned long long order_ = 0;            // creation position in its scene; orders the hooks
+    bool queuedToStart_ = false;              // waits in its scene's start queue
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
     bool active_ = false;
 };
+
+/// The frame_hooks that T (or a base of it below Component) overrides, worked out when T is
+/// compiled: a hook T leaves alone still names Component's own empty one.
+template <class T>
+constexpr unsigned frameHooksOf() {
+    static_assert(std::is_base_of_v<Component, T>);
+    unsigned hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>)
+        hooks |= frame_hooks::physicsStep;
+    if constexpr (!std::is_same_v<decltype(&T::onFrame), void (Component::*)()>) hooks |= frame_hooks::frame;
+    if constexpr (!std::is_same_v<decltype(&T::onLateFrame), void (Component::*)()>) hooks |= frame_hooks::lateFrame;
+    return hooks;
+}
 
 class SceneObject : public Living {
 public:
@@ -102,18 +132,31 @@ public:
 
     // Transform. Local values are relative to the parent; world values are derived.
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; ++transformVersion_; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        touchTransform();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat r) { localRotation_ = glm::normalize(r); ++transformVersion_; }
+    void setLocalRotation(Quat r) {
+        localRotation_ = glm::normalize(r);
+        touchTransform();
+    }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; ++transformVersion_; }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        touchTransform();
+    }
     Vec3 localEulerAngles() const { return toEuler(localRotation_); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(fromEuler(degrees)); }
 
+    // World values are cached; a change of this object's or an ancestor's local transform, or a
+    // new parent, makes them be worked out again at the next read.
     Vec3 position() const;
     void setPosition(Vec3 world);
     Quat rotation() const;
     void setRotation(Quat world);
+    /// setPosition then setRotation, in one change.
+    void setPose(Vec3 worldPosition, Quat worldRotation);
     Vec3 eulerAngles() const { return toEuler(rotation()); }
     void setEulerAngles(Vec3 degrees) { setRotation(fromEuler(degrees)); }
     Vec3 lossyScale() const;
@@ -129,8 +172,12 @@ public:
     Vec3 inverseTransformDirection(Vec3 world) const { return glm::inverse(rotation()) * world; }
     void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
     void lookAt(Vec3 worldTarget, Vec3 up = axis::up) { setRotation(lookRotation(worldTarget - position(), up)); }
-    /// Counts every local transform change of this object; physics uses it to notice teleports.
+    /// Counts every local transform change of this object.
     unsigned transformVersion() const { return transformVersion_; }
+    /// Changes whenever this object's world transform may have changed (its own or an ancestor's
+    /// local change, a new parent) since one of its world values was last read; physics uses it
+    /// to notice teleports.
+    unsigned worldVersion() const { return worldVersion_; }
 
     // Shown state.
     void show() { setShown(true); }
@@ -144,6 +191,7 @@ public:
     T& add(Args&&... args) {
         auto c = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *c;
+        c->frameHooks_ = frameHooksOf<T>();
         attach(std::move(c));
         return ref;
     }
@@ -183,6 +231,13 @@ public:
 private:
     friend class Scene;
 
+    /// A local value changed: counts it and marks the world values of this tree stale.
+    void touchTransform();
+    /// Marks the cached world values of this object and its descendants stale.
+    void invalidateWorld();
+    /// Works out the cached world values if they are stale (the parent's first).
+    void refreshWorld() const;
+
     Scene* scene_;
     std::string name_;
     std::string tag_ = "Untagged";
@@ -193,6 +248,12 @@ private:
     Quat localRotation_ = identityRotation();
     Vec3 localScale_{1, 1, 1};
     unsigned transformVersion_ = 0;
+    // The world values, valid while !worldStale_. A stale object has only stale descendants.
+    mutable Mat4 localToWorld_{1};
+    mutable Quat worldRotation_ = identityRotation();
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable bool worldStale_ = true;
+    unsigned worldVersion_ = 0;
     bool shownSelf_ = true;
     bool destroyPending_ = false;
     bool kept_ = false;

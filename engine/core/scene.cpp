@@ -50,8 +50,79 @@ std::vector<SceneObject*> Scene::roots() const {
 }
 
 void Scene::registerComponent(SceneObject& owner, std::shared_ptr<Component> component) {
+    list(*component);
     components_.push_back(std::move(component));
     if (!loading_) refreshActive(owner);
+}
+
+void Scene::list(Component& c) {
+    c.order_ = nextOrder_++;
+    if (c.frameHooks_ & frame_hooks::physicsStep) physicsStepList_.push_back(&c);
+    if (c.frameHooks_ & frame_hooks::frame) frameList_.push_back(&c);
+    if (c.frameHooks_ & frame_hooks::lateFrame) lateFrameList_.push_back(&c);
+    if (c.active_ && !c.started_) queueToStart(c);
+}
+
+const std::vector<Component*>& Scene::componentsWith(unsigned hook) const {
+    switch (hook) {
+        case frame_hooks::physicsStep: return physicsStepList_;
+        case frame_hooks::frame: return frameList_;
+        case frame_hooks::lateFrame: return lateFrameList_;
+    }
+    static const std::vector<Component*> none;
+    return none;
+}
+
+bool Scene::laterCreated(const Component* a, const Component* b) { return a->order_ > b->order_; }
+
+void Scene::queueToStart(Component& c) {
+    if (c.queuedToStart_) return;
+    c.queuedToStart_ = true;
+    startQueue_.push_back(&c);
+    std::push_heap(startQueue_.begin(), startQueue_.end(), laterCreated);
+}
+
+void Scene::startNewlyActive() {
+    // As a walk over the components in creation order would: components made during the walk
+    // wait for the next frame, and so do those that become active behind the walk's position.
+    const unsigned long long end = nextOrder_;
+    unsigned long long reached = 0;
+    std::vector<Component*> later;
+    while (!startQueue_.empty()) {
+        std::pop_heap(startQueue_.begin(), startQueue_.end(), laterCreated);
+        Component& c = *startQueue_.back();
+        startQueue_.pop_back();
+        if (c.destroyed()) {
+            c.queuedToStart_ = false;
+            continue;
+        }
+        if (c.order_ < reached || c.order_ >= end) {
+            later.push_back(&c);
+            continue;
+        }
+        reached = c.order_ + 1;
+        c.queuedToStart_ = false;
+        // One that became inactive again is queued anew when it becomes active.
+        if (!c.active_ || c.started_) continue;
+        c.started_ = true;
+        Engine::guard(c, "onStart", [&] { c.onStart(); });
+    }
+    for (Component* c : later) {
+        startQueue_.push_back(c);
+        std::push_heap(startQueue_.begin(), startQueue_.end(), laterCreated);
+    }
+}
+
+void Scene::unlist(const std::function<bool(const Component*)>& gone) {
+    std::erase_if(physicsStepList_, gone);
+    std::erase_if(frameList_, gone);
+    std::erase_if(lateFrameList_, gone);
+    std::erase_if(startQueue_, [&](Component* c) {
+        if (!gone(c)) return false;
+        c->queuedToStart_ = false;
+        return true;
+    });
+    std::make_heap(startQueue_.begin(), startQueue_.end(), laterCreated);
 }
 
 void Scene::activate() {
@@ -72,6 +143,7 @@ void Scene::activate() {
 void Scene::setActive(Component& c, bool on) {
     if (on == c.active_) return;
     c.active_ = on;
+    if (on && !c.started_) queueToStart(c);
     if (on) {
         Engine::guard(c, "onEnable", [&] { c.onEnable(); });
     } else {
@@ -134,9 +206,11 @@ int Scene::flushDestroyed() {
             if (o->destroyed()) continue;
             if (o->parent_) std::erase(o->parent_->children_, o);
             o->parent_ = nullptr;
+            o->invalidateWorld();
             endObject(*o);
         }
     }
+    unlist([](const Component* c) { return c->destroyed(); });
     std::erase_if(components_, [](const std::shared_ptr<Component>& c) { return c->destroyed(); });
     const auto before = objects_.size();
     std::erase_if(objects_, [](const std::shared_ptr<SceneObject>& o) { return o->destroyed(); });
@@ -165,14 +239,23 @@ std::vector<std::vector<std::shared_ptr<SceneObject>>> Scene::releaseKept() {
             std::erase_if(components_, [&](const std::shared_ptr<Component>& c) { return &c->object() == o.get(); });
         }
     }
+    unlist([&](const Component* c) {
+        return std::any_of(trees.begin(), trees.end(), [&](const auto& tree) {
+            return std::any_of(tree.begin(), tree.end(), [&](const auto& o) { return c->object_ == o.get(); });
+        });
+    });
     return trees;
 }
 
 void Scene::adopt(std::vector<std::shared_ptr<SceneObject>> tree) {
     for (auto& o : tree) {
         o->scene_ = this;
-        for (auto& c : o->components_)
-            if (!c->destroyed()) components_.push_back(c);
+        for (auto& c : o->components_) {
+            if (c->destroyed()) continue;
+            c->queuedToStart_ = false;
+            list(*c);
+            components_.push_back(c);
+        }
         objects_.push_back(o);
     }
 }

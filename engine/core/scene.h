@@ -4,6 +4,7 @@
 // The scene owns its objects; everything else holds Refs. The tree cannot change under a walk:
 // objects made during a frame are appended (their components start on the next frame) and
 // destruction waits for the end of the frame.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +38,15 @@ public:
     const std::vector<std::shared_ptr<SceneObject>>& objects() const { return objects_; }
     /// Every component in creation order (the order of hooks within a stage).
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    /// The components whose type overrides `hook` (one of frame_hooks), in creation order.
+    const std::vector<Component*>& componentsWith(unsigned hook) const;
+    /// Runs onStart, in creation order, for every active component that has not started; one
+    /// that becomes active during this walk starts in it if it comes later in creation order.
+    void startNewlyActive();
+
+    /// Counts the transform changes of this scene's objects (moves, reparenting): equal counts
+    /// mean that no world pose has changed in between.
+    unsigned long long transformChanges() const { return transformChanges_; }
 
     /// While loading, new components wait for activate(); outside loading they start at once.
     void beginLoading() { loading_ = true; }
@@ -62,12 +72,23 @@ private:
     void refreshActive(SceneObject& root);
     void setActive(Component& c, bool on);
     void endObject(SceneObject& object);
+    /// Gives `c` the next creation position and puts it on the lists of the hooks it overrides.
+    void list(Component& c);
+    void queueToStart(Component& c);
+    /// Heap order of the start queue: the earliest created on top.
+    static bool laterCreated(const Component* a, const Component* b);
+    /// Drops the components `gone` picks from the hook lists and the start queue.
+    void unlist(const std::function<bool(const Component*)>& gone);
 
     Engine* engine_;
     std::string name_;
     bool loading_ = false;
     std::vector<std::shared_ptr<SceneObject>> objects_;
     std::vector<std::shared_ptr<Component>> components_;
+    std::vector<Component*> physicsStepList_, frameList_, lateFrameList_;
+    std::vector<Component*> startQueue_;  // a heap, earliest creation position on top
+    unsigned long long nextOrder_ = 0;
+    unsigned long long transformChanges_ = 0;
     std::vector<SceneObject*> destroyQueue_;
 };
 

@@ -1,5 +1,9 @@
 #include "engine/core/schema.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -110,6 +114,25 @@ void BindingList::invoke(const Arg& dynamic) const {
 
 // ---- codecs ----
 
+std::optional<int> jsonInt32(const Json& j) {
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(INT32_MAX)) return std::nullopt;
+        return static_cast<int>(v);
+    }
+    if (!j.is_number_integer()) return std::nullopt;
+    const auto v = j.get<std::int64_t>();
+    if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+std::optional<float> jsonFloat(const Json& j) {
+    if (!j.is_number()) return std::nullopt;
+    const double v = j.get<double>();
+    if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(v);
+}
+
 bool FieldCodec<bool>::read(const Json& j, bool& out, FieldReader& r) {
     if (!j.is_boolean()) return r.fail(expected), false;
     out = j.get<bool>();
@@ -118,15 +141,17 @@ bool FieldCodec<bool>::read(const Json& j, bool& out, FieldReader& r) {
 
 bool FieldCodec<int>::read(const Json& j, int& out, FieldReader& r) {
     if (!j.is_number_integer()) return r.fail(expected), false;
-    const auto v = j.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) return r.fail("a whole number within the 32-bit range"), false;
-    out = static_cast<int>(v);
+    const auto v = jsonInt32(j);
+    if (!v) return r.fail("a whole number within the 32-bit range"), false;
+    out = *v;
     return true;
 }
 
 bool FieldCodec<float>::read(const Json& j, float& out, FieldReader& r) {
     if (!j.is_number()) return r.fail(expected), false;
-    out = j.get<float>();
+    const auto v = jsonFloat(j);
+    if (!v) return r.fail("a number within the range of a float (about 3.4e38)"), false;
+    out = *v;
     return true;
 }
 
@@ -141,8 +166,9 @@ template <int N>
 bool readNumbers(const Json& j, float (&out)[N]) {
     if (!j.is_array() || j.size() != N) return false;
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
+        const auto v = jsonFloat(j[i]);
+        if (!v) return false;
+        out[i] = *v;
     }
     return true;
 }
@@ -190,6 +216,17 @@ bool FieldCodec<Ref<SceneObject>>::read(const Json& j, Ref<SceneObject>& out, Fi
     if (o == nullptr) return false;
     out = Ref<SceneObject>(o);
     return true;
+}
+
+Json FieldCodec<bool>::write(const bool& value) { return value; }
+Json FieldCodec<int>::write(const int& value) { return value; }
+Json FieldCodec<float>::write(const float& value) { return value; }
+Json FieldCodec<std::string>::write(const std::string& value) { return value; }
+Json FieldCodec<Vec2>::write(const Vec2& value) { return Json::array({value.x, value.y}); }
+Json FieldCodec<Vec3>::write(const Vec3& value) { return Json::array({value.x, value.y, value.z}); }
+Json FieldCodec<Color>::write(const Color& value) { return Json::array({value.r, value.g, value.b, value.a}); }
+Json FieldCodec<Ref<SceneObject>>::write(const Ref<SceneObject>& value) {
+    return value ? Json("@" + value->path()) : Json(nullptr);
 }
 
 bool FieldCodec<BindingList>::read(const Json& j, BindingList& out, FieldReader& r) {

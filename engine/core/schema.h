@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeindex>
@@ -27,6 +28,12 @@
 namespace sky {
 
 using Json = nlohmann::json;
+
+/// `j` as an int32 when it is a whole number within that range; a number written above 2^63 is
+/// kept unsigned by the parser and is out of range too, never wrapped.
+std::optional<int> jsonInt32(const Json& j);
+/// `j` as a float when it is a number a float can hold: finite and within the float's range.
+std::optional<float> jsonFloat(const Json& j);
 
 /// Argument of a bound operation.
 enum class ArgKind { None, Int, Float, Text, Object };
@@ -54,6 +61,9 @@ struct FieldInfo {
     std::string name;
     std::string expected;  // what a value must be, for error lines ("a number", "a list of object paths")
     std::function<bool(Component&, const Json&, FieldReader&)> read;
+    /// The field's value as a scene file would give it (objects as "@path"); null for value types
+    /// whose codec cannot write (clips, materials, bindings).
+    std::function<Json(const Component&)> write;
 };
 
 struct OperationInfo {
@@ -67,6 +77,8 @@ struct ComponentType {
     std::type_index type = typeid(void);
     std::function<std::shared_ptr<Component>()> make;
     std::function<bool(const Component&)> isInstance;
+    /// The per-frame hooks the type overrides (frame_hooks).
+    unsigned frameHooks = frame_hooks::all;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
 
@@ -129,41 +141,49 @@ template <>
 struct FieldCodec<bool> {
     static constexpr const char* expected = "true or false";
     static bool read(const Json& j, bool& out, FieldReader& r);
+    static Json write(const bool& value);
 };
 template <>
 struct FieldCodec<int> {
     static constexpr const char* expected = "a whole number";
     static bool read(const Json& j, int& out, FieldReader& r);
+    static Json write(const int& value);
 };
 template <>
 struct FieldCodec<float> {
     static constexpr const char* expected = "a number";
     static bool read(const Json& j, float& out, FieldReader& r);
+    static Json write(const float& value);
 };
 template <>
 struct FieldCodec<std::string> {
     static constexpr const char* expected = "a text";
     static bool read(const Json& j, std::string& out, FieldReader& r);
+    static Json write(const std::string& value);
 };
 template <>
 struct FieldCodec<Vec2> {
     static constexpr const char* expected = "a list of 2 numbers";
     static bool read(const Json& j, Vec2& out, FieldReader& r);
+    static Json write(const Vec2& value);
 };
 template <>
 struct FieldCodec<Vec3> {
     static constexpr const char* expected = "a list of 3 numbers";
     static bool read(const Json& j, Vec3& out, FieldReader& r);
+    static Json write(const Vec3& value);
 };
 template <>
 struct FieldCodec<Color> {
     static constexpr const char* expected = "a colour name or a list of 3 or 4 numbers 0..1";
     static bool read(const Json& j, Color& out, FieldReader& r);
+    static Json write(const Color& value);
 };
 template <>
 struct FieldCodec<Ref<SceneObject>> {
     static constexpr const char* expected = "an object path \"@Parent/Child\" or null";
     static bool read(const Json& j, Ref<SceneObject>& out, FieldReader& r);
+    static Json write(const Ref<SceneObject>& value);
 };
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
@@ -182,6 +202,11 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         if (c == nullptr) return false;
         out = Ref<T>(static_cast<T*>(c));
         return true;
+    }
+    static Json write(const Ref<T>& value) {
+        const ComponentType* type = ComponentRegistry::global().find(std::type_index(typeid(T)));
+        if (!value || type == nullptr) return nullptr;
+        return "@" + value->object().path() + ":" + type->name;
     }
 };
 template <>
@@ -203,6 +228,13 @@ struct FieldCodec<std::vector<T>> {
         if (ok) out = std::move(values);
         return ok;
     }
+    static Json write(const std::vector<T>& values)
+        requires requires(const T& v) { FieldCodec<T>::write(v); }
+    {
+        Json list = Json::array();
+        for (const T& v : values) list.push_back(FieldCodec<T>::write(v));
+        return list;
+    }
 };
 
 /// Reads an enum from its name; `names` pairs each name with its value.
@@ -220,10 +252,14 @@ public:
 
     template <class V>
     Schema& field(std::string name, V C::*member) {
+        std::function<Json(const Component&)> write;
+        if constexpr (requires(const V& v) { FieldCodec<V>::write(v); })
+            write = [member](const Component& c) { return FieldCodec<V>::write(static_cast<const C&>(c).*member); };
         type_.fields.push_back({std::move(name), FieldCodec<V>::expected,
                                 [member](Component& c, const Json& j, FieldReader& r) {
                                     return FieldCodec<V>::read(j, static_cast<C&>(c).*member, r);
-                                }});
+                                },
+                                std::move(write)});
         return *this;
     }
 
@@ -241,6 +277,11 @@ public:
                                             }
                                     r.fail(expected);
                                     return false;
+                                },
+                                [member, names](const Component& c) -> Json {
+                                    for (auto& [n, v] : names.names)
+                                        if (v == static_cast<const C&>(c).*member) return n;
+                                    return nullptr;
                                 }});
         return *this;
     }
@@ -287,6 +328,7 @@ void ComponentRegistry::add(std::string name) {
     type->type = std::type_index(typeid(T));
     type->make = [] { return std::make_shared<T>(); };
     type->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    type->frameHooks = frameHooksOf<T>();
     Schema<T> schema(*type);
     T::describe(schema);
     byType_[type->type] = type.get();

@@ -9,7 +9,8 @@
 
 namespace sky {
 
-/// Registers "RigidBody", "BoxCollider", "SphereCollider", "CapsuleCollider" and "BoxCollider2D".
+/// Registers "RigidBody", "BoxCollider", "SphereCollider", "CapsuleCollider", "BoxCollider2D"
+/// and "VehicleBody".
 void registerPhysicsComponents(ComponentRegistry& registry);
 
 }  // namespace sky

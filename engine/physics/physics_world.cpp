@@ -15,6 +15,7 @@
 #include "engine/physics/contacts_2d.h"
 #include "engine/physics/hook_calls.h"
 #include "engine/physics/layer_matrix.h"
+#include "engine/physics/physics_internals.h"
 #include "engine/physics/rigid_body.h"
 
 namespace sky {
@@ -48,17 +49,15 @@ Pose objectPose(const SceneObject& o) { return {o.position(), o.rotation()}; }
 // The world pose of a collider's volume: its object's pose moved to the (scaled) centre.
 Pose colliderPose(const Collider& c) { return {c.object().transformPoint(c.center), c.object().rotation()}; }
 
-// Notices cheaply that an object has not moved: a root object counts its transform changes.
-// Objects under a parent are always compared by pose.
+// Notices cheaply that an object has not moved since its pose was last read: its world version
+// changes with every change of its own or an ancestor's transform after such a read.
 struct MoveWatch {
     unsigned version = 0;
     bool valid = false;
-    bool unchanged(const SceneObject& o) const {
-        return valid && o.parent() == nullptr && o.transformVersion() == version;
-    }
+    bool unchanged(const SceneObject& o) const { return valid && o.worldVersion() == version; }
     void seen(const SceneObject& o) {
-        valid = o.parent() == nullptr;
-        version = o.transformVersion();
+        valid = true;
+        version = o.worldVersion();
     }
 };
 
@@ -294,9 +293,12 @@ struct PhysicsWorld::Impl {
         return it != colliderIndex.end() && it->second->serial == serial;
     }
 
-    // Following the scene: everything before a step, membership and poses before a ray cast.
+    // Following the scene: everything before a step, membership and poses before a ray cast
+    // when something has moved since.
     void sync();
     void syncPoses();
+    void noteSynced();
+    bool sceneMoved() const;
     void noticeChanges();
     void place();
     void unplace(ColliderRecord& r, std::vector<std::unique_ptr<btCollisionShape>>& retired);
@@ -344,7 +346,10 @@ struct PhysicsWorld::Impl {
     Contacts2D contacts2d;
     std::vector<TouchPair> touching;  // sorted; the overlaps of the last step
     unsigned nextSerial = 1;
-    bool topologyDirty = false;  // who belongs to which body, or some shape, must be worked out again
+    bool topologyDirty = false;
+    // The scene and its transform change count as of the last time the world followed it.
+    const Scene* syncedScene = nullptr;
+    unsigned long long syncedChanges = 0;  // who belongs to which body, or some shape, must be worked out again
 };
 
 PhysicsWorld::Impl::Impl() {
@@ -367,8 +372,21 @@ void PhysicsWorld::Impl::sync() {
 }
 
 void PhysicsWorld::Impl::syncPoses() {
+    if (!topologyDirty && !sceneMoved()) return;
     if (topologyDirty) place();
     followScene();
+    noteSynced();
+}
+
+void PhysicsWorld::Impl::noteSynced() {
+    if (!Engine::exists()) return;
+    syncedScene = &Engine::current().scene();
+    syncedChanges = syncedScene->transformChanges();
+}
+
+bool PhysicsWorld::Impl::sceneMoved() const {
+    return !Engine::exists() || &Engine::current().scene() != syncedScene ||
+           syncedScene->transformChanges() != syncedChanges;
 }
 
 void PhysicsWorld::Impl::noticeChanges() {
@@ -826,6 +844,7 @@ void PhysicsWorld::onPhysicsStep(float step) {
     w.applyForces();
     w.world.stepSimulation(step, 0, step);
     w.writeBack();
+    w.noteSynced();
     w.reportTriggers(w.overlapsAfterStep());
     w.contacts2d.report(w.layers);
 }
@@ -920,6 +939,17 @@ void PhysicsWorld::setAngularVelocityOf(RigidBody& b, Vec3 velocity) {
 void PhysicsWorld::applySettings(RigidBody& b) {
     BodyRecord* r = impl_->bodyFor(b);
     if (r != nullptr && r->body) impl_->configure(*r, false);
+}
+
+// ---- for the module's own parts -------------------------------------------------------------
+
+PhysicsWorld* PhysicsInternals::worldOf(const Component& c) { return PhysicsWorld::of(c); }
+
+btDiscreteDynamicsWorld& PhysicsInternals::dynamicsWorld(PhysicsWorld& world) { return world.impl_->world; }
+
+btRigidBody* PhysicsInternals::bodyOf(PhysicsWorld& world, const RigidBody& body) {
+    const BodyRecord* r = world.impl_->bodyFor(body);
+    return r != nullptr && r->inWorld ? r->body.get() : nullptr;
 }
 
 }  // namespace sky

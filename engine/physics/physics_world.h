@@ -88,6 +88,7 @@ private:
     friend class BoxCollider2D;
     friend class Collider;
     friend class RigidBody;
+    friend struct PhysicsInternals;
 
     /// The world of the engine that runs `c`'s scene, or nullptr.
     static PhysicsWorld* of(const Component& c);

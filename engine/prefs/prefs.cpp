@@ -52,4 +52,9 @@ void Prefs::flush() {
     if (PrefsStore* store = installed("flush", nullptr)) store->flush();
 }
 
+bool Prefs::progressSaved() {
+    Prefs* prefs = Engine::exists() ? Engine::current().module<Prefs>() : nullptr;
+    return prefs == nullptr || prefs->store_.progressSaved();
+}
+
 }  // namespace sky

@@ -31,8 +31,11 @@ public:
     static bool hasKey(const std::string& key);
     static void deleteKey(const std::string& key);
     static void deleteAll();
-    /// Every write is on disk already; kept for the callers that ask for it.
+    /// Tries again to save changes the disk refused before; every other write is on disk already.
     static void flush();
+    /// False while the run's progress is not on disk (see PrefsStore::progressSaved); true with no
+    /// store installed, which has logged its own lines.
+    static bool progressSaved();
 
 private:
     /// The installed store, or nullptr after logging that `call` (on `key`, if any) found none.

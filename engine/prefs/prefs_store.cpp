@@ -4,7 +4,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -71,7 +75,7 @@ private:
 enum class Verdict {
     Sound,        // ours (or an empty database that gets our table)
     Damaged,      // the file itself is bad: move it aside
-    Unavailable,  // busy, out of memory, an I/O fault: says nothing about the file, leave it
+    Unavailable,  // busy, out of memory, an I/O fault, no permission: says nothing about the file, leave it
 };
 
 struct Inspection {
@@ -84,12 +88,18 @@ Verdict verdictFor(int rc) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
         case SQLITE_FORMAT:
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
             return Verdict::Damaged;
         default:
             return Verdict::Unavailable;
     }
+}
+
+// SQLite's message, with the system's reason when it has one ("unable to open database file:
+// Permission denied").
+std::string errorOf(sqlite3* db) {
+    std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+    if (const int code = db ? sqlite3_system_errno(db) : 0; code != 0) why += std::string(": ") + std::strerror(code);
+    return why;
 }
 
 Inspection failure(const Statement& s) { return {verdictFor(s.code()), "is damaged (" + s.error() + ")"}; }
@@ -110,6 +120,48 @@ Inspection inspect(sqlite3* db) {
     return {Verdict::Sound, ""};
 }
 
+bool companionHasContent(const fs::path& file) {
+    for (const char* suffix : {"-journal", "-wal"}) {
+        std::error_code ec;
+        const auto size = fs::file_size(file.string() + suffix, ec);
+        if (!ec && size > 0) return true;
+    }
+    return false;
+}
+
+std::uint32_t bigEndian(const unsigned char* bytes, int count) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < count; ++i) v = v << 8 | bytes[i];
+    return v;
+}
+
+// A file cut short reads as zeros past its end, which can pass the integrity check with wrong
+// values, so its length is checked against its header first: a whole number of pages, and (with
+// no journal or log waiting to be replayed into it) exactly the pages the header counts. The
+// header keeps the page size at byte 16 (1 for 65536) and the page count at byte 28, which is
+// current while the change counter at byte 24 equals the one at byte 92. A file too short for a
+// header, or without SQLite's mark, is left for SQLite to judge.
+std::optional<std::string> lengthProblem(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || size < 100) return std::nullopt;
+    unsigned char header[100];
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
+    if (std::memcmp(header, "SQLite format 3", 16) != 0) return std::nullopt;
+    std::uint32_t pageSize = bigEndian(header + 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return std::nullopt;
+    if (size % pageSize != 0)
+        return "is " + std::to_string(size) + " bytes long, not a whole number of its " + std::to_string(pageSize) +
+               "-byte pages";
+    const std::uint32_t pages = bigEndian(header + 28, 4);
+    const bool countCurrent = pages != 0 && bigEndian(header + 24, 4) == bigEndian(header + 92, 4);
+    if (countCurrent && !companionHasContent(file) && size != std::uintmax_t{pages} * pageSize)
+        return "is " + std::to_string(size / pageSize) + " pages long where its header counts " + std::to_string(pages);
+    return std::nullopt;
+}
+
 bool hasTable(sqlite3* db) {
     Statement s(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
     return s.next();
@@ -122,14 +174,20 @@ void close(sqlite3*& db) {
     db = nullptr;
 }
 
-// Durable commits: the rollback journal and a full sync at every commit. A short wait covers a
-// second copy of the game touching the same file at the same moment.
+// How long a write waits for a lock another program holds before the change waits for the next
+// try instead: a few milliseconds, well inside one frame.
+constexpr int kWriteLockWaitMs = 3;
+// Opening happens once, before the first frame, and may wait a little longer for a second copy of
+// the game that is writing at that moment.
+constexpr int kOpenLockWaitMs = 2000;
+
+// Durable commits with one sync each: the write-ahead log, synced in full at every commit (the
+// log is replayed on the next open when the program died before copying it into the file).
 void configureForDisk(sqlite3* db) {
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr, nullptr);
 }
 
-// Every write creates a journal next to the store, so the folder must accept new files.
+// Every write creates a log next to the store, so the folder must accept new files.
 bool folderWritable(const fs::path& folder) {
     return faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
@@ -171,114 +229,149 @@ fs::path moveAside(const fs::path& file, std::error_code& ec) {
 }  // namespace
 
 PrefsStore::PrefsStore(const fs::path& file) {
-    if (file.empty())
-        runInMemory(nullptr);
-    else
-        openFile(file);
+    if (!file.empty()) openFile(file);
 }
 
-PrefsStore::~PrefsStore() { close(db_); }
+PrefsStore::~PrefsStore() {
+    save();
+    close(db_);
+}
 
 void PrefsStore::openFile(const fs::path& file) {
     const std::string name = file.string();
     const fs::path folder = file.parent_path();
     std::error_code ec;
     if (!folder.empty()) fs::create_directories(folder, ec);
-    if (ec) return keepInMemory(nullptr, "cannot create the folder " + folder.string() + " (" + ec.message() + ")");
+    if (ec) return keepInMemory("cannot create the folder " + folder.string() + " (" + ec.message() + ")");
     const bool writable = folderWritable(folder);
 
     sqlite3* db = nullptr;
     if (fs::exists(fs::symlink_status(file, ec))) {
         Inspection found;
-        int rc = sqlite3_open_v2(name.c_str(), &db, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(db, 2000);
-            found = inspect(db);
+        if (auto problem = lengthProblem(file)) {
+            found = {Verdict::Damaged, *problem};
         } else {
-            found = {verdictFor(rc), "cannot be opened (" + std::string(sqlite3_errmsg(db)) + ")"};
+            const int rc = sqlite3_open_v2(name.c_str(), &db, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_busy_timeout(db, kOpenLockWaitMs);
+                found = inspect(db);
+            } else {
+                found = {verdictFor(rc), "cannot be opened (" + errorOf(db) + ")"};
+            }
         }
         if (found.verdict != Verdict::Sound) {
             close(db);
             if (found.verdict == Verdict::Unavailable || !writable)
-                return keepInMemory(nullptr, name + " " + found.problem + (writable ? "" : " and its folder is not writable") +
-                                                 "; the file is left as it is");
+                return keepInMemory(name + " " + found.problem + (writable ? "" : " and its folder is not writable") +
+                                    "; the file is left as it is");
             const fs::path aside = moveAside(file, ec);
             if (ec)
-                return keepInMemory(nullptr, name + " " + found.problem + " and cannot be moved to " + aside.string() +
-                                                 " (" + ec.message() + ")");
+                return keepInMemory(name + " " + found.problem + " and cannot be moved to " + aside.string() + " (" +
+                                    ec.message() + ")");
             Log::error("Prefs: " + name + " " + found.problem + "; moved it to " + aside.string() +
                        " and starting as a fresh installation");
         }
     }
 
     if (db == nullptr) {
-        if (!writable) return keepInMemory(nullptr, "the folder " + folder.string() + " is not writable");
+        if (!writable) return keepInMemory("the folder " + folder.string() + " is not writable");
         if (sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-            std::string why = "cannot create " + name + " (" + sqlite3_errmsg(db) + ")";
+            std::string why = "cannot create " + name + " (" + errorOf(db) + ")";
             close(db);
-            return keepInMemory(nullptr, why);
+            return keepInMemory(why);
         }
+        sqlite3_busy_timeout(db, kOpenLockWaitMs);
     }
     if (!writable || sqlite3_db_readonly(db, "main") == 1) {
-        keepInMemory(db, name + " cannot be written (" +
-                             (writable ? "the file is write-protected" : "its folder is not writable") +
-                             "); its entries are read from it");
+        loadEntries(db);
+        keepInMemory(name + " cannot be written (" + (writable ? "the file is write-protected" : "its folder is not writable") +
+                     "); its entries are read from it");
         close(db);
         return;
     }
     configureForDisk(db);
     if (!createTable(db)) {
-        std::string why = "cannot set up " + name + " (" + sqlite3_errmsg(db) + ")";
+        std::string why = "cannot set up " + name + " (" + errorOf(db) + ")";
         close(db);
-        return keepInMemory(nullptr, why);
+        return keepInMemory(why);
     }
+    loadEntries(db);
+    sqlite3_busy_timeout(db, kWriteLockWaitMs);
     db_ = db;
     file_ = file;
 }
 
-void PrefsStore::keepInMemory(sqlite3* copyFrom, const std::string& why) {
+void PrefsStore::keepInMemory(const std::string& why) {
     Log::error("Prefs: " + why + "; progress is kept in memory for this run and nothing is saved");
-    runInMemory(copyFrom);
+    fellBack_ = true;
 }
 
-void PrefsStore::runInMemory(sqlite3* copyFrom) {
-    file_.clear();
-    sqlite3_open(":memory:", &db_);
-    if (copyFrom != nullptr) {
-        if (sqlite3_backup* copy = sqlite3_backup_init(db_, "main", copyFrom, "main")) {
-            sqlite3_backup_step(copy, -1);
-            sqlite3_backup_finish(copy);
-        }
+void PrefsStore::loadEntries(sqlite3* db) {
+    Statement s(db, "SELECT key, value FROM prefs");
+    while (s.next()) entries_[s.text(0)] = s.integer(1);
+    if (s.failed()) Log::error("Prefs: cannot read the saved entries (" + s.error() + ")");
+}
+
+bool PrefsStore::save() {
+    if (db_ == nullptr) return false;
+    if (unsaved_.empty() && !unsavedEraseAll_) return true;
+    std::string why;
+    auto step = [&](auto&& s) {
+        if (why.empty() && !s.run()) why = s.error();
+    };
+    step(Statement(db_, "BEGIN IMMEDIATE"));
+    if (unsavedEraseAll_) step(Statement(db_, "DELETE FROM prefs"));
+    for (const auto& [key, value] : unsaved_) {
+        if (value)
+            step(Statement(db_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                              "ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+                     .bind(1, key)
+                     .bind(2, *value));
+        else
+            step(Statement(db_, "DELETE FROM prefs WHERE key = ?1").bind(1, key));
     }
-    createTable(db_);
+    step(Statement(db_, "COMMIT"));
+    if (!why.empty()) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!refusalLogged_)
+            Log::error("Prefs: cannot save to " + file_.string() + " (" + why +
+                       "); progress is kept in memory for this run and saved with the next change");
+        refusalLogged_ = true;
+        return false;
+    }
+    unsaved_.clear();
+    unsavedEraseAll_ = false;
+    if (refusalLogged_) Log::info("Prefs: progress is saved to " + file_.string() + " again");
+    refusalLogged_ = false;
+    return true;
 }
 
 int PrefsStore::read(const std::string& key, int defaultValue) const {
-    Statement s(db_, "SELECT value FROM prefs WHERE key = ?1");
-    if (s.bind(1, key).next()) return s.integer(0);
-    if (s.failed()) Log::error("Prefs: cannot read \"" + key + "\" (" + s.error() + "); using " + std::to_string(defaultValue));
-    return defaultValue;
+    const auto it = entries_.find(key);
+    return it == entries_.end() ? defaultValue : it->second;
 }
 
-bool PrefsStore::contains(const std::string& key) const {
-    Statement s(db_, "SELECT 1 FROM prefs WHERE key = ?1");
-    return s.bind(1, key).next();
-}
+bool PrefsStore::contains(const std::string& key) const { return entries_.contains(key); }
 
 void PrefsStore::write(const std::string& key, int value) {
-    Statement s(db_, "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value");
-    if (!s.bind(1, key).bind(2, value).run())
-        Log::error("Prefs: cannot save \"" + key + "\" = " + std::to_string(value) + " (" + s.error() + ")");
+    entries_[key] = value;
+    unsaved_[key] = value;
+    save();
 }
 
 void PrefsStore::erase(const std::string& key) {
-    Statement s(db_, "DELETE FROM prefs WHERE key = ?1");
-    if (!s.bind(1, key).run()) Log::error("Prefs: cannot delete \"" + key + "\" (" + s.error() + ")");
+    entries_.erase(key);
+    unsaved_[key] = std::nullopt;
+    save();
 }
 
 void PrefsStore::eraseAll() {
-    Statement s(db_, "DELETE FROM prefs");
-    if (!s.run()) Log::error("Prefs: cannot delete the saved entries (" + s.error() + ")");
+    entries_.clear();
+    unsaved_.clear();
+    unsavedEraseAll_ = true;
+    save();
 }
+
+void PrefsStore::flush() { save(); }
 
 }  // namespace sky

@@ -1,16 +1,27 @@
 #pragma once
 // The saved progress on disk: integer entries by key in one SQLite file.
 //
-// Every write is its own transaction, committed with a full sync before it returns, so a crash or
-// a power cut loses nothing that was written. Opening never fails:
-//   - a file that is not a database, fails its integrity check or has another layout is moved
-//     aside to "<file>.corrupt-<YYYYmmdd-HHMMSS>" (an old one is never written over), one error
-//     line says so, and a fresh file takes its place;
-//   - a folder that cannot be created or written, or a file that is busy or cannot be read for
-//     other reasons, leaves every file as it is: one error line says so and the entries live in
-//     memory for this run (starting from the file's entries when it could still be read).
+// The entries of the run live in memory and every change goes to the file at once: each write is
+// one transaction in the write-ahead log, committed with one sync before it returns, so a crash or
+// a power cut keeps every value that was written (the old one or the new one, never a mix).
+//
+// A write the disk refuses (full disk, the file locked by another program) is kept in memory for
+// the rest of the run, logged once, and tried again with the next change or flush(); the changes
+// still waiting go to the file together in one transaction. A lock is waited for a few
+// milliseconds at most, so a frame never stalls on it. progressSaved() tells the player's notice.
+//
+// Opening never fails:
+//   - a file that is not a database, fails its integrity check, is not as long as its pages or has
+//     another layout is moved aside to "<file>.corrupt-<YYYYmmdd-HHMMSS>" (an old one is never
+//     written over), one error line says so, and a fresh file takes its place;
+//   - a folder that cannot be created or written, or a file that is busy, cannot be opened (its
+//     permissions) or read for other reasons, leaves every file as it is: one error line says why
+//     and the entries live in memory for this run (starting from the file's entries when it could
+//     still be read).
 // Not thread-safe; the game uses it from the main thread only.
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -22,33 +33,44 @@ public:
     /// Opens or creates the store at `file`, creating its folder when missing.
     /// An empty path keeps the entries in memory only.
     explicit PrefsStore(const std::filesystem::path& file);
+    /// Tries once more to save what is still waiting.
     ~PrefsStore();
     PrefsStore(const PrefsStore&) = delete;
     PrefsStore& operator=(const PrefsStore&) = delete;
 
     /// The value stored under `key`, or `defaultValue` when there is none.
     int read(const std::string& key, int defaultValue) const;
-    /// Stores `value` under `key`; on disk when this returns.
+    /// Stores `value` under `key`: in memory at once, on disk when this returns unless the disk
+    /// refuses (then it waits for the next try).
     void write(const std::string& key, int value);
     bool contains(const std::string& key) const;
     void erase(const std::string& key);
     void eraseAll();
-    /// Every write is already on disk when it returns, so there is nothing left to push out; this
-    /// exists for the callers that ask for it and reports nothing.
-    void flush() {}
+    /// Tries again to save changes the disk refused before; nothing to do otherwise.
+    void flush();
 
     /// The file the entries are saved to; empty when they live in memory only.
     const std::filesystem::path& file() const { return file_; }
+    /// False while the run's progress is not on disk: changes waiting after a refused write, or a
+    /// store file that could not be used at all. A store asked to live in memory counts as saved.
+    bool progressSaved() const { return !fellBack_ && unsaved_.empty() && !unsavedEraseAll_; }
 
 private:
     void openFile(const std::filesystem::path& file);
     /// Logs why nothing is saved this run, then runs in memory.
-    void keepInMemory(sqlite3* copyFrom, const std::string& why);
-    /// Entries in memory only, starting from a copy of `copyFrom` when it is given.
-    void runInMemory(sqlite3* copyFrom);
+    void keepInMemory(const std::string& why);
+    /// Reads every entry of `db` into memory.
+    void loadEntries(sqlite3* db);
+    /// Puts every waiting change in the file in one transaction; false (changes kept) on refusal.
+    bool save();
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
+    std::map<std::string, int> entries_;
+    std::map<std::string, std::optional<int>> unsaved_;  // key -> value, or nothing when erased
+    bool unsavedEraseAll_ = false;                       // erase every row before the changes
+    bool fellBack_ = false;                              // a store file was asked for and cannot be used
+    bool refusalLogged_ = false;
 };
 
 }  // namespace sky

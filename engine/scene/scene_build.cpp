@@ -82,12 +82,12 @@ public:
             for (const auto& c : o->components())
                 if (type.isInstance(*c)) return c.get();
             addError(pointer, "expected a path to an object with a " + type.name + " (\"" + o->path() + "\" has " +
-                                  joinNames(typeNames(*o)) + "), found " + Json(text).dump());
+                                  joinNames(typeNames(*o)) + "), found " + shortName(text));
             return nullptr;
         }
         Component* c = named(*o, ref.type, text, pointer);
         if (c != nullptr && !type.isInstance(*c)) {
-            addError(pointer, "expected a component that is a " + type.name + ", found " + Json(text).dump());
+            addError(pointer, "expected a component that is a " + type.name + ", found " + shortName(text));
             return nullptr;
         }
         return c;
@@ -156,14 +156,14 @@ private:
                 addError(pointer, expectedFound("no \"arg\" (" + type.name + "." + op.name + " takes none)", value));
                 return false;
             case ArgKind::Int:
-                if (value.is_number_integer() && value.get<long long>() >= INT32_MIN && value.get<long long>() <= INT32_MAX) {
-                    out = value.get<int>();
+                if (const auto v = jsonInt32(value)) {
+                    out = *v;
                     return true;
                 }
                 break;
             case ArgKind::Float:
-                if (value.is_number()) {
-                    out = value.get<float>();
+                if (const auto v = jsonFloat(value)) {
+                    out = *v;
                     return true;
                 }
                 break;
@@ -206,7 +206,7 @@ private:
         if (path == "." || path.starts_with("./")) {
             start = current_->relativeRoot;
             if (start < 0) {
-                addError(pointer, "expected an absolute path \"@Root/Child\", found " + Json(text).dump() +
+                addError(pointer, "expected an absolute path \"@Root/Child\", found " + shortName(text) +
                                       " (\"@./\" paths start at a prefab's root and work only inside prefabs)");
                 return nullptr;
             }
@@ -214,7 +214,7 @@ private:
         }
         const PathMatch match = matchPath(plan_.objects, start, path);
         if (!match.unique()) {
-            addError(pointer, "expected a path that names one object, found " + Json(text).dump() + " (" + match.why + ")");
+            addError(pointer, "expected a path that names one object, found " + shortName(text) + " (" + match.why + ")");
             return nullptr;
         }
         return made_[static_cast<size_t>(match.found.front())];
@@ -224,7 +224,7 @@ private:
         Reference ref;
         SceneObject* o = target(text, pointer, ref);
         if (o != nullptr && !ref.type.empty()) {
-            addError(pointer, "expected an object path without a component type, found " + Json(text).dump());
+            addError(pointer, "expected an object path without a component type, found " + shortName(text));
             return nullptr;
         }
         return o;
@@ -236,13 +236,13 @@ private:
         const ComponentType* type = registry.find(typeName);
         if (type == nullptr) {
             addError(pointer, "expected a registered component type after ':', found " +
-                                  quotedWithSuggestion(typeName, registry.names()) + " in " + Json(text).dump());
+                                  quotedWithSuggestion(typeName, registry.names()) + " in " + shortName(text));
             return nullptr;
         }
         for (const auto& c : o.components())
             if (type->isInstance(*c)) return c.get();
         addError(pointer, "expected a component that \"" + o.path() + "\" has (" + joinNames(typeNames(o)) +
-                              "), found " + Json(text).dump());
+                              "), found " + shortName(text));
         return nullptr;
     }
 

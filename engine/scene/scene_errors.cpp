@@ -18,8 +18,21 @@ std::vector<std::string> SceneErrors::lines() const {
     return out;
 }
 
+std::string shortened(const std::string& text) {
+    if (text.size() <= kLongestEchoed) return text;
+    size_t cut = kLongestEchoed - 3;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 letter
+    return text.substr(0, cut) + "...";
+}
+
+std::string shortName(const std::string& name) {
+    return Json(shortened(name)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string describeJson(const Json& value) {
-    constexpr size_t kLongest = 60;
+    constexpr size_t kLongest = kLongestEchoed;
+    // A long text is cut before it is written out: a dump of a megabyte only to cut it is waste.
+    if (value.is_string() && value.get_ref<const std::string&>().size() > kLongest) return shortName(value.get<std::string>());
     std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
     // The compact dump has no spaces after commas; add them for reading.
     std::string spaced;
@@ -69,6 +82,8 @@ size_t editDistance(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string quotedWithSuggestion(const std::string& name, const std::vector<std::string>& candidates) {
+    // A name far longer than any candidate is no typo of one; comparing it would only cost time.
+    if (name.size() > kLongestEchoed) return shortName(name);
     const std::string wanted = lower(name);
     const std::string* best = nullptr;
     size_t bestDistance = std::max<size_t>(1, name.size() / 3) + 1;  // a likely typo is closer than this
@@ -76,7 +91,7 @@ std::string quotedWithSuggestion(const std::string& name, const std::vector<std:
         const size_t d = editDistance(wanted, lower(c));
         if (d < bestDistance) bestDistance = d, best = &c;
     }
-    const std::string quoted = Json(name).dump();
+    const std::string quoted = shortName(name);
     return best ? quoted + " (did you mean \"" + *best + "\"?)" : quoted;
 }
 
@@ -88,7 +103,7 @@ std::string joinNames(const std::vector<std::string>& names) {
 
 std::string pointerStep(const std::string& key) {
     std::string out = "/";
-    for (char ch : key) {
+    for (char ch : shortened(key)) {
         if (ch == '~')
             out += "~0";
         else if (ch == '/')

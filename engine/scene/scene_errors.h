@@ -29,6 +29,12 @@ private:
     std::set<std::string> seen_;
 };
 
+/// Names and texts echoed in error lines are cut to this many characters.
+constexpr size_t kLongestEchoed = 60;
+/// `text` cut to kLongestEchoed characters, ending in "..." when cut.
+std::string shortened(const std::string& text);
+/// `name` quoted as JSON, cut as shortened() does.
+std::string shortName(const std::string& name);
 /// A JSON value as written, shortened for an error line: `true`, `"Txt"`, `[1, 2]`.
 std::string describeJson(const Json& value);
 /// "expected <expected>, found <value>".
@@ -37,7 +43,7 @@ std::string expectedFound(const std::string& expected, const Json& found);
 std::string quotedWithSuggestion(const std::string& name, const std::vector<std::string>& candidates);
 /// Candidates joined by ", " for "one of" lists.
 std::string joinNames(const std::vector<std::string>& names);
-/// One step of a JSON pointer: "/" and the escaped key.
+/// One step of a JSON pointer: "/" and the escaped key (a key longer than kLongestEchoed is cut).
 std::string pointerStep(const std::string& key);
 std::string pointerStep(size_t index);
 

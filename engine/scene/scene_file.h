@@ -23,6 +23,12 @@
 
 namespace sky {
 
+/// A scene holds at most this many objects, prefab instances counted with all their objects; a
+/// file that would make more is refused (prefabs nesting prefabs multiply quickly).
+constexpr int kMaxSceneObjects = 100000;
+/// Objects nest at most this deep, through children and prefab instances alike.
+constexpr int kMaxObjectDepth = 64;
+
 /// One field value to set, with where it was written (for error lines and relative paths).
 struct FieldPlan {
     const FieldInfo* field = nullptr;

@@ -1,13 +1,18 @@
 #pragma once
-// Reading the JSON of scene, prefab and scene list files, written by hand: comments are allowed;
-// a syntax error is reported with its line and column, a key written twice in one object with its
-// JSON pointer (the parser alone would silently keep the last one).
+// Reading the JSON of scene, prefab, scene list and configuration files, written by hand: comments
+// are allowed; a syntax error is reported with its line and column, a key written twice in one
+// object, a number too large for a double and a nesting deeper than kMaxJsonDepth with its JSON
+// pointer (the parser alone would silently keep the last of two keys).
 #include <string>
 
 #include "engine/core/schema.h"
 #include "engine/scene/scene_errors.h"
 
 namespace sky {
+
+/// Lists and objects nest at most this deep in a file (the content needs about 20); anything deeper
+/// is refused while parsing, before any reader walks it.
+constexpr size_t kMaxJsonDepth = 128;
 
 /// Parses `text`; on failure records the faults under the name `file` and returns false.
 bool parseJsonText(const std::string& text, const std::string& file, Json& out, SceneErrors& errors);

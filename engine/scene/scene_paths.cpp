@@ -1,5 +1,7 @@
 #include "engine/scene/scene_paths.h"
 
+#include "engine/scene/scene_errors.h"
+
 namespace sky {
 
 std::string planPath(const std::vector<ObjectPlan>& objects, int index) {
@@ -36,8 +38,8 @@ PathMatch matchPath(const std::vector<ObjectPlan>& objects, int start, std::stri
         }
         if (next.empty()) {
             match.found.clear();
-            match.why = walked.empty() ? "no root object \"" + std::string(part) + "\""
-                                       : "no object \"" + std::string(part) + "\" under \"" + walked + "\"";
+            match.why = walked.empty() ? "no root object " + shortName(std::string(part))
+                                       : "no object " + shortName(std::string(part)) + " under " + shortName(walked);
             return match;
         }
         walked += (walked.empty() ? "" : "/") + std::string(part);

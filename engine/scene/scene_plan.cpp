@@ -96,12 +96,30 @@ private:
             plan_.errors.add(file, ptr, expectedFound("an object {\"name\": ...}", e));
             return -1;
         }
-        if (e.contains("prefab")) return instance(e, file, ptr, parent);
-        return plainObject(e, file, ptr, parent, relativeRoot, prefabRoot);
+        if (tooMany_) return -1;
+        if (depth_ >= kMaxObjectDepth) {
+            plan_.errors.add(file, ptr,
+                             "expected objects nested at most " + std::to_string(kMaxObjectDepth) +
+                                 " deep (children and prefab instances)");
+            return -1;
+        }
+        ++depth_;
+        const int index = e.contains("prefab") ? instance(e, file, ptr, parent)
+                                               : plainObject(e, file, ptr, parent, relativeRoot, prefabRoot);
+        --depth_;
+        return index;
     }
 
     int plainObject(const Json& e, const std::string& file, const std::string& ptr, int parent, int relativeRoot,
                     bool prefabRoot) {
+        if (plan_.objects.size() >= static_cast<size_t>(kMaxSceneObjects)) {
+            // Said once; planning stops here, so a file that multiplies objects costs no more.
+            plan_.errors.add(file, ptr,
+                             "expected at most " + std::to_string(kMaxSceneObjects) +
+                                 " objects in a scene (prefab instances counted with all their objects)");
+            tooMany_ = true;
+            return -1;
+        }
         const int index = static_cast<int>(plan_.objects.size());
         plan_.objects.emplace_back();
         plan_.objects.back().parent = parent;
@@ -149,7 +167,7 @@ private:
             std::string chain;
             for (const auto& p : stack_) chain += p + " -> ";
             plan_.errors.add(file, at,
-                             "expected a prefab that does not contain itself, found " + name.dump() +
+                             "expected a prefab that does not contain itself, found " + describeJson(name) +
                                  " (prefab cycle: " + chain + prefab + ")");
             return -1;
         }
@@ -176,7 +194,7 @@ private:
         std::unique_ptr<Json> doc;
         if (!std::ifstream(prefabFile)) {
             plan_.errors.add(file, at,
-                             "expected a prefab file, found " + name.dump() + " (" + prefabFile + " cannot be read)");
+                             "expected a prefab file, found " + describeJson(name) + " (" + prefabFile + " cannot be read)");
         } else {
             doc = std::make_unique<Json>();
             if (!readJsonFile(prefabFile, *doc, plan_.errors)) doc.reset();
@@ -197,7 +215,7 @@ private:
             const PathMatch match = matchPath(plan_.objects, root, path);
             if (!match.unique()) {
                 plan_.errors.add(file, at,
-                                 "expected a path inside the prefab instance, found " + Json(path).dump() + " (" +
+                                 "expected a path inside the prefab instance, found " + shortName(std::string(path)) + " (" +
                                      match.why + ")");
                 continue;
             }
@@ -320,8 +338,8 @@ private:
         } else if (key == "tag") {
             readValue(value, o.tag, errors, file, at);
         } else if (key == "layer") {
-            if (value.is_number_integer() && value.get<long long>() >= 0 && value.get<long long>() <= 31)
-                o.layer = value.get<int>();
+            if (const auto layer = jsonInt32(value); layer && *layer >= 0 && *layer <= 31)
+                o.layer = *layer;
             else
                 errors.add(file, at, expectedFound("a layer number 0..31", value));
         } else if (key == "shown") {
@@ -343,6 +361,8 @@ private:
     ScenePlan& plan_;
     std::map<std::string, std::unique_ptr<Json>> prefabs_;  // by normalised path; null when unusable
     std::vector<std::string> stack_;                         // prefabs being expanded, outermost first
+    int depth_ = 0;                                          // objects being planned, outermost first
+    bool tooMany_ = false;                                   // kMaxSceneObjects reached: nothing more is planned
 };
 
 ScenePlan makePlan(const std::string& contentDir, const std::string& file) {

@@ -44,7 +44,7 @@ std::vector<ListedScene> readSceneList(const std::string& listFile, SceneErrors&
             const std::string keyAt = at + pointerStep(key);
             std::string* target = key == "name" ? &scene.name : key == "file" ? &scene.file : nullptr;
             if (target == nullptr)
-                errors.add(listFile, keyAt, "expected one of the keys name, file, found " + Json(key).dump());
+                errors.add(listFile, keyAt, "expected one of the keys name, file, found " + shortName(key));
             else if (!value.is_string() || value.get<std::string>().empty())
                 errors.add(listFile, keyAt, expectedFound("a non-empty text", value));
             else
@@ -53,7 +53,7 @@ std::vector<ListedScene> readSceneList(const std::string& listFile, SceneErrors&
         for (const char* key : {"name", "file"})
             if (!entry.contains(key)) errors.add(listFile, at, expectedFound(std::string("an entry with a \"") + key + "\"", entry));
         const bool twice = !scene.name.empty() && std::any_of(scenes.begin(), scenes.end(), [&](const ListedScene& s) { return s.name == scene.name; });
-        if (twice) errors.add(listFile, at + "/name", "expected a name not listed before, found " + Json(scene.name).dump());
+        if (twice) errors.add(listFile, at + "/name", "expected a name not listed before, found " + shortName(scene.name));
         scenes.push_back(std::move(scene));
     }
     if (!errors.empty()) return {};
@@ -170,6 +170,13 @@ std::shared_ptr<SceneLoad> Scenes::loadInBackground(const std::string& name) {
     }
     Pending& pending = request(SwitchKind::Background, name, file);
     pending.work = std::make_shared<BackgroundPlan>();
+    if (simulatedTime_) {
+        // Frames follow simulated time only: the file is read now, and the switch comes at the end
+        // of this frame on every run, however busy the machine is.
+        pending.work->plan = planSceneFile(contentDir_, file, [load = pending.load](float p) { load->progress_ = p; });
+        pending.work->ready = true;
+        return pending.load;
+    }
     // The worker only reads files and the (settled) component registry; it logs nothing.
     pending.worker = std::thread([work = pending.work, load = pending.load, dir = contentDir_, file] {
         work->plan = planSceneFile(dir, file, [&load](float p) { load->progress_ = p; });
@@ -199,7 +206,7 @@ void Scenes::finish(std::unique_ptr<Pending> pending) {
             scene = buildScene(engine, planSceneFile(contentDir_, pending->file), name, errors);
             break;
         case SwitchKind::Background:
-            pending->worker.join();
+            if (pending->worker.joinable()) pending->worker.join();
             scene = buildScene(engine, pending->work->plan, name, errors);
             break;
         case SwitchKind::Built:

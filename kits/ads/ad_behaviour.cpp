@@ -21,8 +21,9 @@ bool readFlag(const Json& j, bool& out) {
 }
 
 bool readSeconds(const Json& j, float& out) {
-    if (!j.is_number() || j.get<double>() < 0) return false;
-    out = j.get<float>();
+    const auto seconds = jsonFloat(j);
+    if (!seconds || *seconds < 0) return false;
+    out = *seconds;
     return true;
 }
 
@@ -111,7 +112,7 @@ bool loadAdBehaviourFile(const std::string& path, AdBehaviour& out) {
     std::string error;
     try {
         if (readAdBehaviour(Json::parse(in), out, error)) return true;
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // syntax errors and numbers too large for a double
         error = std::string("not valid JSON: ") + e.what();
     }
     Log::error("ad behaviour " + path + ": " + error + "; ignored, the behaviour stays as it was");

@@ -8,8 +8,8 @@
 namespace sky {
 
 bool FieldCodec<InventoryItem>::read(const Json& j, InventoryItem& out, FieldReader& r) {
-    const bool amountOk = !j.contains("amount") || (j["amount"].is_number_integer() && j["amount"].get<long long>() >= 1 &&
-                                                    j["amount"].get<long long>() <= INT32_MAX);
+    const std::optional<int> amount = j.contains("amount") ? jsonInt32(j["amount"]) : 1;
+    const bool amountOk = amount && *amount >= 1;
     if (!j.is_object() || !j.contains("id") || !j["id"].is_number_integer() || !j.contains("name") ||
         !j["name"].is_string() || !amountOk) {
         r.fail(expected);
@@ -18,7 +18,7 @@ bool FieldCodec<InventoryItem>::read(const Json& j, InventoryItem& out, FieldRea
     InventoryItem item;
     if (!FieldCodec<int>::read(j["id"], item.id, r)) return false;
     item.name = j["name"].get<std::string>();
-    if (j.contains("amount")) item.amount = static_cast<int>(j["amount"].get<long long>());
+    item.amount = *amount;
     out = std::move(item);
     return true;
 }

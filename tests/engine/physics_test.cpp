@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -564,3 +565,29 @@ TEST(PhysicsRegistry, RegistersEveryTypeWithItsFields) {
 }
 
 }  // namespace
+
+TEST_F(Rays, SeeWhatMovedSinceTheLastRayOrStepWhereverItSits) {
+    // "<name> <distance to a centimetre>" of the nearest hit along +z.
+    auto nearest = [this](Vec3 from) {
+        auto hit = world.raycast(from, {0, 0, 1}, 100);
+        if (!hit) return std::string("none");
+        return hit->object->name() + " " + std::to_string(static_cast<int>(std::lround(hit->distance * 100)));
+    };
+    SceneObject& base = make("Base", {20, 0, 0});
+    SceneObject& post = make("Post", {20, 0, 6}, &base);  // a static collider under a parent
+    post.add<BoxCollider>();
+    EXPECT_EQ(nearest({20, 0, 0}), "Post 550");
+    base.setPosition({20, 0, 2});  // only the parent moves
+    EXPECT_EQ(nearest({20, 0, 0}), "Post 750");
+    frames(1);
+    EXPECT_EQ(nearest({20, 0, 0}), "Post 750");
+    base.setEulerAngles({0, 90, 0});  // turns the post off the ray
+    EXPECT_EQ(nearest({20, 0, 0}), "none");
+
+    SceneObject& far = *engine.scene().find("Far");
+    far.setPosition({0, 0, 30});  // a body's object, moved by code in the same frame
+    EXPECT_EQ(nearest({0, 0, 12}), "Far 1650");
+    frames(1);
+    far.setPosition({0, 0, 40});
+    EXPECT_EQ(nearest({0, 0, 12}), "Far 2650");
+}

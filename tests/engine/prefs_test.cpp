@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <climits>
@@ -16,6 +20,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/prefs/save_notice.h"
+#include "engine/ui/graphics.h"
 
 using namespace sky;
 namespace fs = std::filesystem;
@@ -41,6 +47,41 @@ void runSql(const fs::path& file, const std::string& sql) {
     sqlite3_close(db);
 }
 
+enum class User { Same, Unprivileged };
+
+// Runs `checks` in a child process and returns what the child found wrong ("" when all held).
+// User::Unprivileged runs it as "nobody" when started as root: the permission bits do not bind root.
+std::string inChildProcess(User user, const std::function<std::string()>& checks) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        std::string failures;
+        if (user == User::Unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) failures = "cannot become nobody";
+        if (failures.empty()) failures = checks();
+        if (write(out[1], failures.data(), failures.size()) < 0) std::_Exit(3);
+        std::_Exit(0);
+    }
+    close(out[1]);
+    std::string failures;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) failures.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failures += " (the child did not finish)";
+    return failures;
+}
+
+// Collects the checks of a child process: check(ok, "what") keeps "what" when ok is false.
+struct ChildChecks {
+    std::string failures;
+    void check(bool ok, const std::string& what) {
+        if (!ok) failures += what + "; ";
+    }
+};
+
 struct PrefsFiles : testing::Test {
     fs::path folder;
     fs::path file;
@@ -58,6 +99,14 @@ struct PrefsFiles : testing::Test {
         std::error_code ec;
         fs::permissions(folder, fs::perms::owner_all, ec);
         fs::remove_all(folder, ec);
+    }
+
+    /// A real store with enough entries to fill several pages, so a page can be spoiled or cut off.
+    void storeOfPages() {
+        { PrefsStore store(file); }
+        runSql(file,
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
+               "INSERT INTO prefs SELECT 'entry-' || i, i FROM n");
     }
 
     /// The files a damaged store was moved to (without their journals).
@@ -156,12 +205,8 @@ TEST_F(PrefsFiles, KeysAreTakenLetterForLetter) {
 }
 
 TEST_F(PrefsFiles, ADamagedFileIsMovedAsideAndPlayStartsFresh) {
-    // A real store with enough entries to fill several pages, so a page in the middle can be spoiled.
     auto storeWithDamagedPage = [this] {
-        { PrefsStore store(file); }
-        runSql(file,
-               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999) "
-               "INSERT INTO prefs SELECT 'entry-' || i, i FROM n");
+        storeOfPages();
         std::string bytes = readBytes(file);
         for (size_t i = 4096 * 3; i < 4096 * 4 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
         writeBytes(file, bytes);
@@ -178,6 +223,10 @@ TEST_F(PrefsFiles, ADamagedFileIsMovedAsideAndPlayStartsFresh) {
          "another layout (table \"scores\")"},
         {"a prefs table of another shape", [this] { runSql(file, "CREATE TABLE prefs (key TEXT, value TEXT)"); },
          "another layout (table \"prefs\")"},
+        {"a few bytes cut off its end", [this] { storeOfPages(); fs::resize_file(file, fs::file_size(file) - 5); },
+         "not a whole number of its 4096-byte pages"},
+        {"a whole page cut off its end", [this] { storeOfPages(); fs::resize_file(file, fs::file_size(file) - 4096); },
+         "pages long where its header counts"},
         {"garbage with a leftover journal",
          [this] {
              writeBytes(file, std::string(3000, '\x01'));
@@ -198,7 +247,7 @@ TEST_F(PrefsFiles, ADamagedFileIsMovedAsideAndPlayStartsFresh) {
             EXPECT_EQ(store.read("entry-1", -1), -1);
             store.write("cash", 10);
         }
-        ASSERT_EQ(log.errors(), 1);
+        ASSERT_EQ(log.errors(), 1) << (log.lines().empty() ? "" : log.lines()[0].text);
         const std::string& line = log.lines().at(0).text;
         EXPECT_NE(line.find(file.string()), std::string::npos) << line;
         EXPECT_NE(line.find(c.problem), std::string::npos) << line;
@@ -345,4 +394,168 @@ TEST(Prefs, WithoutAStoreCallsSayWhatIsMissingAndReadDefaults) {
     EXPECT_EQ(log.count("no key-value store is installed"), 16);
     EXPECT_TRUE(log.contains("Prefs.getInt(\"rateus\")"));
     EXPECT_TRUE(log.contains("Prefs.flush()"));
+}
+
+TEST_F(PrefsFiles, AWriteRefusedByALockIsKeptAndSavedWithTheNextChange) {
+    { PrefsStore store(file); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    PrefsStore store(file);
+    EXPECT_TRUE(store.progressSaved());
+    store.write("cash", 60);
+    store.write("unlocklevel", 2);
+    store.erase("rateus");
+    EXPECT_EQ(store.read("cash", 0), 60);
+    EXPECT_EQ(store.read("unlocklevel", 0), 2);
+    EXPECT_FALSE(store.progressSaved());
+    EXPECT_EQ(store.file(), file);
+    EXPECT_EQ(log.errors(), 1) << "one line for the refusal, not one per write";
+    EXPECT_TRUE(log.contains("cannot save to " + file.string()));
+    store.flush();
+    EXPECT_FALSE(store.progressSaved()) << "still locked";
+
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    store.write("cash", 70);
+    EXPECT_TRUE(store.progressSaved());
+    EXPECT_TRUE(log.contains("saved to " + file.string() + " again"));
+    {
+        PrefsStore reopened(file);
+        EXPECT_EQ(reopened.read("cash", 0), 70);
+        EXPECT_EQ(reopened.read("unlocklevel", 0), 2);
+    }
+
+    // A flush alone retries too.
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.eraseAll();
+    store.write("rateus", 1);
+    EXPECT_FALSE(store.progressSaved());
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    store.flush();
+    EXPECT_TRUE(store.progressSaved());
+    PrefsStore reopened(file);
+    EXPECT_FALSE(reopened.contains("cash"));
+    EXPECT_EQ(reopened.read("rateus", 0), 1);
+}
+
+TEST_F(PrefsFiles, AWriteRefusedByAFullDiskIsKeptAndSavedOnceThereIsRoom) {
+    { PrefsStore store(file); store.write("cash", 10); }
+    const std::string failures = inChildProcess(User::Same, [this] {
+        ChildChecks c;
+        CapturingLog childLog;
+        PrefsStore store(file);
+        // No file may grow any more, as on a full disk.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit full{0, limit.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &full);
+        store.write("cash", 60);
+        c.check(store.read("cash", 0) == 60, "the refused value is kept in memory");
+        c.check(!store.progressSaved(), "the store says progress is not saved");
+        c.check(childLog.contains("cannot save"), "the refusal is logged");
+        setrlimit(RLIMIT_FSIZE, &limit);
+        store.write("unlocklevel", 3);
+        c.check(store.progressSaved(), "saved again once there is room");
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+    PrefsStore reopened(file);
+    EXPECT_EQ(reopened.read("cash", 0), 60);
+    EXPECT_EQ(reopened.read("unlocklevel", 0), 3);
+}
+
+TEST_F(PrefsFiles, AStoreThatCannotBeOpenedIsLeftInPlaceAndProgressKeptInMemory) {
+    { PrefsStore store(file); store.write("cash", 60); }
+    const std::string saved = readBytes(file);
+    fs::permissions(folder, fs::perms::all);
+    fs::permissions(file, fs::perms::none);
+    const std::string failures = inChildProcess(User::Unprivileged, [this] {
+        ChildChecks c;
+        CapturingLog childLog;
+        PrefsStore store(file);
+        c.check(childLog.errors() == 1, "one error line");
+        c.check(childLog.contains("Permission denied"), "the line says why");
+        c.check(childLog.contains("left as it is"), "the line says the file stays");
+        c.check(store.file().empty() && !store.progressSaved(), "progress is not saved");
+        store.write("cash", 110);
+        c.check(store.read("cash", 0) == 110, "progress is kept in memory");
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(readBytes(file), saved);
+    EXPECT_TRUE(asideFiles().empty());
+}
+
+TEST_F(PrefsFiles, AWriteProtectedStoreIsReadAndTheRunsProgressWritableInMemory) {
+    { PrefsStore store(file); store.write("cash", 60); }
+    const std::string saved = readBytes(file);
+    fs::permissions(folder, fs::perms::all);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string failures = inChildProcess(User::Unprivileged, [this] {
+        ChildChecks c;
+        CapturingLog childLog;
+        PrefsStore store(file);
+        c.check(childLog.contains("write-protected"), "the line says why");
+        c.check(store.read("cash", 0) == 60, "the saved entries are read");
+        store.write("cash", 110);
+        store.write("unlocklevel", 2);
+        c.check(store.read("cash", 0) == 110 && store.read("unlocklevel", 0) == 2, "the memory copy takes writes");
+        c.check(childLog.errors() == 1, "writes to memory log nothing more");
+        return c.failures;
+    });
+    EXPECT_EQ(failures, "");
+    EXPECT_EQ(readBytes(file), saved);
+}
+
+TEST_F(PrefsFiles, TheSaveNoticeShowsWhileProgressIsNotSaved) {
+    struct Case {
+        const char* name;
+        std::function<fs::path()> storeFile;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"a working store", [this] { return file; }, ""},
+        {"kept in memory by choice", [] { return fs::path(); }, ""},
+        {"a folder that cannot be made",
+         [this] {
+             writeBytes(folder / "blocker", "a file");
+             return folder / "blocker" / "prefs.db";
+         },
+         SaveNotice::kText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        engine.addModule<Prefs>(c.storeFile());
+        SceneObject& notice = engine.scene().create("Notice");
+        Text& text = notice.add<Text>();
+        text.text = "stale";
+        notice.add<SaveNotice>();
+        engine.tick(1.0f / 60);
+        EXPECT_EQ(text.text, c.shown);
+    }
+
+    // A refused write shows the notice until a later save reaches the disk.
+    Engine engine;
+    engine.addModule<Prefs>(file);
+    SceneObject& notice = engine.scene().create("Notice");
+    Text& text = notice.add<Text>();
+    notice.add<SaveNotice>();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Prefs::setInt("cash", 60);
+    engine.tick(1.0f / 60);
+    EXPECT_EQ(text.text, SaveNotice::kText);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    Prefs::flush();
+    engine.tick(1.0f / 60);
+    EXPECT_EQ(text.text, "");
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -229,7 +230,7 @@ TEST_F(AdBridgeTest, TestPanelButtonsMakeOneRequestEach) {
 }
 
 TEST_F(AdBridgeTest, ConfigurationIsReadAtFirstUseAndABadFileLeavesNoAdUnits) {
-    const auto dir = std::filesystem::temp_directory_path() / "skyrook_ads_config_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("skyrook_ads_config_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "config");
     setFallbackContentDir(dir.string());
     const std::string file = (dir / "config" / "ads.json").string();

@@ -2,6 +2,7 @@
 // scene files: a copy of the content folder whose gameplay scene is an empty stand-in, so that the
 // start button's load can be followed to its end, and whose link hosts are the tests' own.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -58,7 +59,7 @@ struct FrontendMenuTest : GameStateTest {
         sky::Platform::reset();
         sky::AudioListener::setVolume(1);
         root = fs::temp_directory_path() /
-               ("skyrook_frontend_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("skyrook_frontend_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(root);
         content = root / "content";
         data = root / "data";

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -297,7 +298,7 @@ TEST_F(OutsideLinksTest, LinksOpenTheStorePageAndTheSetAddresses) {
 }
 
 TEST_F(OutsideLinksTest, BadLinkFileIsReportedOnceAndOpensNothing) {
-    const auto dir = std::filesystem::temp_directory_path() / "skyrook_links_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("skyrook_links_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "config");
     setFallbackContentDir(dir.string());
     const std::string file = (dir / "config" / "links.json").string();

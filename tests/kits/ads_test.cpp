@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -509,7 +510,7 @@ TEST(AdBehaviourFile, ReadsEveryKeyAndRejectsMistakesWithTheirPlace) {
 
 struct AdsConfigFileTest : AdsTest {
     std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("sky_ads_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                ("sky_ads_test_" + std::to_string(::getpid()) +
                                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         std::filesystem::create_directories(dir);

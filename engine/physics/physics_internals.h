@@ -1,0 +1,22 @@
+#pragma once
+// What the physics module's own parts (the vehicle body) reach inside the world. Included only by
+// engine/physics sources.
+class btDiscreteDynamicsWorld;
+class btRigidBody;
+
+namespace sky {
+
+class Component;
+class PhysicsWorld;
+class RigidBody;
+
+struct PhysicsInternals {
+    /// The world of the engine that runs `c`'s scene, or nullptr.
+    static PhysicsWorld* worldOf(const Component& c);
+    static btDiscreteDynamicsWorld& dynamicsWorld(PhysicsWorld& world);
+    /// The body's Bullet body while it is in the world, else nullptr. Transient: may be replaced
+    /// or freed when the body is disabled; ask again every step.
+    static btRigidBody* bodyOf(PhysicsWorld& world, const RigidBody& body);
+};
+
+}  // namespace sky
