@@ -187,23 +187,22 @@ void StaticGeometry::upload(const StaticMesh& mesh, Uploaded& out) {
     out.bounds = mesh.bounds();
 }
 
-int StaticGeometry::gather(const Scene& scene) {
+int StaticGeometry::gather(const std::vector<std::shared_ptr<Component>>& meshes) {
     int uploads = 0;
     frame_.clear();
     for (auto& [mesh, u] : uploaded_) u.seen = false;
-    for (const auto& c : scene.components()) {
-        if (!c->active()) continue;
-        const auto* mesh = dynamic_cast<const StaticMesh*>(c.get());
-        if (mesh == nullptr || mesh->triangleCount() == 0) continue;
-        Uploaded& u = uploaded_[mesh];
+    for (const auto& c : meshes) {
+        const auto& mesh = static_cast<const StaticMesh&>(*c);
+        if (mesh.triangleCount() == 0) continue;
+        Uploaded& u = uploaded_[&mesh];
         // The same address may hold a new component after the old one ended: its owner tells.
-        if (u.vao == 0 || u.revision != mesh->revision() || u.owner.lock() != c) {
-            upload(*mesh, u);
+        if (u.vao == 0 || u.revision != mesh.revision() || u.owner.lock() != c) {
+            upload(mesh, u);
             u.owner = c;
             ++uploads;
         }
         u.seen = true;
-        frame_.emplace_back(mesh, &u);
+        frame_.emplace_back(&mesh, &u);
     }
     for (auto it = uploaded_.begin(); it != uploaded_.end();) {
         if (it->second.seen) {

@@ -12,7 +12,6 @@
 
 #include "desktop/gl.h"
 #include "desktop/scene_view.h"
-#include "engine/core/scene.h"
 #include "engine/render/static_mesh.h"
 
 namespace sky::desktop {
@@ -26,9 +25,9 @@ public:
 
     /// Builds the surface shaders; false with `error` when the context cannot.
     bool init(std::string& error);
-    /// Finds the active StaticMeshes of `scene`, uploads the new and changed ones and lets go of
-    /// the buffers of those that are gone. Returns how many it uploaded.
-    int gather(const Scene& scene);
+    /// Takes this frame's active StaticMeshes (`meshes`, each a StaticMesh), uploads the new and
+    /// changed ones and lets go of the buffers of those that are gone. Returns how many it uploaded.
+    int gather(const std::vector<std::shared_ptr<Component>>& meshes);
     /// Draws what `view` sees into the bound framebuffer (depth test and writes on).
     struct Drawn {
         int meshes = 0, draws = 0;
