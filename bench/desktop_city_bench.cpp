@@ -1,8 +1,8 @@
 // Frames per second of the game's own "GamePlay" scene in the window at 1280 x 720, vsync off, on
 // level 1 after the intro and the objective, with the HUD shown; seen from two places of its city
 // that are found from the scene itself, so that they follow the city as it changes:
-//  - street level: 1.8 m above the ground, along the longest straight line at that height that
-//    the physics ray finds free of walls, across the city from its edge (the longest avenue);
+//  - street level: 1.8 m above a road, from the start of the carriageway piece that has the
+//    longest run ahead of it free of walls by the physics ray (down the longest avenue);
 //  - over downtown: 150 m up, south of the city chunk whose geometry rises highest, looking down
 //    across it.
 // The game's own cameras are switched off and a camera of the benchmark takes their place. Read
@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/desktop.h"
 #include "desktop/scene_view.h"
@@ -65,57 +66,71 @@ struct GameWindow {
     }
 };
 
-// The world box around every StaticMesh of the scene.
-std::optional<std::pair<Vec3, Vec3>> cityExtent(const Scene& scene, const StaticMesh** tallest) {
-    std::optional<std::pair<Vec3, Vec3>> extent;
-    float top = -1e30f;
+// The world box of the scene's StaticMesh that rises highest (downtown's chunk).
+std::optional<desktop::WorldBox> tallestChunk(const Scene& scene) {
+    std::optional<desktop::WorldBox> tallest;
     for (const auto& c : scene.components()) {
         const auto* mesh = dynamic_cast<const StaticMesh*>(c.get());
         if (mesh == nullptr || !mesh->active() || mesh->triangleCount() == 0) continue;
         const desktop::WorldBox box =
             desktop::transformedBox(mesh->object().localToWorld(), mesh->bounds().min, mesh->bounds().max);
-        const Vec3 a = box.min, b = box.max;
-        extent = extent ? std::pair{glm::min(extent->first, a), glm::max(extent->second, b)} : std::pair{a, b};
-        if (b.y > top) {
-            top = b.y;
-            *tallest = mesh;
+        if (!tallest || box.max.y > tallest->max.y) tallest = box;
+    }
+    return tallest;
+}
+
+// Every long road piece of the scene's static meshes, as world boxes: a carriageway between two
+// crossings, at least three times as long as it is wide.
+std::vector<desktop::WorldBox> roadPieces(const Scene& scene) {
+    std::vector<desktop::WorldBox> pieces;
+    for (const auto& c : scene.components()) {
+        const auto* mesh = dynamic_cast<const StaticMesh*>(c.get());
+        if (mesh == nullptr || !mesh->active()) continue;
+        const Mat4 m = mesh->object().localToWorld();
+        for (const StaticMesh::Batch& b : mesh->batches()) {
+            if (b.surface != Surface::Road) continue;
+            for (size_t q = 0; q + 4 <= b.vertices.size(); q += 4) {  // flat pieces are single quads
+                desktop::WorldBox box{Vec3(1e30f), Vec3(-1e30f)};
+                for (size_t v = q; v < q + 4; ++v) {
+                    const Vec3 p = Vec3(m * Vec4(b.vertices[v].position, 1));
+                    box.min = glm::min(box.min, p);
+                    box.max = glm::max(box.max, p);
+                }
+                const Vec3 size = box.max - box.min;
+                if (std::max(size.x, size.z) >= 3 * std::max(std::min(size.x, size.z), 1.0f)) pieces.push_back(box);
+            }
         }
     }
-    return extent;
+    return pieces;
 }
 
 std::optional<View> streetView(Scene& scene) {
-    const StaticMesh* tallest = nullptr;
-    const auto extent = cityExtent(scene, &tallest);
     PhysicsWorld* physics = scene.engine().module<PhysicsWorld>();
-    if (!extent || physics == nullptr) return std::nullopt;
-    const auto [lo, hi] = *extent;
-    View best{{}, {}, ""};
+    if (physics == nullptr) return std::nullopt;
+    std::optional<View> best;
     float longest = -1;
-    for (int axis : {0, 2}) {
-        const int across = 2 - axis;
-        const float length = hi[axis] - lo[axis] + 10;
-        for (float offset = lo[across] + 1; offset < hi[across]; offset += 2) {
-            Vec3 from{0, kEyeHeight, 0}, dir{0, 0, 0};
-            from[axis] = lo[axis] - 5;  // outside the city, so that the ray starts in no building
-            from[across] = offset;
-            dir[axis] = 1;
-            const auto hit = physics->raycast(from, dir, length);
-            const float free = hit ? hit->distance : length;
-            if (free <= longest) continue;
-            longest = free;
-            best = {from, from + dir * length, "street, " + std::to_string(static_cast<int>(free)) + " m clear"};
-        }
+    for (const desktop::WorldBox& road : roadPieces(scene)) {
+        const Vec3 size = road.max - road.min;
+        const int axis = size.x > size.z ? 0 : 2, across = 2 - axis;
+        // Along the middle of the carriageway from its start, as far as the ray finds no wall.
+        Vec3 from{0, road.max.y + kEyeHeight, 0}, dir{0, 0, 0};
+        from[axis] = road.min[axis] + 0.5f;
+        from[across] = (road.min[across] + road.max[across]) * 0.5f;
+        dir[axis] = 1;
+        constexpr float kReach = 5000;
+        const auto hit = physics->raycast(from, dir, kReach);
+        const float free = hit ? hit->distance : kReach;
+        if (free <= longest) continue;
+        longest = free;
+        best = View{from, from + dir * 100.0f, "street, " + std::to_string(static_cast<int>(free)) + " m clear"};
     }
-    if (longest < 0) return std::nullopt;
     return best;
 }
 
 std::optional<View> aboveView(Scene& scene) {
-    const StaticMesh* tallest = nullptr;
-    if (!cityExtent(scene, &tallest) || tallest == nullptr) return std::nullopt;
-    const Mat4 m = tallest->object().localToWorld();
-    const Vec3 centre = Vec3(m * Vec4((tallest->bounds().min + tallest->bounds().max) * 0.5f, 1));
+    const std::optional<desktop::WorldBox> downtown = tallestChunk(scene);
+    if (!downtown) return std::nullopt;
+    const Vec3 centre = (downtown->min + downtown->max) * 0.5f;
     return View{{centre.x, kAboveHeight, centre.z - 220}, {centre.x, 0, centre.z + 60}, "150 m over downtown"};
 }
 
