@@ -154,6 +154,7 @@ void gamePlayFrame(benchmark::State& state, std::optional<View> (*place)(Scene&)
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["chunks"] = static_cast<double>(counts.statics);
     state.counters["draws"] = static_cast<double>(counts.staticDraws + counts.meshes);
+    state.counters["triangles"] = static_cast<double>(counts.staticTriangles);
     state.SetLabel(view->label);
 }
 

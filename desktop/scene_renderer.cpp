@@ -281,6 +281,7 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height, bool
     const StaticGeometry::Drawn statics = statics_.draw(view);
     counts_.statics += statics.meshes;
     counts_.staticDraws += statics.draws;
+    counts_.staticTriangles += statics.triangles;
     drawMeshes(frame_.opaque, view);
     if (first || !coversScreen) drawSky(view);
     counts_.shadows += shadows_.draw(view);

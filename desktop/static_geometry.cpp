@@ -15,7 +15,7 @@ uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 out vec3 vWorld;
-out vec3 vNormal;
+flat out vec3 vNormal;  // one per triangle: static geometry is flat faces
 out vec3 vColor;
 #ifdef CELLS
 // Window cells of a wall: metres along the wall and up it over the cell's size. They are affine in
@@ -26,10 +26,10 @@ out vec2 vCells;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    vNormal = n;
     vColor = aColor.rgb;
 #ifdef CELLS
-    vec3 n = normalize(vNormal);
     vCells = vec2(world.x * n.z - world.z * n.x, world.y) / uCell;
 #endif
     gl_Position = uViewProjection * world;
@@ -39,7 +39,7 @@ void main() {
 // SURFACE is the Surface kind's number; each kind compiles only its own branch.
 const char* kFragment = R"(#version 300 es
 in vec3 vWorld;
-in vec3 vNormal;
+flat in vec3 vNormal;
 in vec3 vColor;
 #ifdef CELLS
 in vec2 vCells;
@@ -70,7 +70,7 @@ vec3 mirrored(vec3 albedo, vec3 n, float share) {
 }
 
 void main() {
-    vec3 n = normalize(vNormal);
+    vec3 n = vNormal;
     vec3 c;
 #if SURFACE == 1
     // Facade: windows in rows (floors of 3.4 m) and columns (3 m), some panes mirroring the sky,
@@ -280,6 +280,7 @@ StaticGeometry::Drawn StaticGeometry::draw(const SceneView& view) {
                 glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                                reinterpret_cast<const void*>(static_cast<size_t>(r.first) * sizeof(std::uint32_t)));
                 ++drawn.draws;
+                drawn.triangles += r.count / 3;
             }
         }
     }

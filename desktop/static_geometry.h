@@ -4,7 +4,8 @@
 // whose bounds, placed by their object, it can see in front of the fog, nearest first, one draw
 // per surface batch. Every surface kind has its own shader that works out its look from the world
 // position and the normal (facade windows, asphalt grain, paving, mottled lawns, water and glass
-// that mirror the sky, glowing signs), lit by the sun and fogged with distance.
+// that mirror the sky, glowing signs), lit by the sun and fogged with distance. Static geometry
+// is flat faces: each triangle is lit by one normal (its last vertex's).
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,7 +31,7 @@ public:
     int gather(const std::vector<std::shared_ptr<Component>>& meshes);
     /// Draws what `view` sees into the bound framebuffer (depth test and writes on).
     struct Drawn {
-        int meshes = 0, draws = 0;
+        int meshes = 0, draws = 0, triangles = 0;
     };
     Drawn draw(const SceneView& view);
 
