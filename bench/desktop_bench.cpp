@@ -329,6 +329,7 @@ void cityFrame(benchmark::State& state, Vec3 at, Vec3 lookAt) {
     const desktop::SceneRenderer::Counts counts = w.desktop->sceneCounts();
     state.counters["chunks"] = static_cast<double>(counts.statics);
     state.counters["draws"] = static_cast<double>(counts.staticDraws + counts.meshes);
+    state.counters["triangles"] = static_cast<double>(counts.staticTriangles);
 }
 
 void BM_DesktopCityStreet(benchmark::State& state) {

@@ -5,7 +5,6 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/render/mesh_renderer.h"
 
 namespace sky::desktop {
 namespace {
@@ -79,13 +78,12 @@ bool BlobShadows::init(std::string& error) {
     return true;
 }
 
-void BlobShadows::gather(const Scene& scene, Vec3 eye) {
+void BlobShadows::gather(const std::vector<const MeshRenderer*>& meshes, PhysicsWorld* physics, Vec3 eye) {
     blobs_.clear();
     std::unordered_map<const SceneObject*, WorldBox> bodies;
     std::vector<const SceneObject*> order;  // bodies in scene order, so that the result repeats
-    for (const auto& c : scene.components()) {
-        const auto* mesh = dynamic_cast<const MeshRenderer*>(c.get());
-        if (mesh == nullptr || !mesh->active() || !mesh->castShadows || mesh->mesh == MeshShape::Plane) continue;
+    for (const MeshRenderer* mesh : meshes) {
+        if (!mesh->castShadows || mesh->mesh == MeshShape::Plane) continue;
         const SceneObject& part = mesh->object();
         if (glm::distance(part.position(), eye) > kRange + kMaxSize) continue;
         const Vec3 half = halfExtent(mesh->mesh);
@@ -99,7 +97,6 @@ void BlobShadows::gather(const Scene& scene, Vec3 eye) {
             it->second.max = glm::max(it->second.max, box.max);
         }
     }
-    PhysicsWorld* physics = scene.engine().module<PhysicsWorld>();
     for (const SceneObject* body : order) {
         const WorldBox& box = bodies[body];
         const Vec3 size = box.max - box.min;

@@ -11,7 +11,11 @@
 
 #include "desktop/gl.h"
 #include "desktop/scene_view.h"
-#include "engine/core/scene.h"
+#include "engine/render/mesh_renderer.h"
+
+namespace sky {
+class PhysicsWorld;
+}
 
 namespace sky::desktop {
 
@@ -23,8 +27,9 @@ public:
     ~BlobShadows();
 
     bool init(std::string& error);
-    /// Works out this frame's shadows of `scene` around `eye`.
-    void gather(const Scene& scene, Vec3 eye);
+    /// Works out this frame's shadows of the active `meshes` around `eye`, on what `physics` (may
+    /// be nullptr) finds below them.
+    void gather(const std::vector<const MeshRenderer*>& meshes, PhysicsWorld* physics, Vec3 eye);
     /// Darkens the picture under them (after the opaque geometry); returns how many it drew.
     int draw(const SceneView& view);
 

@@ -6,6 +6,7 @@
 #include "desktop/mesh_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/line_renderer.h"
 
 namespace sky::desktop {
@@ -203,6 +204,9 @@ void SceneRenderer::gather(const Scene& scene) {
         if (!c->active()) continue;
         if (auto* mesh = dynamic_cast<const MeshRenderer*>(c.get())) {
             (mesh->material.color().a < 1 ? frame_.transparent : frame_.opaque).push_back(mesh);
+            frame_.all.push_back(mesh);
+        } else if (dynamic_cast<const StaticMesh*>(c.get()) != nullptr) {
+            frame_.statics.push_back(c);
         } else if (auto* line = dynamic_cast<const LineRenderer*>(c.get())) {
             frame_.lines.push_back(line);
         } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
@@ -218,9 +222,11 @@ void SceneRenderer::gather(const Scene& scene) {
 void SceneRenderer::render(const Scene& scene, int width, int height) {
     gather(scene);
     counts_ = {};
-    counts_.uploads = statics_.gather(scene);
+    counts_.uploads = statics_.gather(frame_.statics);
+    frame_.statics.clear();  // owned by the scene, which may end them before the next frame
     const std::vector<Camera*> cameras = Camera::allActive();
-    if (!cameras.empty()) shadows_.gather(scene, cameras.front()->object().position());
+    if (!cameras.empty())
+        shadows_.gather(frame_.all, scene.engine().module<PhysicsWorld>(), cameras.front()->object().position());
     glEnable(GL_SCISSOR_TEST);
     for (size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], width, height, i == 0);
     glDisable(GL_SCISSOR_TEST);
@@ -275,6 +281,7 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height, bool
     const StaticGeometry::Drawn statics = statics_.draw(view);
     counts_.statics += statics.meshes;
     counts_.staticDraws += statics.draws;
+    counts_.staticTriangles += statics.triangles;
     drawMeshes(frame_.opaque, view);
     if (first || !coversScreen) drawSky(view);
     counts_.shadows += shadows_.draw(view);

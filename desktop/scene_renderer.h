@@ -53,11 +53,11 @@ public:
     void skip() { counts_ = {}; }
 
     /// What the last render drew, summed over its cameras (frame-time overlay): meshes, lines,
-    /// cameras, StaticMeshes and their draws (one per surface batch), StaticMeshes uploaded
-    /// (new or changed since their last upload) and blob shadows.
+    /// cameras, StaticMeshes with their draws (one per surface batch) and triangles, StaticMeshes
+    /// uploaded (new or changed since their last upload) and blob shadows.
     struct Counts {
         int meshes = 0, lines = 0, cameras = 0;
-        int statics = 0, staticDraws = 0, uploads = 0, shadows = 0;
+        int statics = 0, staticDraws = 0, staticTriangles = 0, uploads = 0, shadows = 0;
     };
     Counts lastCounts() const { return counts_; }
 
@@ -72,7 +72,8 @@ private:
     };
     // What a frame draws, gathered once for all cameras.
     struct Gathered {
-        std::vector<const MeshRenderer*> opaque, transparent;
+        std::vector<const MeshRenderer*> opaque, transparent, all;
+        std::vector<std::shared_ptr<Component>> statics;
         std::vector<const LineRenderer*> lines;
         const Light* sun = nullptr;
         std::vector<const Light*> points;

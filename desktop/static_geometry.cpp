@@ -15,13 +15,23 @@ uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 out vec3 vWorld;
-out vec3 vNormal;
+flat out vec3 vNormal;  // one per triangle: static geometry is flat faces
 out vec3 vColor;
+#ifdef CELLS
+// Window cells of a wall: metres along the wall and up it over the cell's size. They are affine in
+// the world position, so the rasterizer interpolates them exactly.
+uniform vec2 uCell;
+out vec2 vCells;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vec3 n = normalize(uNormalMatrix * aNormal);
+    vNormal = n;
     vColor = aColor.rgb;
+#ifdef CELLS
+    vCells = vec2(world.x * n.z - world.z * n.x, world.y) / uCell;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -29,8 +39,11 @@ void main() {
 // SURFACE is the Surface kind's number; each kind compiles only its own branch.
 const char* kFragment = R"(#version 300 es
 in vec3 vWorld;
-in vec3 vNormal;
+flat in vec3 vNormal;
 in vec3 vColor;
+#ifdef CELLS
+in vec2 vCells;
+#endif
 out vec4 outColor;
 
 float hash(vec2 p) {
@@ -43,14 +56,21 @@ float tooFine(vec2 cells) {
     vec2 w = fwidth(cells);
     return clamp(max(w.x, w.y) * 2.0 - 0.5, 0.0, 1.0);
 }
+// 0..1 across a band from `lo` to `hi` of a cell, with edges `edge` wide (a pixel's share).
+float band(float f, float lo, float hi, float edge) {
+    return clamp((f - lo) / edge + 0.5, 0.0, 1.0) * clamp((hi - f) / edge + 0.5, 0.0, 1.0);
+}
 vec3 mirrored(vec3 albedo, vec3 n, float share) {
     vec3 view = normalize(vWorld - uEye);
-    float fresnel = share + (1.0 - share) * pow(1.0 - max(dot(-view, n), 0.0), 4.0);
-    return mix(lit(albedo, n), skyAlong(reflect(view, n)), fresnel);
+    float t = 1.0 - max(dot(-view, n), 0.0);
+    t *= t;
+    vec3 r = reflect(view, n);
+    vec3 sky = mix(uHorizon, uZenith, sqrt(max(r.y, 0.0)));
+    return mix(lit(albedo, n), sky, share + (1.0 - share) * t * t);
 }
 
 void main() {
-    vec3 n = normalize(vNormal);
+    vec3 n = vNormal;
     vec3 c;
 #if SURFACE == 1
     // Facade: windows in rows (floors of 3.4 m) and columns (3 m), some panes mirroring the sky,
@@ -58,20 +78,17 @@ void main() {
     if (abs(n.y) > 0.5) {
         c = lit(vColor, n);
     } else {
-        vec2 cells = vec2(vWorld.x * n.z - vWorld.z * n.x, vWorld.y) / vec2(3.0, 3.4);
-        vec2 f = fract(cells);
+        vec2 f = fract(vCells);
         float wall = floor(dot(vWorld.xz, n.xz));
-        float h = hash(floor(cells) + wall * 7.13);
-        vec2 edge = fwidth(cells) + 0.02;
-        vec2 inside = smoothstep(vec2(0.16, 0.26) - edge, vec2(0.16, 0.26) + edge, f) *
-                      (1.0 - smoothstep(vec2(0.84, 0.86) - edge, vec2(0.84, 0.86) + edge, f));
+        float h = hash(floor(vCells) + wall * 7.13);
+        vec2 edge = fwidth(vCells) + 0.02;
+        float fine = clamp(max(edge.x, edge.y) * 2.0 - 0.54, 0.0, 1.0);
         vec3 dark = mix(vec3(0.08, 0.10, 0.14), uZenith, 0.25);
         vec3 sky = mix(uHorizon, uZenith, 0.6) * 0.85;
         vec3 warm = vec3(1.0, 0.85, 0.55) * (0.75 + 0.3 * fract(h * 17.0));
         vec3 pane = h > 0.9 ? warm : (h > 0.45 ? sky : dark);
-        float fine = tooFine(cells);
         pane = mix(pane, 0.45 * sky + 0.45 * dark + 0.1 * warm, fine);
-        float window = mix(inside.x * inside.y, 0.45, fine);
+        float window = mix(band(f.x, 0.16, 0.84, edge.x) * band(f.y, 0.26, 0.86, edge.y), 0.45, fine);
         c = mix(lit(vColor, n), pane, window);
     }
 #elif SURFACE == 2
@@ -100,9 +117,8 @@ void main() {
     c = mirrored(vColor * vec3(0.8, 0.95, 1.1), rippled, 0.3);
 #elif SURFACE == 7
     // Glass: curtain walls mirroring the sky between thin mullions.
-    vec2 cells = vec2(vWorld.x * n.z - vWorld.z * n.x, vWorld.y) / vec2(1.5, 3.4);
-    vec2 f = fract(cells);
-    float mullion = mix(max(step(f.x, 0.06), step(f.y, 0.06)), 0.1, tooFine(cells));
+    vec2 f = fract(vCells);
+    float mullion = mix(max(step(f.x, 0.06), step(f.y, 0.06)), 0.1, tooFine(vCells));
     c = mix(mirrored(vColor, n, 0.45), lit(vColor * 0.5, n), mullion * (1.0 - abs(n.y)));
 #elif SURFACE == 8
     // Emissive: its own light, no shading.
@@ -129,10 +145,17 @@ StaticGeometry::~StaticGeometry() {
 
 bool StaticGeometry::init(std::string& error) {
     for (int s = 0; s < kSurfaces; ++s) {
-        const std::string define = "#define SURFACE " + std::to_string(s) + "\n";
+        const auto surface = static_cast<Surface>(s);
+        const bool cells = surface == Surface::Facade || surface == Surface::Glass;
+        const std::string defines =
+            "#define SURFACE " + std::to_string(s) + "\n" + (cells ? "#define CELLS\n" : "");
         const std::string what = "surface " + std::to_string(s);
-        programs_[s] = buildProgram(what.c_str(), kVertex, withShading(kFragment, define).c_str(), error);
+        std::string vertex = kVertex;
+        vertex.insert(vertex.find('\n') + 1, defines);
+        programs_[s] = buildProgram(what.c_str(), vertex.c_str(), withShading(kFragment, defines).c_str(), error);
         if (programs_[s] == 0) return false;
+        glUseProgram(programs_[s]);
+        glUniform2f(uniform(programs_[s], "uCell"), surface == Surface::Glass ? 1.5f : 3.0f, 3.4f);
     }
     return true;
 }
@@ -187,23 +210,22 @@ void StaticGeometry::upload(const StaticMesh& mesh, Uploaded& out) {
     out.bounds = mesh.bounds();
 }
 
-int StaticGeometry::gather(const Scene& scene) {
+int StaticGeometry::gather(const std::vector<std::shared_ptr<Component>>& meshes) {
     int uploads = 0;
     frame_.clear();
     for (auto& [mesh, u] : uploaded_) u.seen = false;
-    for (const auto& c : scene.components()) {
-        if (!c->active()) continue;
-        const auto* mesh = dynamic_cast<const StaticMesh*>(c.get());
-        if (mesh == nullptr || mesh->triangleCount() == 0) continue;
-        Uploaded& u = uploaded_[mesh];
+    for (const auto& c : meshes) {
+        const auto& mesh = static_cast<const StaticMesh&>(*c);
+        if (mesh.triangleCount() == 0) continue;
+        Uploaded& u = uploaded_[&mesh];
         // The same address may hold a new component after the old one ended: its owner tells.
-        if (u.vao == 0 || u.revision != mesh->revision() || u.owner.lock() != c) {
-            upload(*mesh, u);
+        if (u.vao == 0 || u.revision != mesh.revision() || u.owner.lock() != c) {
+            upload(mesh, u);
             u.owner = c;
             ++uploads;
         }
         u.seen = true;
-        frame_.emplace_back(mesh, &u);
+        frame_.emplace_back(&mesh, &u);
     }
     for (auto it = uploaded_.begin(); it != uploaded_.end();) {
         if (it->second.seen) {
@@ -258,6 +280,7 @@ StaticGeometry::Drawn StaticGeometry::draw(const SceneView& view) {
                 glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                                reinterpret_cast<const void*>(static_cast<size_t>(r.first) * sizeof(std::uint32_t)));
                 ++drawn.draws;
+                drawn.triangles += r.count / 3;
             }
         }
     }

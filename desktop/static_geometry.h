@@ -4,7 +4,8 @@
 // whose bounds, placed by their object, it can see in front of the fog, nearest first, one draw
 // per surface batch. Every surface kind has its own shader that works out its look from the world
 // position and the normal (facade windows, asphalt grain, paving, mottled lawns, water and glass
-// that mirror the sky, glowing signs), lit by the sun and fogged with distance.
+// that mirror the sky, glowing signs), lit by the sun and fogged with distance. Static geometry
+// is flat faces: each triangle is lit by one normal (its last vertex's).
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -12,7 +13,6 @@
 
 #include "desktop/gl.h"
 #include "desktop/scene_view.h"
-#include "engine/core/scene.h"
 #include "engine/render/static_mesh.h"
 
 namespace sky::desktop {
@@ -26,12 +26,12 @@ public:
 
     /// Builds the surface shaders; false with `error` when the context cannot.
     bool init(std::string& error);
-    /// Finds the active StaticMeshes of `scene`, uploads the new and changed ones and lets go of
-    /// the buffers of those that are gone. Returns how many it uploaded.
-    int gather(const Scene& scene);
+    /// Takes this frame's active StaticMeshes (`meshes`, each a StaticMesh), uploads the new and
+    /// changed ones and lets go of the buffers of those that are gone. Returns how many it uploaded.
+    int gather(const std::vector<std::shared_ptr<Component>>& meshes);
     /// Draws what `view` sees into the bound framebuffer (depth test and writes on).
     struct Drawn {
-        int meshes = 0, draws = 0;
+        int meshes = 0, draws = 0, triangles = 0;
     };
     Drawn draw(const SceneView& view);
 

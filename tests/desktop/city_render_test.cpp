@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/light.h"
 #include "engine/render/static_mesh.h"
 #include "tests/desktop/desktop_fixture.h"
@@ -199,4 +201,21 @@ TEST_F(CityRenderTest, ABodyCastsASoftShadowBelowItThatFadesWithHeight) {
             EXPECT_TRUE(near(under, open, 6)) << under << " vs " << open;
         }
     }
+}
+
+TEST_F(CityRenderTest, TheShadowFallsOnTheRoofBelowTheBodyFoundThroughPhysics) {
+    engine.addModule<PhysicsWorld>();
+    Camera& cam = camera({0, 16, -8}, {0, 10, 0});
+    SceneObject& building = engine.scene().create("Building");
+    building.add<StaticMesh>().addBox(Surface::Plain, {-6, 0, -6}, {6, 10, 6}, {0.6f, 0.6f, 0.6f, 1});
+    BoxCollider& walls = building.add<BoxCollider>();
+    walls.size = {12, 10, 12};
+    walls.center = {0, 5, 0};
+    mesh("Crate", MeshShape::Box, {0, 12, 0}, {0.2f, 0.4f, 0.9f, 1});
+
+    const desktop::Pixels p = frames(2);
+    const Rgb under = rgbAt(p, Vec2(cam.worldToScreenPoint({0.2f, 10, -0.2f})));
+    const Rgb open = rgbAt(p, Vec2(cam.worldToScreenPoint({3, 10, -2})));
+    EXPECT_EQ(desktop->sceneCounts().shadows, 1);
+    EXPECT_LT(brightness(under), brightness(open) - 25) << under << " vs " << open;
 }
