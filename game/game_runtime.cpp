@@ -14,6 +14,7 @@
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ads.h"
 #include "kits/character/character.h"
+#include "kits/citygen/citygen.h"
 #include "kits/path/path.h"
 #include "kits/tween/tweens.h"
 
@@ -24,6 +25,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerAdsComponents(registry);
     sky::registerCharacterComponents(registry);
     sky::registerPathComponents(registry);
+    sky::registerCitygenComponents(registry);
     registerStateComponents(registry);
     registerPlayComponents(registry);
     registerPresentationComponents(registry);
