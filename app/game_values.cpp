@@ -59,7 +59,7 @@ void addGameScenarioValues() {
     Scenario::addValue("mapX", [map] { return map() ? map()->x : -1.0; });
     Scenario::addValue("mapY", [map] { return map() ? map()->y : -1.0; });
     Scenario::addValue("mapZoom", [map] { return map() ? map()->mapCamera->orthographicSize : -1.0; });
-    Scenario::addSetting("levelNo", [](double v) { GameConstants::levelNo = static_cast<int>(v); });
+    Scenario::addSetting("levelNo", {1, 10, [](int v) { GameConstants::levelNo = v; }});
 }
 
 }  // namespace skyrook

@@ -149,6 +149,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skyrook: --screenshot: there is no window to take it from\n");
         return 2;
     }
+    // Headless frames, and windowed ones with --frame-time, step by simulated time: runs repeat.
+    sky::Scenes::get().setSimulatedTime(!windowed || options->frameTime.has_value());
     if (options->level) skyrook::GameConstants::levelNo = *options->level;
     const bool opened = options->scene.empty() ? sky::Scenes::get().openFirst() : sky::Scenes::get().loadNow(options->scene);
     if (!opened) {

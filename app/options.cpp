@@ -1,8 +1,12 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <string_view>
+#include <vector>
 
 namespace skyrook {
 namespace {
@@ -12,22 +16,79 @@ const char* env(const char* name) {
     return v != nullptr && *v != '\0' ? v : nullptr;
 }
 
+// A whole number from `least` to `most`, in plain digits.
+bool wholeNumber(const char* text, long long least, long long most, long long& out) {
+    char* end = nullptr;
+    out = std::strtoll(text, &end, 10);
+    return *text != '\0' && *end == '\0' && out >= least && out <= most;
+}
+
+// One flag: its name, the word after it in --help and what it must be ("" for a switch), its help
+// line, and how it sets the options (an error line when the value is not what it must be).
+struct Flag {
+    std::string_view name;
+    std::string_view word;
+    std::string_view expected;
+    std::string_view help;
+    std::function<std::string(AppOptions&, const char*)> set;
+};
+
+const std::vector<Flag>& flags() {
+    static const std::vector<Flag> table = {
+        {"--help", "", "", "show this text and exit", [](AppOptions& o, const char*) { return o.help = true, ""; }},
+        {"--version", "", "", "print the game's version and exit",
+         [](AppOptions& o, const char*) { return o.version = true, ""; }},
+        {"--headless", "", "", "run without a window (also the default when there is no display)",
+         [](AppOptions& o, const char*) { return o.headless = true, ""; }},
+        {"--data-dir", "DIR", "a folder", "keep the save data in DIR (default $XDG_DATA_HOME/skyrook)",
+         [](AppOptions& o, const char* v) { return o.dataDir = v, ""; }},
+        {"--content", "DIR", "a folder", "read scenes and configuration from DIR",
+         [](AppOptions& o, const char* v) { return o.contentDir = v, ""; }},
+        {"--frames", "N", "a whole number of frames", "stop after N frames",
+         [](AppOptions& o, const char* v) -> std::string {
+             long long n = 0;
+             if (!wholeNumber(v, 0, std::numeric_limits<long long>::max(), n))
+                 return std::string("--frames: expected a whole number of at least 0, found '") + v + "'";
+             o.frames = n;
+             return "";
+         }},
+        {"--frame-time", "S", "a number of seconds", "step every frame by S seconds instead of the wall clock",
+         [](AppOptions& o, const char* v) -> std::string {
+             char* end = nullptr;
+             const float s = std::strtof(v, &end);
+             if (*v == '\0' || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 1)
+                 return std::string("--frame-time: expected seconds above 0 and at most 1, found '") + v + "'";
+             o.frameTime = s;
+             return "";
+         }},
+        {"--script", "FILE", "a script file", "play the scenario script FILE headless; exit 1 when a check fails",
+         [](AppOptions& o, const char* v) { return o.script = v, ""; }},
+        {"--scene", "NAME", "a scene name", "open the listed scene NAME instead of the first (e.g. GamePlay)",
+         [](AppOptions& o, const char* v) { return o.scene = v, ""; }},
+        {"--level", "N", "a level number", "the level to play, 1 to 10 (with --scene GamePlay: straight into it)",
+         [](AppOptions& o, const char* v) -> std::string {
+             long long n = 0;
+             if (!wholeNumber(v, 1, 10, n))
+                 return std::string("--level: expected a level number from 1 to 10, found '") + v + "'";
+             o.level = static_cast<int>(n);
+             return "";
+         }},
+        {"--screenshot", "FILE", "a PNG file", "in the window, write a PNG of frame N of --frames N to FILE and exit",
+         [](AppOptions& o, const char* v) { return o.screenshot = v, ""; }},
+    };
+    return table;
+}
+
 }  // namespace
 
 std::string usage() {
-    return "usage: skyrook [flags]\n"
-           "  --help              show this text and exit\n"
-           "  --version           print the game's version and exit\n"
-           "  --headless          run without a window (also the default when there is no display)\n"
-           "  --data-dir DIR      keep the save data in DIR (default $XDG_DATA_HOME/skyrook)\n"
-           "  --content DIR       read scenes and configuration from DIR\n"
-           "  --frames N          stop after N frames\n"
-           "  --frame-time S      step every frame by S seconds instead of the wall clock\n"
-           "  --script FILE       play the scenario script FILE headless; exit 1 when a check fails\n"
-           "  --scene NAME        open the listed scene NAME instead of the first (e.g. GamePlay)\n"
-           "  --level N           the level to play, 1 to 10 (with --scene GamePlay: straight into it)\n"
-           "  --screenshot FILE   in the window, write a PNG of frame N of --frames N to FILE and exit\n"
-           "Exit status: 0 done, 1 a scenario check failed, 2 bad flags, content or script.\n";
+    std::string text = "usage: skyrook [flags]\n";
+    for (const Flag& f : flags()) {
+        std::string left = "  " + std::string(f.name) + (f.word.empty() ? "" : " " + std::string(f.word));
+        left.resize(std::max<size_t>(left.size() + 1, 22), ' ');
+        text += left + std::string(f.help) + "\n";
+    }
+    return text + "Exit status: 0 done, 1 a scenario check failed, 2 bad flags, content or script.\n";
 }
 
 std::string defaultDataDir() {
@@ -41,65 +102,22 @@ bool noDisplay() { return env("DISPLAY") == nullptr && env("WAYLAND_DISPLAY") ==
 std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::string& error) {
     AppOptions options;
     for (int i = 1; i < argc; ++i) {
-        const std::string_view flag = argv[i];
-        auto value = [&](const char* what) -> const char* {
-            if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--")) {
-                error = std::string(flag) + ": expected " + what + " after it";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        if (flag == "--help" || flag == "-h") {
-            options.help = true;
-        } else if (flag == "--version") {
-            options.version = true;
-        } else if (flag == "--headless") {
-            options.headless = true;
-        } else if (flag == "--screenshot") {
-            const char* v = value("a PNG file");
-            if (v == nullptr) return std::nullopt;
-            options.screenshot = v;
-        } else if (flag == "--data-dir" || flag == "--content" || flag == "--script" || flag == "--scene") {
-            const char* v = value(flag == "--script" ? "a script file" : flag == "--scene" ? "a scene name" : "a folder");
-            if (v == nullptr) return std::nullopt;
-            (flag == "--data-dir" ? options.dataDir
-             : flag == "--content" ? options.contentDir
-             : flag == "--scene"   ? options.scene
-                                   : options.script) = v;
-        } else if (flag == "--level") {
-            const char* v = value("a level number");
-            if (v == nullptr) return std::nullopt;
-            char* end = nullptr;
-            const long n = std::strtol(v, &end, 10);
-            if (*v == '\0' || *end != '\0' || n < 1 || n > 10) {
-                error = std::string("--level: expected a level number from 1 to 10, found '") + v + "'";
-                return std::nullopt;
-            }
-            options.level = static_cast<int>(n);
-        } else if (flag == "--frames") {
-            const char* v = value("a whole number of frames");
-            if (v == nullptr) return std::nullopt;
-            char* end = nullptr;
-            const long long n = std::strtoll(v, &end, 10);
-            if (*v == '\0' || *end != '\0' || n < 0) {
-                error = std::string("--frames: expected a whole number of at least 0, found '") + v + "'";
-                return std::nullopt;
-            }
-            options.frames = n;
-        } else if (flag == "--frame-time") {
-            const char* v = value("a number of seconds");
-            if (v == nullptr) return std::nullopt;
-            char* end = nullptr;
-            const float s = std::strtof(v, &end);
-            if (*v == '\0' || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 1) {
-                error = std::string("--frame-time: expected seconds above 0 and at most 1, found '") + v + "'";
-                return std::nullopt;
-            }
-            options.frameTime = s;
-        } else {
-            error = "unknown flag '" + std::string(flag) + "' (see --help)";
+        const std::string_view name = argv[i] == std::string_view("-h") ? "--help" : argv[i];
+        const auto flag = std::find_if(flags().begin(), flags().end(), [&](const Flag& f) { return f.name == name; });
+        if (flag == flags().end()) {
+            error = "unknown flag '" + std::string(argv[i]) + "' (see --help)";
             return std::nullopt;
         }
+        const char* value = "";
+        if (!flag->expected.empty()) {
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--")) {
+                error = std::string(name) + ": expected " + std::string(flag->expected) + " after it";
+                return std::nullopt;
+            }
+            value = argv[++i];
+        }
+        error = flag->set(options, value);
+        if (!error.empty()) return std::nullopt;
     }
     if (!options.script.empty()) options.headless = true;
     if (!options.screenshot.empty() && (!options.frames || *options.frames < 1)) {

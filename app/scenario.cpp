@@ -1,17 +1,20 @@
 #include "app/scenario.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
+#include <filesystem>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/input/virtual_axes.h"
 #include "engine/physics/rigid_body.h"
@@ -25,6 +28,9 @@
 namespace skyrook {
 namespace {
 
+using Words = std::vector<std::string>;
+using Step = Scenario::Step;
+
 std::map<std::string, ScenarioValue>& values() {
     static std::map<std::string, ScenarioValue> table;
     return table;
@@ -35,8 +41,10 @@ std::map<std::string, ScenarioSetting>& settings() {
     return table;
 }
 
+// ---- words and numbers -----------------------------------------------------------------------
+
 // Words of a line: blanks separate them, double quotes keep blanks, \" and \\ escape.
-bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+bool splitWords(const std::string& line, Words& words, std::string& error) {
     size_t i = 0;
     while (i < line.size()) {
         if (std::isspace(static_cast<unsigned char>(line[i]))) {
@@ -71,36 +79,61 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
     return true;
 }
 
-bool parseNumber(const std::string& text, double& out) {
+std::optional<double> number(const std::string& text) {
     try {
         size_t used = 0;
-        out = std::stod(text, &used);
-        return used == text.size() && std::isfinite(out);
+        const double v = std::stod(text, &used);
+        if (used == text.size() && std::isfinite(v)) return v;
     } catch (const std::exception&) {
-        return false;
     }
+    return std::nullopt;
 }
 
-// Arity of each condition (words after its name), and of each command.
-const std::map<std::string, std::pair<int, int>>& conditionArity() {
-    static const std::map<std::string, std::pair<int, int>> table = {
-        {"shown", {1, 1}}, {"hidden", {1, 1}}, {"text", {2, 2}},  {"color", {2, 5}}, {"pref", {2, 2}},
-        {"log", {1, 1}},   {"no-log", {1, 1}}, {"scene", {1, 1}}, {"value", {3, 3}}, {"url", {1, 1}},
-        {"sound", {1, 1}}, {"ad", {1, 2}},     {"quit", {0, 0}},  {"muted", {1, 1}}, {"unmuted", {1, 1}},
-    };
-    return table;
+std::string shortNumber(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
 }
 
-const std::map<std::string, std::pair<int, int>>& commandArity() {
-    static const std::map<std::string, std::pair<int, int>> table = {
-        {"frames", {1, 1}}, {"wait", {1, 1}},  {"press", {1, 1}}, {"release", {1, 1}}, {"click", {1, 1}},
-        {"drag", {3, 4}},   {"hold", {1, 1}},  {"let-go", {1, 1}}, {"tap", {1, 1}},    {"axis", {2, 2}},
-        {"place", {4, 4}},  {"push", {4, 4}},  {"set", {2, 2}},    {"open", {1, 1}},  {"until", {1, 99}}, {"expect", {1, 99}},
-    };
-    return table;
+// A limit as the error lines give it: whole numbers in full.
+std::string limitText(double v) {
+    std::ostringstream s;
+    s.precision(15);
+    s << v;
+    return s.str();
 }
 
-std::string joined(const std::vector<std::string>& words, size_t from, size_t to) {
+// "" when `word` is a number from `least` to `most` (a whole one when `whole`), else the error of
+// `what` ("frames needs a whole number from 0 to 1000000000, found 1e10").
+std::string numberIn(const std::string& what, const std::string& word, double least, double most, bool whole = false) {
+    const auto v = number(word);
+    if (v && *v >= least && *v <= most && (!whole || std::floor(*v) == *v)) return {};
+    return what + " needs " + (whole ? "a whole number" : "a number") + " from " + limitText(least) + " to " +
+           limitText(most) + ", found " + word;
+}
+
+// Limits of what the words may say: frame counts and seconds that a run can reach, positions and
+// velocities inside the world's reach, canvas moves inside a few screens, saved values in 32 bits.
+constexpr double maxFrames = 1e9;
+constexpr double maxSeconds = 1e6;
+constexpr double maxWorld = 1e6;
+constexpr double maxCanvas = 1e5;
+constexpr double maxDragSteps = 10000;
+constexpr double int32Least = std::numeric_limits<int>::min();
+constexpr double int32Most = std::numeric_limits<int>::max();
+
+std::string numbersIn(const std::string& what, const Words& w, size_t from, size_t to, double least, double most) {
+    for (size_t i = from; i < to && i < w.size(); ++i)
+        if (std::string e = numberIn(what, w[i], least, most); !e.empty()) return e;
+    return {};
+}
+
+std::string knownKey(const std::string& key) {
+    return sky::Input::canonicalKey(key).empty() ? "unknown key " + key + " (a letter, a digit, Space, Escape, Return, Up, F1, ...)"
+                                                 : "";
+}
+
+std::string joined(const Words& words, size_t from, size_t to) {
     std::string out;
     for (size_t i = from; i < to && i < words.size(); ++i) {
         if (!out.empty()) out += ' ';
@@ -109,28 +142,750 @@ std::string joined(const std::vector<std::string>& words, size_t from, size_t to
     return out;
 }
 
-// Checks a condition's words at `at`; the condition ends before "within" in an until line.
-std::string checkCondition(const std::vector<std::string>& words, size_t at, size_t end) {
-    const std::string& name = words[at];
-    const auto arity = conditionArity().find(name);
-    if (arity == conditionArity().end()) return "unknown check '" + name + "'";
-    const int count = static_cast<int>(end - at - 1);
-    if (count < arity->second.first || count > arity->second.second)
-        return "'" + name + "' takes " + std::to_string(arity->second.first) +
-               (arity->second.first == arity->second.second ? "" : " to " + std::to_string(arity->second.second)) +
-               " words, found " + std::to_string(count);
-    double number = 0;
-    if (name == "pref" && !parseNumber(words[at + 2], number)) return "pref needs a whole number, found " + words[at + 2];
-    if (name == "value") {
-        static const std::set<std::string> ops = {"==", "!=", "<", "<=", ">", ">="};
-        if (!ops.count(words[at + 2])) return "value needs one of == != < <= > >=, found " + words[at + 2];
-        if (!parseNumber(words[at + 3], number)) return "value needs a number, found " + words[at + 3];
+std::string aritySays(const std::string& name, int least, int most, int count) {
+    return "'" + name + "' takes " + std::to_string(least) + (least == most ? "" : " to " + std::to_string(most)) +
+           " words, found " + std::to_string(count);
+}
+
+const std::set<std::string>& comparisons() {
+    static const std::set<std::string> ops = {"==", "!=", "<", "<=", ">", ">="};
+    return ops;
+}
+
+std::string comparison(const std::string& what, const std::string& op) {
+    return comparisons().count(op) ? "" : what + " needs one of == != < <= > >=, found " + op;
+}
+
+bool compare(double actual, const std::string& op, double want) {
+    const double eps = 1e-6 * std::max(1.0, std::abs(want));
+    if (op == "==") return std::abs(actual - want) <= eps;
+    if (op == "!=") return std::abs(actual - want) > eps;
+    if (op == "<") return actual < want;
+    if (op == "<=") return actual <= want + eps;
+    if (op == ">") return actual > want;
+    return actual >= want - eps;
+}
+
+// ---- one run ---------------------------------------------------------------------------------
+
+// What the run had seen at a `mark`: checks `since` it look only at what came later.
+struct Mark {
+    double time = 0;
+    size_t logLines = 0, soundRequests = 0, urls = 0, adRequests = 0;
+};
+
+class Player {
+public:
+    Player(sky::Engine& engine, const ScenarioOptions& options, const std::string& fileName)
+        : engine(engine), options(options), fileName_(fileName) {}
+
+    sky::Engine& engine;
+    const ScenarioOptions& options;
+    sky::CapturingLog log;
+    std::map<std::string, Mark> marks;
+    bool together = false;  // in a together block the input steps' frames wait for its end
+    std::string adBehaviour;  // the ad behaviour a script chose; "" keeps the content's
+    std::string failure;
+
+    void frame() {
+        if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine.tick(options.frameTime);
+        // A manager made later reads its behaviour file on its first frame: the script's choice
+        // holds over it from then on.
+        applyAdBehaviour();
+        if (options.afterFrame) options.afterFrame();
     }
-    if (name == "color" && count > 2) {
-        for (size_t i = at + 2; i < end; ++i)
-            if (!parseNumber(words[i], number)) return "color needs 3 or 4 numbers, found " + words[i];
-        if (count == 3) return "color needs a name or 3 or 4 numbers";
+    void applyAdBehaviour() const;
+    void frames(long long n) {
+        if (together) return;
+        for (long long i = 0; i < n; ++i) frame();
     }
+    bool fail(const Step& step, const std::string& message) {
+        failure = fileName_ + ":" + std::to_string(step.line) + ": " + message;
+        return false;
+    }
+    sky::SceneObject* object(const std::string& path) const { return engine.scene().find(path); }
+    bool noObject(const Step& step, const std::string& path) {
+        return fail(step, "no object " + path + " in scene " + sky::Scenes::get().currentName());
+    }
+    sky::UiSystem& ui() const { return *engine.module<sky::UiSystem>(); }
+
+    Mark now() const {
+        Mark m;
+        m.time = engine.realTime();
+        m.logLines = log.lines().size();
+        if (auto* audio = sky::AudioSystem::find()) m.soundRequests = audio->requests().size();
+        m.urls = sky::Platform::openedUrls().size();
+        if (auto* ads = sky::AdMediationManager::current()) m.adRequests = ads->requests().size();
+        return m;
+    }
+
+    bool runAll(const std::vector<Step>& steps);
+
+private:
+    const std::string& fileName_;
+};
+
+// The offline SDK's behaviours a script can choose, applied to every ad kind they concern.
+const std::map<std::string, std::function<void(sky::AdBehaviour&)>>& adBehaviours() {
+    static const std::map<std::string, std::function<void(sky::AdBehaviour&)>> table = {
+        {"fill",
+         [](sky::AdBehaviour& b) {
+             for (auto* k : {&b.banner, &b.interstitial, &b.rewarded}) {
+                 k->fills = true;
+                 k->failLoad.reset();
+                 k->failPlay.reset();
+                 k->closeBeforeShown = false;
+             }
+         }},
+        {"no-fill",
+         [](sky::AdBehaviour& b) {
+             for (auto* k : {&b.banner, &b.interstitial, &b.rewarded}) k->fills = false;
+         }},
+        {"load-failure",
+         [](sky::AdBehaviour& b) {
+             for (auto* k : {&b.banner, &b.interstitial, &b.rewarded}) k->failLoad = "load failure";
+         }},
+        {"play-failure", [](sky::AdBehaviour& b) { b.rewarded.failPlay = "play failure"; }},
+        {"closed-early", [](sky::AdBehaviour& b) { b.rewarded.closeBeforeShown = true; }},
+    };
+    return table;
+}
+
+void Player::applyAdBehaviour() const {
+    if (adBehaviour.empty()) return;
+    if (auto* ads = sky::AdMediationManager::current()) adBehaviours().at(adBehaviour)(ads->behaviour);
+}
+
+// ---- conditions ------------------------------------------------------------------------------
+
+// A condition's words after its name, and the mark named by a trailing `since NAME`.
+struct Condition {
+    const std::string& name;
+    Words args;
+    const Mark* since = nullptr;
+};
+
+struct CheckKind {
+    std::vector<std::string> names;
+    std::string usage;  // Markdown, as README.md shows it
+    std::string holds;
+    int least = 0, most = 0;
+    bool since = false;  // takes a trailing `since MARK`
+    std::function<std::string(const std::string& name, const Words& args)> check;
+    std::function<bool(Player&, const Condition&, std::string& found)> test;
+};
+
+// Log lines written since `c.since` (or since the run began) that contain `fragment`, as indices.
+std::vector<size_t> logLinesWith(const Player& p, const Condition& c, const std::string& fragment) {
+    std::vector<size_t> at;
+    const auto& lines = p.log.lines();
+    for (size_t i = c.since ? c.since->logLines : 0; i < lines.size(); ++i)
+        if (lines[i].text.find(fragment) != std::string::npos) at.push_back(i);
+    return at;
+}
+
+bool soundRequested(const Condition& c, const std::string* clip) {
+    auto* audio = sky::AudioSystem::find();
+    if (audio == nullptr) return false;
+    const auto& requests = audio->requests();
+    for (size_t i = c.since ? c.since->soundRequests : 0; i < requests.size(); ++i) {
+        const auto& r = requests[i];
+        if ((r.kind == sky::AudioRequest::Kind::Play || r.kind == sky::AudioRequest::Kind::OneShot) &&
+            (clip == nullptr || r.clip == *clip))
+            return true;
+    }
+    return false;
+}
+
+bool urlOpened(const Condition& c, const std::string* address) {
+    const auto& urls = sky::Platform::openedUrls();
+    for (size_t i = c.since ? c.since->urls : 0; i < urls.size(); ++i)
+        if (address == nullptr || urls[i] == *address) return true;
+    return false;
+}
+
+// `ad` and `no-ad` words: KIND [unit UNIT] ["PARAMETERS"].
+struct AdQuery {
+    std::string kind, unit, parameters;
+    bool withUnit = false, withParameters = false;
+};
+
+AdQuery adQuery(const Words& args) {
+    AdQuery q;
+    size_t i = 0;
+    if (i < args.size()) q.kind = args[i++];
+    if (i + 1 < args.size() && args[i] == "unit") q.unit = args[i + 1], q.withUnit = true, i += 2;
+    if (i < args.size()) q.parameters = args[i], q.withParameters = true;
+    return q;
+}
+
+std::string checkAdWords(const std::string& name, const Words& args) {
+    if (args.empty()) return name == "ad" ? "ad needs a request kind (ShowInterstitial, ShowBanner, ...)" : "";
+    size_t rest = args.size() - 1;
+    if (rest >= 2 && args[1] == "unit") rest -= 2;
+    if (rest > 1 || (args.size() >= 2 && args[1] == "unit" && args.size() < 3))
+        return name + " takes KIND [unit UNIT] [\"PARAMETERS\"]";
+    static const std::set<std::string> kinds = [] {
+        std::set<std::string> k;
+        for (int i = 0; i <= static_cast<int>(sky::AdRequestKind::ShowRewardedVideo); ++i)
+            k.insert(sky::adRequestKindName(static_cast<sky::AdRequestKind>(i)));
+        return k;
+    }();
+    if (!kinds.count(args[0])) {
+        std::string list;
+        for (const auto& k : kinds) list += (list.empty() ? "" : " ") + k;
+        return "unknown ad request kind " + args[0] + " (one of " + list + ")";
+    }
+    return {};
+}
+
+// The matching ad requests since the mark; `found` tells what came closest.
+bool adRequested(const Condition& c, std::string& found) {
+    auto* ads = sky::AdMediationManager::current();
+    found = "no such request";
+    if (ads == nullptr) return found = "no ad SDK", false;
+    const AdQuery q = adQuery(c.args);
+    const auto& requests = ads->requests();
+    for (size_t i = c.since ? std::min(c.since->adRequests, requests.size()) : 0; i < requests.size(); ++i) {
+        const auto& r = requests[i];
+        if (!q.kind.empty() && sky::adRequestKindName(r.kind) != q.kind) continue;
+        if (q.withUnit && r.adUnit != q.unit) {
+            found = "requests for other ad units (" + r.adUnit + ")";
+            continue;
+        }
+        if (q.withParameters && r.parameters.find(q.parameters) == std::string::npos) {
+            found = "requests with other parameters (" + r.parameters + ")";
+            continue;
+        }
+        found = "a request";
+        return true;
+    }
+    return false;
+}
+
+std::string checkColour(const std::string&, const Words& args) {
+    if (args.size() == 2) return {};
+    if (args.size() == 3) return "color needs a name or 3 or 4 numbers";
+    for (size_t i = 1; i < args.size(); ++i)
+        if (!number(args[i])) return "color needs 3 or 4 numbers, found " + args[i];
+    return numbersIn("color", args, 1, args.size(), 0, 255);
+}
+
+bool colourMatches(Player& p, const Condition& c, std::string& found) {
+    sky::SceneObject* o = p.object(c.args[0]);
+    if (o == nullptr) return found = "no such object", false;
+    sky::Color actual;
+    if (auto* t = o->get<sky::Text>())
+        actual = t->color;
+    else if (auto* i = o->get<sky::Image>())
+        actual = i->color;
+    else
+        return found = "no text or image on it", false;
+    sky::Color want;
+    const size_t given = c.args.size() - 1;  // a name, or 3 or 4 channels
+    if (given == 1) {
+        if (!sky::namedColor(c.args[1], want)) return found = "an unknown colour name", false;
+    } else {
+        float ch[4] = {0, 0, 0, 0};
+        for (size_t i = 0; i < given; ++i) ch[i] = static_cast<float>(*number(c.args[1 + i]));
+        const bool bytes = ch[0] > 1 || ch[1] > 1 || ch[2] > 1 || ch[3] > 1;
+        const float k = bytes ? 255.0f : 1.0f;
+        want = {ch[0] / k, ch[1] / k, ch[2] / k, given == 4 ? ch[3] / k : 1.0f};
+    }
+    std::ostringstream s;
+    s << "(" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a << ")";
+    found = s.str();
+    const float tolerance = 0.5f / 255.0f;
+    return std::abs(actual.r - want.r) <= tolerance && std::abs(actual.g - want.g) <= tolerance &&
+           std::abs(actual.b - want.b) <= tolerance && std::abs(actual.a - want.a) <= tolerance;
+}
+
+// The three numbers X Y Z [TOLERANCE] of a transform check against the object's world position or
+// world Euler angles (degrees, each compared on the circle).
+bool vectorMatches(Player& p, const Condition& c, std::string& found) {
+    sky::SceneObject* o = p.object(c.args[0]);
+    if (o == nullptr) return found = "no such object", false;
+    const bool angles = c.name == "rotation";
+    const sky::Vec3 actual = angles ? o->eulerAngles() : o->position();
+    const double tolerance = c.args.size() > 4 ? *number(c.args[4]) : angles ? 0.5 : 0.01;
+    std::ostringstream s;
+    s << "(" << actual.x + 0.0f << ", " << actual.y + 0.0f << ", " << actual.z + 0.0f << ")";  // no -0
+    found = s.str();
+    for (int i = 0; i < 3; ++i) {
+        double d = std::abs(actual[i] - *number(c.args[1 + i]));
+        if (angles) d = std::abs(std::remainder(d, 360.0));
+        if (d > tolerance) return false;
+    }
+    return true;
+}
+
+std::string checkVector(const std::string& name, const Words& args) {
+    if (std::string e = numbersIn(name, args, 1, 4, -maxWorld, maxWorld); !e.empty()) return e;
+    return args.size() > 4 ? numberIn(name + " tolerance", args[4], 0, maxWorld) : "";
+}
+
+std::optional<double> namedValue(Player& p, const std::string& name) {
+    if (name == "time") return p.engine.time();
+    if (name == "timescale") return p.engine.timeScale();
+    if (name == "frame") return static_cast<double>(p.engine.frame());
+    if (auto it = values().find(name); it != values().end()) return it->second();
+    // PATH.x, PATH.y or PATH.z: an object's world position.
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot + 2 != name.size()) return std::nullopt;
+    const size_t axis = std::string_view("xyz").find(name[dot + 1]);
+    sky::SceneObject* o = axis == std::string_view::npos ? nullptr : p.object(name.substr(0, dot));
+    if (o == nullptr) return std::nullopt;
+    return o->position()[static_cast<int>(axis)];
+}
+
+const std::vector<CheckKind>& checkKinds() {
+    static const std::vector<CheckKind> table = {
+        {{"shown", "hidden"}, "`shown PATH`, `hidden PATH`", "the object is (not) shown in the tree", 1, 1, false, nullptr,
+         [](Player& p, const Condition& c, std::string& found) {
+             sky::SceneObject* o = p.object(c.args[0]);
+             if (o == nullptr) return found = "no such object", false;
+             const bool shown = o->shownInTree();
+             found = shown ? "shown" : "hidden";
+             return shown == (c.name == "shown");
+         }},
+        {{"text"}, "`text PATH \"TEXT\"`", "the object's Text reads exactly TEXT", 2, 2, false, nullptr,
+         [](Player& p, const Condition& c, std::string& found) {
+             sky::SceneObject* o = p.object(c.args[0]);
+             auto* text = o ? o->get<sky::Text>() : nullptr;
+             if (text == nullptr) return found = o ? "no text on it" : "no such object", false;
+             found = "\"" + text->text + "\"";
+             return text->text == c.args[1];
+         }},
+        {{"color"}, "`color PATH COLOUR`",
+         "its Text or Image has the colour: a name (`white`, `orange`, ...) or `r g b [a]` in 0..1 or 0..255", 2, 5,
+         false, checkColour, colourMatches},
+        {{"position"}, "`position PATH X Y Z [TOLERANCE]`",
+         "the object's world position is within TOLERANCE (0.01 by default) of (X, Y, Z) on each axis", 4, 5, false,
+         checkVector, vectorMatches},
+        {{"rotation"}, "`rotation PATH X Y Z [TOLERANCE]`",
+         "the object's world Euler angles are within TOLERANCE degrees (0.5 by default) of (X, Y, Z)", 4, 5, false,
+         checkVector, vectorMatches},
+        {{"pref"}, "`pref KEY N`, `pref KEY absent`", "the saved value is N (an absent key reads 0), or the key is not saved", 2,
+         2, false,
+         [](const std::string&, const Words& args) {
+             return args[1] == "absent" ? "" : numberIn("pref", args[1], int32Least, int32Most, true);
+         },
+         [](Player&, const Condition& c, std::string& found) {
+             const bool saved = sky::Prefs::hasKey(c.args[0]);
+             const int actual = sky::Prefs::getInt(c.args[0]);
+             found = std::to_string(actual);
+             if (c.args[1] == "absent") return !saved;
+             return actual == static_cast<int>(*number(c.args[1]));
+         }},
+        {{"log", "no-log"}, "`log \"FRAGMENT\"`, `no-log \"FRAGMENT\"`",
+         "a log line containing FRAGMENT has (not) been written since the script began", 1, 1, true, nullptr,
+         [](Player& p, const Condition& c, std::string& found) {
+             const bool seen = !logLinesWith(p, c, c.args[0]).empty();
+             found = seen ? "such a line" : "no such line";
+             return seen == (c.name == "log");
+         }},
+        {{"count"}, "`count log \"FRAGMENT\" OP N`", "the number of log lines containing FRAGMENT compared with N", 4, 4, true,
+         [](const std::string&, const Words& args) {
+             if (args[0] != "log") return std::string("count counts log lines: count log \"FRAGMENT\" OP N");
+             if (std::string e = comparison("count", args[2]); !e.empty()) return e;
+             return numberIn("count", args[3], 0, int32Most, true);
+         },
+         [](Player& p, const Condition& c, std::string& found) {
+             const size_t n = logLinesWith(p, c, c.args[1]).size();
+             found = std::to_string(n) + " lines";
+             return compare(static_cast<double>(n), c.args[2], *number(c.args[3]));
+         }},
+        {{"order"}, "`order log \"FIRST\" \"THEN\"`",
+         "a log line containing FIRST was written, and after it one containing THEN", 3, 3, true,
+         [](const std::string&, const Words& args) {
+             return args[0] == "log" ? "" : std::string("order compares log lines: order log \"FIRST\" \"THEN\"");
+         },
+         [](Player& p, const Condition& c, std::string& found) {
+             const auto first = logLinesWith(p, c, c.args[1]);
+             const auto then = logLinesWith(p, c, c.args[2]);
+             if (first.empty()) return found = "no line with the first", false;
+             if (then.empty()) return found = "no line with the second", false;
+             found = "the second first";
+             return then.back() > first.front();
+         }},
+        {{"elapsed"}, "`elapsed since MARK OP S`", "the seconds since the mark compared with S", 4, 4, false,
+         [](const std::string&, const Words& args) {
+             if (args[0] != "since") return std::string("elapsed needs since MARK OP S");
+             if (std::string e = comparison("elapsed", args[2]); !e.empty()) return e;
+             return numberIn("elapsed", args[3], 0, maxSeconds);
+         },
+         [](Player& p, const Condition& c, std::string& found) {
+             const double s = p.engine.realTime() - p.marks.at(c.args[1]).time;
+             found = shortNumber(s) + " s";
+             return compare(s, c.args[2], *number(c.args[3]));
+         }},
+        {{"scene"}, "`scene NAME`", "the current scene", 1, 1, false, nullptr,
+         [](Player&, const Condition& c, std::string& found) {
+             found = sky::Scenes::get().currentName();
+             return found == c.args[0];
+         }},
+        {{"value"}, "`value NAME OP NUMBER`",
+         "a game value compared with `==`, `!=`, `<`, `<=`, `>`, `>=`: `time`, `timescale`, `frame`, the game's values "
+         "(`levelNo`, `isGameStarted`, `isGamePause`, `isGameOver`, `levelComplete`, `levelFailed`, `hitCount`, "
+         "`timeLeft`, `isRewardedLoaded`, `masterVolume`, `heroX`, `heroY`, `heroZ`, `dishYaw`, `dishTilt`, `mapX`, "
+         "`mapY`, `mapZoom`), or an object's world position `PATH.x`, `PATH.y`, `PATH.z`",
+         3, 3, false,
+         [](const std::string&, const Words& args) {
+             if (std::string e = comparison("value", args[1]); !e.empty()) return e;
+             return number(args[2]) ? "" : "value needs a number, found " + args[2];
+         },
+         [](Player& p, const Condition& c, std::string& found) {
+             const auto actual = namedValue(p, c.args[0]);
+             if (!actual) return found = "no value named " + c.args[0], false;
+             found = shortNumber(*actual);
+             return compare(*actual, c.args[1], *number(c.args[2]));
+         }},
+        {{"url", "no-url"}, "`url \"ADDRESS\"`, `no-url [\"ADDRESS\"]`",
+         "the address (or, for `no-url` without one, any address) was (not) handed to the platform's opener", 0, 1, true,
+         [](const std::string& name, const Words& args) {
+             return name == "url" && args.empty() ? std::string("url needs an address") : "";
+         },
+         [](Player&, const Condition& c, std::string& found) {
+             const auto& urls = sky::Platform::openedUrls();
+             found = urls.empty() ? "no address" : "\"" + urls.back() + "\"";
+             const bool opened = urlOpened(c, c.args.empty() ? nullptr : &c.args[0]);
+             return opened == (c.name == "url");
+         }},
+        {{"sound", "no-sound"}, "`sound \"CLIP\"`, `no-sound [\"CLIP\"]`",
+         "the audio layer was (not) asked to play the clip (for `no-sound` without one, any clip)", 0, 1, true,
+         [](const std::string& name, const Words& args) {
+             return name == "sound" && args.empty() ? std::string("sound needs a clip") : "";
+         },
+         [](Player&, const Condition& c, std::string& found) {
+             const bool played = soundRequested(c, c.args.empty() ? nullptr : &c.args[0]);
+             found = played ? "a request" : "no such request";
+             return played == (c.name == "sound");
+         }},
+        {{"ad", "no-ad"}, "`ad KIND [unit UNIT] [\"PARAMETERS\"]`, `no-ad [KIND [unit UNIT] [\"PARAMETERS\"]]`",
+         "the ad SDK was (not) asked for KIND (`ShowInterstitial`, `ShowBanner`, ...; for `no-ad` without one, anything), "
+         "for the ad unit UNIT, with PARAMETERS among its parameters (`show=false`)",
+         0, 4, true, checkAdWords,
+         [](Player&, const Condition& c, std::string& found) {
+             const bool asked = adRequested(c, found);
+             return asked == (c.name == "ad");
+         }},
+        {{"muted", "unmuted"}, "`muted PATH`, `unmuted PATH`", "the object's audio source is (not) muted", 1, 1, false,
+         nullptr,
+         [](Player& p, const Condition& c, std::string& found) {
+             sky::SceneObject* o = p.object(c.args[0]);
+             auto* source = o ? o->get<sky::AudioSource>() : nullptr;
+             if (source == nullptr) return found = o ? "no audio source on it" : "no such object", false;
+             found = source->mute ? "muted" : "unmuted";
+             return source->mute == (c.name == "muted");
+         }},
+        {{"quit"}, "`quit`", "the game asked to quit", 0, 0, false, nullptr,
+         [](Player&, const Condition&, std::string& found) {
+             found = sky::Platform::quitRequested() ? "a quit" : "no quit";
+             return sky::Platform::quitRequested();
+         }},
+    };
+    return table;
+}
+
+template <class Kind>
+const Kind* findKind(const std::vector<Kind>& table, const std::string& name) {
+    for (const Kind& k : table)
+        if (std::find(k.names.begin(), k.names.end(), name) != k.names.end()) return &k;
+    return nullptr;
+}
+
+template <class Kind>
+std::string namesOf(const std::vector<Kind>& table) {
+    std::string out;
+    for (const Kind& k : table)
+        for (const auto& n : k.names) out += (out.empty() ? "" : " ") + n;
+    return out;
+}
+
+// A condition's words from `at` up to `end`; `known` are the marks made by earlier lines.
+std::string checkCondition(const Words& w, size_t at, size_t end, const std::set<std::string>& known) {
+    const CheckKind* kind = findKind(checkKinds(), w[at]);
+    if (kind == nullptr) return "unknown check '" + w[at] + "' (the checks: " + namesOf(checkKinds()) + ")";
+    Words args(w.begin() + static_cast<long>(at) + 1, w.begin() + static_cast<long>(end));
+    if (kind->since && args.size() >= 2 && args[args.size() - 2] == "since") {
+        if (!known.count(args.back())) return "no mark " + args.back() + " before this line";
+        args.resize(args.size() - 2);
+    }
+    if (w[at] == "elapsed" && args.size() >= 2 && !known.count(args[1])) return "no mark " + args[1] + " before this line";
+    const int count = static_cast<int>(args.size());
+    if (count < kind->least || count > kind->most) return aritySays(w[at], kind->least, kind->most, count);
+    return kind->check ? kind->check(w[at], args) : "";
+}
+
+bool test(Player& p, const Words& w, size_t at, size_t end, std::string& found) {
+    const CheckKind* kind = findKind(checkKinds(), w[at]);
+    Condition c{w[at], Words(w.begin() + static_cast<long>(at) + 1, w.begin() + static_cast<long>(end))};
+    if (kind->since && c.args.size() >= 2 && c.args[c.args.size() - 2] == "since") {
+        c.since = &p.marks.at(c.args.back());
+        c.args.resize(c.args.size() - 2);
+    }
+    return kind->test(p, c, found);
+}
+
+// ---- steps -----------------------------------------------------------------------------------
+
+struct StepKind {
+    std::vector<std::string> names;
+    std::string usage;  // Markdown, as README.md shows it
+    std::string does;
+    int least = 0, most = 0;
+    std::function<std::string(const Words&)> check;  // "" when the words are good
+    std::function<bool(Player&, const Step&)> run;
+    bool input = false;  // may stand in a together block
+    bool block = false;  // its body runs up to the next `end`
+};
+
+// The end of an until line's condition: before "within S" and "as MARK".
+struct UntilWords {
+    size_t end;
+    double limit = 30;
+    std::string mark;
+};
+
+UntilWords untilWords(const Words& w) {
+    UntilWords u{w.size()};
+    if (u.end >= 4 && w[u.end - 2] == "as") u.mark = w[u.end - 1], u.end -= 2;
+    if (u.end >= 4 && w[u.end - 2] == "within") u.limit = number(w[u.end - 1]).value_or(0), u.end -= 2;
+    return u;
+}
+
+bool pointerStep(Player& p, const Step& step) {
+    const Words& w = step.words;
+    const std::string& command = w[0];
+    sky::SceneObject* target = p.object(w[1]);
+    if (target == nullptr) return p.noObject(step, w[1]);
+    auto& ui = p.ui();
+    bool ok = false;
+    long long frames = 1;
+    if (command == "press") ok = ui.press(*target);
+    if (command == "release") ok = ui.release(*target);
+    if (command == "click") ok = ui.click(*target);
+    if (command == "drag" || command == "hold-drag") {
+        const int steps = w.size() > 4 ? static_cast<int>(*number(w[4])) : 10;
+        const sky::Vec2 delta{static_cast<float>(*number(w[2])), static_cast<float>(*number(w[3]))};
+        ok = command == "drag" ? ui.drag(*target, delta, steps) : ui.holdDrag(*target, delta, steps);
+        frames = steps + (command == "drag" ? 2 : 1);
+    }
+    if (!ok) return p.fail(step, "cannot " + command + " " + w[1] + ": " + ui.lastError());
+    p.frames(frames);
+    return true;
+}
+
+bool canvasPointStep(Player& p, const Step& step) {
+    const sky::Vec2 at{static_cast<float>(*number(step.words[1])), static_cast<float>(*number(step.words[2]))};
+    auto& ui = p.ui();
+    if (!(step.words[0] == "press-at" ? ui.pressAt(at) : ui.releaseAt(at)))
+        return p.fail(step, "cannot " + step.words[0] + " " + joined(step.words, 1, 3) + ": " + ui.lastError());
+    p.frames(1);
+    return true;
+}
+
+bool keyStep(Player& p, const Step& step) {
+    const std::string& command = step.words[0];
+    auto& input = sky::Input::get();
+    if (command != "let-go") input.pressKey(step.words[1]);
+    if (command != "hold") input.releaseKey(step.words[1]);
+    p.frames(1);
+    return true;
+}
+
+bool untilStep(Player& p, const Step& step) {
+    const Words& w = step.words;
+    const UntilWords u = untilWords(w);
+    std::string found;
+    const double startedAt = p.engine.realTime();
+    while (!test(p, w, 1, u.end, found)) {
+        if (p.engine.realTime() - startedAt >= u.limit)
+            return p.fail(step, "waited " + shortNumber(u.limit) + " s for " + joined(w, 1, u.end) + ", found " + found);
+        p.frame();
+    }
+    if (!u.mark.empty()) p.marks[u.mark] = p.now();
+    return true;
+}
+
+const std::vector<StepKind>& stepKinds() {
+    static const std::vector<StepKind> table = {
+        {{"frames"}, "`frames N`", "runs N frames of the frame time (1/60 s unless `--frame-time`)", 1, 1,
+         [](const Words& w) { return numberIn("frames", w[1], 0, maxFrames, true); },
+         [](Player& p, const Step& s) {
+             p.frames(static_cast<long long>(*number(s.words[1])));
+             return true;
+         }},
+        {{"wait"}, "`wait S`", "runs frames for S seconds", 1, 1,
+         [](const Words& w) { return numberIn("wait", w[1], 0, maxSeconds); },
+         [](Player& p, const Step& s) {
+             p.frames(static_cast<long long>(std::ceil(*number(s.words[1]) / p.options.frameTime - 1e-6)));
+             return true;
+         }},
+        {{"press", "release", "click"}, "`press PATH`, `release PATH`, `click PATH`",
+         "a pointer down, up, or both on the UI object's centre, through the real pointer routing (an overlay in front "
+         "takes the press); one frame",
+         1, 1, nullptr, pointerStep, true},
+        {{"press-at", "release-at"}, "`press-at X Y`, `release-at X Y`",
+         "a pointer down, or the last pointer pressed up, at a point of the 1280 x 720 canvas (from the bottom left); one "
+         "frame",
+         2, 2, [](const Words& w) { return numbersIn(w[0], w, 1, 3, -maxCanvas, maxCanvas); }, canvasPointStep, true},
+        {{"drag"}, "`drag PATH DX DY [STEPS]`", "press, move by (DX, DY) canvas units in STEPS frames (10 by default), release",
+         3, 4,
+         [](const Words& w) {
+             if (std::string e = numbersIn("drag", w, 2, 4, -maxCanvas, maxCanvas); !e.empty()) return e;
+             return w.size() > 4 ? numberIn("drag", w[4], 1, maxDragSteps, true) : "";
+         },
+         pointerStep},
+        {{"hold-drag"}, "`hold-drag PATH DX DY [STEPS]`",
+         "as `drag`, but the pointer stays down at the end (`release PATH` or `release-at X Y` lifts it)", 3, 4,
+         [](const Words& w) {
+             if (std::string e = numbersIn("hold-drag", w, 2, 4, -maxCanvas, maxCanvas); !e.empty()) return e;
+             return w.size() > 4 ? numberIn("hold-drag", w[4], 1, maxDragSteps, true) : "";
+         },
+         pointerStep},
+        {{"hold", "let-go", "tap"}, "`hold KEY`, `let-go KEY`, `tap KEY`",
+         "key down, up, or both in one frame, in the engine's input only (`Escape` is the back key)", 1, 1,
+         [](const Words& w) { return knownKey(w[1]); }, keyStep, true},
+        {{"axis"}, "`axis NAME VALUE`", "sets a virtual axis (\"Horizontal\", \"Vertical\") to VALUE, -1 to 1", 2, 2,
+         [](const Words& w) { return numberIn("axis", w[2], -1, 1); },
+         [](Player&, const Step& s) {
+             if (!sky::VirtualAxes::exists(s.words[1])) sky::VirtualAxes::registerAxis(s.words[1]);
+             sky::VirtualAxes::set(s.words[1], static_cast<float>(*number(s.words[2])));
+             return true;
+         }},
+        {{"place", "rotate", "push"}, "`place PATH X Y Z`, `rotate PATH X Y Z`, `push PATH VX VY VZ`",
+         "a tester's hand: moves an object to a world position, turns it to world Euler angles (degrees), or gives its "
+         "rigid body a velocity change",
+         4, 4, [](const Words& w) { return numbersIn(w[0], w, 2, 5, -maxWorld, maxWorld); },
+         [](Player& p, const Step& s) {
+             sky::SceneObject* target = p.object(s.words[1]);
+             if (target == nullptr) return p.noObject(s, s.words[1]);
+             const sky::Vec3 v{static_cast<float>(*number(s.words[2])), static_cast<float>(*number(s.words[3])),
+                               static_cast<float>(*number(s.words[4]))};
+             if (s.words[0] == "place") {
+                 target->setPosition(v);
+             } else if (s.words[0] == "rotate") {
+                 target->setEulerAngles(v);
+             } else {
+                 auto* body = target->get<sky::RigidBody>();
+                 if (body == nullptr) return p.fail(s, "no rigid body on " + s.words[1]);
+                 body->addForce(v, sky::ForceMode::VelocityChange);
+             }
+             return true;
+         }},
+        {{"set"}, "`set NAME N`", "sets a game setting to a whole number (`set levelNo 3`, 1 to 10)", 2, 2,
+         [](const Words& w) { return numberIn("set", w[2], int32Least, int32Most, true); },
+         [](Player& p, const Step& s) {
+             const auto it = settings().find(s.words[1]);
+             if (it == settings().end()) return p.fail(s, "no setting named " + s.words[1]);
+             if (std::string e = numberIn("set " + s.words[1], s.words[2], it->second.least, it->second.most, true);
+                 !e.empty())
+                 return p.fail(s, e);
+             it->second.write(static_cast<int>(*number(s.words[2])));
+             return true;
+         }},
+        {{"set-pref", "clear-pref"}, "`set-pref KEY N`, `clear-pref KEY`",
+         "saves a whole number under KEY, or deletes the key, as the game's own saves do", 1, 2,
+         [](const Words& w) {
+             if (w[0] == "clear-pref") return w.size() == 2 ? "" : aritySays(w[0], 1, 1, static_cast<int>(w.size()) - 1);
+             if (w.size() != 3) return aritySays(w[0], 2, 2, static_cast<int>(w.size()) - 1);
+             return numberIn("set-pref", w[2], int32Least, int32Most, true);
+         },
+         [](Player&, const Step& s) {
+             if (s.words[0] == "set-pref")
+                 sky::Prefs::setInt(s.words[1], static_cast<int>(*number(s.words[2])));
+             else
+                 sky::Prefs::deleteKey(s.words[1]);
+             return true;
+         }},
+        {{"ad-behaviour"}, "`ad-behaviour NAME`",
+         "the offline ad SDK from now on: `fill` (every ad fills and plays), `no-fill`, `load-failure`, `play-failure` "
+         "(rewarded videos fail to play), `closed-early` (rewarded videos close before they are shown)",
+         1, 1,
+         [](const Words& w) {
+             if (adBehaviours().count(w[1])) return std::string();
+             std::string names;
+             for (const auto& [n, f] : adBehaviours()) names += (names.empty() ? "" : " ") + n;
+             return "unknown ad behaviour " + w[1] + " (one of " + names + ")";
+         },
+         [](Player& p, const Step& s) {
+             p.adBehaviour = s.words[1];
+             p.applyAdBehaviour();
+             return true;
+         }},
+        {{"open"}, "`open SCENE`", "switches to a listed scene", 1, 1, nullptr,
+         [](Player& p, const Step& s) {
+             sky::Scenes::get().load(s.words[1]);
+             p.frame();
+             if (sky::Scenes::get().currentName() != s.words[1]) return p.fail(s, "scene " + s.words[1] + " did not open");
+             return true;
+         }},
+        {{"mark"}, "`mark NAME`",
+         "remembers this moment: `since NAME` after a `log`, `no-log`, `count`, `order`, `sound`, `url` or `ad` check "
+         "looks only at what came later, and `elapsed since NAME` measures from it",
+         1, 1, nullptr,
+         [](Player& p, const Step& s) {
+             p.marks[s.words[1]] = p.now();
+             return true;
+         }},
+        {{"repeat"}, "`repeat N` ... `end`", "runs the lines up to the matching `end` N times", 1, 1,
+         [](const Words& w) { return numberIn("repeat", w[1], 0, maxFrames, true); },
+         [](Player& p, const Step& s) {
+             for (long long i = 0, n = static_cast<long long>(*number(s.words[1])); i < n; ++i)
+                 if (!p.runAll(s.body)) return false;
+             return true;
+         },
+         false, true},
+        {{"together"}, "`together` ... `end`",
+         "the input steps up to `end` (press, release, click, press-at, release-at, hold, let-go, tap) act in one frame", 0,
+         0, nullptr,
+         [](Player& p, const Step& s) {
+             p.together = true;
+             const bool ok = p.runAll(s.body);
+             p.together = false;
+             if (ok) p.frame();
+             return ok;
+         },
+         false, true},
+        {{"until"}, "`until CONDITION [within S] [as MARK]`",
+         "runs frames until the condition holds; fails after S seconds (30 by default); `as MARK` marks the moment it held",
+         1, 99, nullptr, untilStep},
+        {{"expect"}, "`expect CONDITION`", "fails unless the condition holds now", 1, 99, nullptr,
+         [](Player& p, const Step& s) {
+             std::string found;
+             if (test(p, s.words, 1, s.words.size(), found)) return true;
+             return p.fail(s, "expected " + joined(s.words, 1, s.words.size()) + ", found " + found);
+         }},
+    };
+    return table;
+}
+
+bool Player::runAll(const std::vector<Step>& steps) {
+    for (const Step& step : steps)
+        if (!findKind(stepKinds(), step.words[0])->run(*this, step)) return false;
+    return true;
+}
+
+// Checks one line's words; `marks` are the marks made by the lines before it.
+std::string checkStep(const Words& w, std::set<std::string>& marks) {
+    const StepKind* kind = findKind(stepKinds(), w[0]);
+    if (kind == nullptr) return "unknown step '" + w[0] + "' (the steps: " + namesOf(stepKinds()) + " end)";
+    const int count = static_cast<int>(w.size()) - 1;
+    if (count < kind->least || count > kind->most) return aritySays(w[0], kind->least, kind->most, count);
+    if (kind->check)
+        if (std::string e = kind->check(w); !e.empty()) return e;
+    if (w[0] == "expect") return checkCondition(w, 1, w.size(), marks);
+    if (w[0] == "until") {
+        const UntilWords u = untilWords(w);
+        if (u.end < w.size() && w[u.end] == "within")
+            if (std::string e = numberIn("within", w[u.end + 1], 1e-3, maxSeconds); !e.empty()) return e;
+        if (u.end == 1) return "until needs a condition";
+        if (std::string e = checkCondition(w, 1, u.end, marks); !e.empty()) return e;
+        if (!u.mark.empty()) marks.insert(u.mark);
+    }
+    if (w[0] == "mark") marks.insert(w[1]);
     return {};
 }
 
@@ -140,13 +895,18 @@ void Scenario::addValue(const std::string& name, ScenarioValue value) { values()
 void Scenario::addSetting(const std::string& name, ScenarioSetting setting) { settings()[name] = std::move(setting); }
 
 std::optional<Scenario> Scenario::load(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": cannot read the script: it is a folder";
+        return std::nullopt;
+    }
     std::ifstream in(path);
-    if (!in) {
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
         error = path + ": cannot read the script";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     return parse(path, text.str(), error);
 }
 
@@ -156,292 +916,53 @@ std::optional<Scenario> Scenario::parse(const std::string& fileName, const std::
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    auto bad = [&](const std::string& what) {
-        error = fileName + ":" + std::to_string(number) + ": " + what;
+    auto bad = [&](int at, const std::string& what) {
+        error = fileName + ":" + std::to_string(at) + ": " + what;
         return std::nullopt;
     };
+    // The open blocks, innermost last; each collects the steps up to its `end`.
+    std::vector<Step*> open;
+    std::set<std::string> marks;
     while (std::getline(lines, line)) {
         ++number;
         Step step;
         step.line = number;
         std::string problem;
-        if (!splitWords(line, step.words, problem)) return bad(problem);
+        if (!splitWords(line, step.words, problem)) return bad(number, problem);
         if (step.words.empty()) continue;
-        const std::string& command = step.words[0];
-        const auto arity = commandArity().find(command);
-        if (arity == commandArity().end()) return bad("unknown step '" + command + "'");
-        const int count = static_cast<int>(step.words.size()) - 1;
-        if (count < arity->second.first || count > arity->second.second)
-            return bad("'" + command + "' takes " + std::to_string(arity->second.first) +
-                       (arity->second.first == arity->second.second ? "" : " to " + std::to_string(arity->second.second)) +
-                       " words, found " + std::to_string(count));
-        double value = 0;
-        if ((command == "frames" || command == "wait") && (!parseNumber(step.words[1], value) || value < 0))
-            return bad(command + " needs a number of at least 0, found " + step.words[1]);
-        if (command == "drag")
-            for (size_t i = 2; i < step.words.size(); ++i)
-                if (!parseNumber(step.words[i], value)) return bad("drag needs numbers, found " + step.words[i]);
-        if (command == "axis" && !parseNumber(step.words[2], value))
-            return bad("axis needs a number, found " + step.words[2]);
-        if (command == "set" && !parseNumber(step.words[2], value))
-            return bad("set needs a number, found " + step.words[2]);
-        if (command == "place" || command == "push")
-            for (size_t i = 2; i < step.words.size(); ++i)
-                if (!parseNumber(step.words[i], value)) return bad(command + " needs numbers, found " + step.words[i]);
-        if (command == "expect" || command == "until") {
-            size_t end = step.words.size();
-            if (command == "until" && end >= 4 && step.words[end - 2] == "within") {
-                if (!parseNumber(step.words[end - 1], value) || value <= 0)
-                    return bad("within needs a number of seconds above 0, found " + step.words[end - 1]);
-                end -= 2;
-            }
-            if (const std::string p = checkCondition(step.words, 1, end); !p.empty()) return bad(p);
+        std::vector<Step>& into = open.empty() ? scenario.steps_ : open.back()->body;
+        if (step.words[0] == "end") {
+            if (step.words.size() > 1) return bad(number, aritySays("end", 0, 0, static_cast<int>(step.words.size()) - 1));
+            if (open.empty()) return bad(number, "end without a repeat or together above it");
+            open.pop_back();
+            continue;
         }
-        scenario.steps_.push_back(std::move(step));
+        if (const std::string p = checkStep(step.words, marks); !p.empty()) return bad(number, p);
+        const StepKind* kind = findKind(stepKinds(), step.words[0]);
+        if (!open.empty() && open.back()->words[0] == "together" && !kind->input)
+            return bad(number, step.words[0] + " cannot stand in a together block (only press, release, click, press-at, "
+                               "release-at, hold, let-go, tap)");
+        into.push_back(std::move(step));
+        if (kind->block) open.push_back(&into.back());
     }
+    if (!open.empty())
+        return bad(open.back()->line, open.back()->words[0] + " has no end: the block is not closed");
     return scenario;
 }
 
-void Scenario::frame(sky::Engine& engine, const ScenarioOptions& options) {
-    if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    engine.tick(options.frameTime);
-    if (options.afterFrame) options.afterFrame();
-}
-
-bool Scenario::fail(const Step& step, const std::string& message) {
-    failure_ = fileName_ + ":" + std::to_string(step.line) + ": " + message;
-    return false;
-}
-
 bool Scenario::run(sky::Engine& engine, const ScenarioOptions& options) {
-    sky::CapturingLog capture;
-    log_ = &capture;
-    for (const Step& step : steps_) {
-        if (!runStep(engine, step, options)) {
-            log_ = nullptr;
-            return false;
-        }
-    }
-    log_ = nullptr;
-    return true;
+    Player player(engine, options, fileName_);
+    const bool passed = player.runAll(steps_);
+    failure_ = player.failure;
+    return passed;
 }
 
-bool Scenario::runStep(sky::Engine& engine, const Step& step, const ScenarioOptions& options) {
-    const auto& w = step.words;
-    const std::string& command = w[0];
-    auto object = [&](const std::string& path) -> sky::SceneObject* { return engine.scene().find(path); };
-    auto noObject = [&](const std::string& path) {
-        return fail(step, "no object " + path + " in scene " + sky::Scenes::get().currentName());
-    };
-
-    if (command == "frames") {
-        const int n = static_cast<int>(std::stod(w[1]));
-        for (int i = 0; i < n; ++i) frame(engine, options);
-        return true;
-    }
-    if (command == "wait") {
-        const int n = static_cast<int>(std::ceil(std::stod(w[1]) / options.frameTime - 1e-6));
-        for (int i = 0; i < n; ++i) frame(engine, options);
-        return true;
-    }
-    if (command == "press" || command == "release" || command == "click" || command == "drag") {
-        sky::SceneObject* target = object(w[1]);
-        if (target == nullptr) return noObject(w[1]);
-        auto* ui = engine.module<sky::UiSystem>();
-        bool ok = false;
-        int frames = 1;
-        if (command == "press") ok = ui->press(*target);
-        if (command == "release") ok = ui->release(*target);
-        if (command == "click") ok = ui->click(*target);
-        if (command == "drag") {
-            const int steps = w.size() > 4 ? static_cast<int>(std::stod(w[4])) : 10;
-            ok = ui->drag(*target, {static_cast<float>(std::stod(w[2])), static_cast<float>(std::stod(w[3]))},
-                          std::max(1, steps));
-            frames = std::max(1, steps) + 2;
-        }
-        if (!ok) return fail(step, "cannot " + command + " " + w[1] + ": " + ui->lastError());
-        for (int i = 0; i < frames; ++i) frame(engine, options);
-        return true;
-    }
-    if (command == "hold" || command == "let-go" || command == "tap") {
-        if (sky::Input::canonicalKey(w[1]).empty()) return fail(step, "unknown key " + w[1]);
-        auto& input = sky::Input::get();
-        if (command != "let-go") input.pressKey(w[1]);
-        if (command != "hold") input.releaseKey(w[1]);
-        frame(engine, options);
-        return true;
-    }
-    if (command == "axis") {
-        if (!sky::VirtualAxes::exists(w[1])) sky::VirtualAxes::registerAxis(w[1]);
-        sky::VirtualAxes::set(w[1], static_cast<float>(std::stod(w[2])));
-        return true;
-    }
-    if (command == "set") {
-        const auto it = settings().find(w[1]);
-        if (it == settings().end()) return fail(step, "no setting named " + w[1]);
-        it->second(std::stod(w[2]));
-        return true;
-    }
-    if (command == "open") {
-        sky::Scenes::get().load(w[1]);
-        frame(engine, options);
-        if (sky::Scenes::get().currentName() != w[1]) return fail(step, "scene " + w[1] + " did not open");
-        return true;
-    }
-    if (command == "place" || command == "push") {
-        sky::SceneObject* target = object(w[1]);
-        if (target == nullptr) return noObject(w[1]);
-        const sky::Vec3 v{std::stof(w[2]), std::stof(w[3]), std::stof(w[4])};
-        if (command == "place") {
-            target->setPosition(v);
-            return true;
-        }
-        auto* body = target->get<sky::RigidBody>();
-        if (body == nullptr) return fail(step, "no rigid body on " + w[1]);
-        body->addForce(v, sky::ForceMode::VelocityChange);
-        return true;
-    }
-    std::string found;
-    if (command == "expect") {
-        if (check(engine, w, 1, found)) return true;
-        return fail(step, "expected " + joined(w, 1, w.size()) + ", found " + found);
-    }
-    // until
-    size_t end = w.size();
-    double limit = 30;
-    if (end >= 4 && w[end - 2] == "within") {
-        limit = std::stod(w[end - 1]);
-        end -= 2;
-    }
-    std::vector<std::string> condition(w.begin(), w.begin() + static_cast<long>(end));
-    const double startedAt = engine.realTime();
-    while (!check(engine, condition, 1, found)) {
-        if (engine.realTime() - startedAt >= limit) {
-            std::ostringstream s;
-            s << "waited " << limit << " s for " << joined(condition, 1, end) << ", found " << found;
-            return fail(step, s.str());
-        }
-        frame(engine, options);
-    }
-    return true;
-}
-
-bool Scenario::check(sky::Engine& engine, const std::vector<std::string>& w, size_t at, std::string& found) const {
-    const std::string& name = w[at];
-    auto object = [&](const std::string& path) { return engine.scene().find(path); };
-    if (name == "shown" || name == "hidden") {
-        sky::SceneObject* o = object(w[at + 1]);
-        if (o == nullptr) return found = "no such object", false;
-        const bool shown = o->shownInTree();
-        found = shown ? "shown" : "hidden";
-        return shown == (name == "shown");
-    }
-    if (name == "text") {
-        sky::SceneObject* o = object(w[at + 1]);
-        auto* text = o ? o->get<sky::Text>() : nullptr;
-        if (text == nullptr) return found = o ? "no text on it" : "no such object", false;
-        found = "\"" + text->text + "\"";
-        return text->text == w[at + 2];
-    }
-    if (name == "color") {
-        sky::SceneObject* o = object(w[at + 1]);
-        if (o == nullptr) return found = "no such object", false;
-        sky::Color actual;
-        if (auto* t = o->get<sky::Text>())
-            actual = t->color;
-        else if (auto* i = o->get<sky::Image>())
-            actual = i->color;
-        else
-            return found = "no text or image on it", false;
-        sky::Color want;
-        const size_t given = w.size() - at - 2;  // a name, or 3 or 4 channels
-        if (given == 1) {
-            if (!sky::namedColor(w[at + 2], want)) return found = "an unknown colour name", false;
-        } else {
-            float c[4] = {0, 0, 0, 0};
-            for (size_t i = 0; i < given; ++i) c[i] = std::stof(w[at + 2 + i]);
-            const bool bytes = c[0] > 1 || c[1] > 1 || c[2] > 1 || c[3] > 1;
-            const float k = bytes ? 255.0f : 1.0f;
-            want = {c[0] / k, c[1] / k, c[2] / k, given == 4 ? c[3] / k : 1.0f};
-        }
-        std::ostringstream s;
-        s << "(" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a << ")";
-        found = s.str();
-        const float tolerance = 0.5f / 255.0f;
-        return std::abs(actual.r - want.r) <= tolerance && std::abs(actual.g - want.g) <= tolerance &&
-               std::abs(actual.b - want.b) <= tolerance && std::abs(actual.a - want.a) <= tolerance;
-    }
-    if (name == "pref") {
-        const int actual = sky::Prefs::getInt(w[at + 1]);
-        found = std::to_string(actual);
-        return actual == static_cast<int>(std::stod(w[at + 2]));
-    }
-    if (name == "log" || name == "no-log") {
-        const bool seen = log_ != nullptr && log_->contains(w[at + 1]);
-        found = seen ? "such a line" : "no such line";
-        return seen == (name == "log");
-    }
-    if (name == "scene") {
-        found = sky::Scenes::get().currentName();
-        return found == w[at + 1];
-    }
-    if (name == "value") {
-        double actual = 0;
-        if (w[at + 1] == "time") actual = engine.time();
-        else if (w[at + 1] == "timescale") actual = engine.timeScale();
-        else if (w[at + 1] == "frame") actual = static_cast<double>(engine.frame());
-        else if (auto it = values().find(w[at + 1]); it != values().end()) actual = it->second();
-        else return found = "no value named " + w[at + 1], false;
-        std::ostringstream s;
-        s << actual;
-        found = s.str();
-        const double want = std::stod(w[at + 3]);
-        const std::string& op = w[at + 2];
-        const double eps = 1e-6 * std::max(1.0, std::abs(want));
-        if (op == "==") return std::abs(actual - want) <= eps;
-        if (op == "!=") return std::abs(actual - want) > eps;
-        if (op == "<") return actual < want;
-        if (op == "<=") return actual <= want + eps;
-        if (op == ">") return actual > want;
-        return actual >= want - eps;
-    }
-    if (name == "url") {
-        const auto& urls = sky::Platform::openedUrls();
-        found = urls.empty() ? "no address" : "\"" + urls.back() + "\"";
-        return std::find(urls.begin(), urls.end(), w[at + 1]) != urls.end();
-    }
-    if (name == "sound") {
-        auto* audio = sky::AudioSystem::find();
-        found = "no such request";
-        if (audio == nullptr) return false;
-        for (const auto& r : audio->requests())
-            if ((r.kind == sky::AudioRequest::Kind::Play || r.kind == sky::AudioRequest::Kind::OneShot) &&
-                r.clip == w[at + 1])
-                return found = "a request", true;
-        return false;
-    }
-    if (name == "ad") {
-        auto* ads = sky::AdMediationManager::current();
-        found = "no such request";
-        if (ads == nullptr) return found = "no ad SDK", false;
-        const bool withParameters = w.size() > at + 2;
-        for (const auto& r : ads->requests()) {
-            if (sky::adRequestKindName(r.kind) != w[at + 1]) continue;
-            if (!withParameters || r.parameters.find(w[at + 2]) != std::string::npos) return found = "a request", true;
-            found = "requests with other parameters (" + r.parameters + ")";
-        }
-        return false;
-    }
-    if (name == "muted" || name == "unmuted") {
-        sky::SceneObject* o = object(w[at + 1]);
-        auto* source = o ? o->get<sky::AudioSource>() : nullptr;
-        if (source == nullptr) return found = o ? "no audio source on it" : "no such object", false;
-        found = source->mute ? "muted" : "unmuted";
-        return source->mute == (name == "muted");
-    }
-    // quit
-    found = sky::Platform::quitRequested() ? "a quit" : "no quit";
-    return sky::Platform::quitRequested();
+std::string Scenario::reference() {
+    std::string out = "| step | what it does |\n|---|---|\n";
+    for (const StepKind& k : stepKinds()) out += "| " + k.usage + " | " + k.does + " |\n";
+    out += "\n| condition | holds when |\n|---|---|\n";
+    for (const CheckKind& k : checkKinds()) out += "| " + k.usage + " | " + k.holds + " |\n";
+    return out;
 }
 
 }  // namespace skyrook

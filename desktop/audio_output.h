@@ -3,8 +3,10 @@
 //
 // Everything runs on the main thread: after each engine frame the frame's length of the mix is
 // rendered by AudioSystem::mix and queued (SDL_QueueAudio); SDL's own thread only plays the queue
-// and never calls the engine. The queue is kept about three frames ahead: silence fills it up when
-// it runs low, and a frame's sound is dropped when the game runs far ahead of the speaker.
+// and never calls the engine. The mixer keeps each sound's place itself, so frames of any length
+// join without a gap or a repeat. The queue is kept about three frames ahead: silence fills it up
+// when it runs low, and when the game runs far ahead of the speaker a frame is not mixed at all
+// (the sounds go on a frame later rather than skip).
 #include <string>
 #include <vector>
 

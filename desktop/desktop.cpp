@@ -228,10 +228,16 @@ void Desktop::draw() {
     glDepthMask(GL_TRUE);
     glClearColor(kBlank.r, kBlank.g, kBlank.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    p.scene->render(engine_.scene(), p.width, p.height);
+    // The UI is gathered first: under an opaque full-screen layer (a menu's background, an ad)
+    // the cameras' pictures would not show, so they are not drawn.
     p.painter->begin(p.width, p.height);
     drawUi(engine_.scene(), *p.painter);
     p.overlay.draw(*p.painter);
+    if (p.painter->coversScreen()) {
+        p.scene->skip();
+    } else {
+        p.scene->render(engine_.scene(), p.width, p.height);
+    }
     if (p.showFrameTime) drawFrameTime();
     p.painter->end();
 }
@@ -307,6 +313,8 @@ bool Desktop::fullScreen() const { return (SDL_GetWindowFlags(parts_->window) & 
 
 void Desktop::setFrameTimeShown(bool on) { parts_->showFrameTime = on; }
 bool Desktop::frameTimeShown() const { return parts_->showFrameTime; }
+SceneRenderer::Counts Desktop::sceneCounts() const { return parts_->scene->lastCounts(); }
+Painter::Counts Desktop::uiCounts() const { return parts_->painter->lastCounts(); }
 int Desktop::width() const { return parts_->width; }
 int Desktop::height() const { return parts_->height; }
 

@@ -2,8 +2,8 @@
 // The desktop front end: a resizable window in which a person plays the engine's game.
 //
 // It presents the engine's state and feeds it input, nothing more: each frame it takes the
-// window's events (input_mapper.h), runs one engine frame, draws the cameras (scene_renderer.h),
-// the UI (ui_renderer.h), the simulated ads (ad_overlay.h) and, with F3, the frame time, then
+// window's events (input_mapper.h), runs one engine frame, draws the cameras (scene_renderer.h;
+// not at all when an opaque UI layer covers the whole window), the UI (ui_renderer.h), the simulated ads (ad_overlay.h) and, with F3, the frame time, then
 // queues the frame's sound (audio_output.h). F11 toggles full screen. The screen size the engine
 // sees (Screen) follows the window's drawable size.
 //
@@ -14,7 +14,9 @@
 #include <string>
 
 #include "desktop/font.h"
+#include "desktop/painter.h"
 #include "desktop/pixels.h"
+#include "desktop/scene_renderer.h"
 #include "engine/core/engine.h"
 
 namespace sky::desktop {
@@ -67,6 +69,10 @@ public:
     bool fullScreen() const;
     void setFrameTimeShown(bool on);
     bool frameTimeShown() const;
+    /// What the last drawn frame drew of the cameras' pictures (all zero when an opaque UI layer
+    /// covered the whole window) and of the UI.
+    SceneRenderer::Counts sceneCounts() const;
+    Painter::Counts uiCounts() const;
     /// The drawable size in pixels, as Screen has it.
     int width() const;
     int height() const;

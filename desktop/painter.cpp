@@ -1,13 +1,20 @@
 #include "desktop/painter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace sky::desktop {
 namespace {
 
-// Shape kinds as the fragment shader reads them.
-constexpr float kGlyph = 0, kPlain = 1, kRounded = 2, kRound = 3, kSprite = 4;
+// Shape kinds as the shape shader reads them.
+constexpr float kRounded = 2, kRound = 3, kSprite = 4;
+// How much of a sprite's rim the shape shader darkens, in pixels inward from its edge.
+constexpr float kSpriteRim = 2;
+// Later opaque rectangles checked for covering an earlier piece; the biggest ones come first in a
+// UI (backgrounds, panels), so a few are enough and the check stays cheap.
+constexpr size_t kMaxOccluders = 16;
+constexpr float kMinOccluderArea = 32 * 32;
 
 const char* kVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
@@ -17,39 +24,59 @@ layout(location = 3) in vec2 aLocal;
 layout(location = 4) in vec2 aHalf;
 layout(location = 5) in vec2 aShape;
 uniform vec2 uScreen;
-out vec2 vUv;
 out vec4 vColor;
+#ifdef SHAPE
 out vec2 vLocal;
 out vec2 vHalf;
 out vec2 vShape;
+#endif
+#ifdef GLYPH
+out vec2 vUv;
+#endif
 void main() {
-    vUv = aUv;
     vColor = aColor;
+#ifdef SHAPE
     vLocal = aLocal;
     vHalf = aHalf;
     vShape = aShape;
+#endif
+#ifdef GLYPH
+    vUv = aUv;
+#endif
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-const char* kFragment = R"(#version 300 es
+const char* kFlatFragment = R"(#version 300 es
 precision mediump float;
+in vec4 vColor;
+out vec4 outColor;
+void main() { outColor = vColor; }
+)";
+
+const char* kGlyphFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
 in vec2 vUv;
+uniform sampler2D uAtlas;
+out vec4 outColor;
+void main() { outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
+)";
+
+const char* kShapeFragment = R"(#version 300 es
+precision mediump float;
 in vec4 vColor;
 in vec2 vLocal;
 in vec2 vHalf;
 in vec2 vShape;
-uniform sampler2D uAtlas;
 out vec4 outColor;
 void main() {
     vec4 c = vColor;
     float kind = vShape.x;
-    if (kind < 0.5) {
-        c.a *= texture(uAtlas, vUv).r;
-    } else if (kind > 2.5 && kind < 3.5) {
+    if (kind < 3.5 && kind > 2.5) {
         float d = (length(vLocal / max(vHalf, vec2(0.5))) - 1.0) * min(vHalf.x, vHalf.y);
         c.a *= clamp(0.5 - d, 0.0, 1.0);
-    } else if (kind > 1.5) {
+    } else {
         // Signed distance to the rounded rectangle, in pixels; a pixel-wide soft edge.
         float r = min(vShape.y, min(vHalf.x, vHalf.y));
         vec2 q = abs(vLocal) - (vHalf - r);
@@ -64,14 +91,28 @@ void main() {
 }
 )";
 
+std::string withDefine(const char* source, const char* define) {
+    std::string s = source;
+    const size_t lineEnd = s.find('\n') + 1;  // after the #version line
+    return s.insert(lineEnd, std::string("#define ") + define + "\n");
+}
+
 float kindOf(Shape shape) {
     switch (shape) {
-        case Shape::Plain: return kPlain;
         case Shape::Rounded: return kRounded;
         case Shape::Round: return kRound;
         case Shape::Sprite: return kSprite;
+        case Shape::Plain: break;
     }
-    return kPlain;
+    return 0;
+}
+
+Color scaled(Color c, float by) { return {c.r * by, c.g * by, c.b * by, c.a}; }
+
+// How far in from its edges a rounded or sprite rectangle's look is its plain colour.
+float rimOf(Shape shape, float radius, Vec2 half) {
+    const float r = std::clamp(radius, 0.0f, std::min(half.x, half.y));
+    return std::ceil((shape == Shape::Sprite ? std::max(r, kSpriteRim) : r) + 1);
 }
 
 }  // namespace
@@ -80,12 +121,18 @@ Painter::~Painter() {
     glDeleteTextures(1, &atlas_);
     glDeleteBuffers(1, &buffer_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
+    glDeleteProgram(flatProgram_);
+    glDeleteProgram(shapeProgram_);
+    glDeleteProgram(glyphProgram_);
 }
 
 bool Painter::init(std::string& error) {
-    program_ = buildProgram("UI", kVertex, kFragment, error);
-    if (program_ == 0) return false;
+    flatProgram_ = buildProgram("UI flat", kVertex, kFlatFragment, error);
+    if (flatProgram_ != 0)
+        shapeProgram_ = buildProgram("UI shape", withDefine(kVertex, "SHAPE").c_str(), kShapeFragment, error);
+    if (shapeProgram_ != 0)
+        glyphProgram_ = buildProgram("UI text", withDefine(kVertex, "GLYPH").c_str(), kGlyphFragment, error);
+    if (glyphProgram_ == 0) return false;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &buffer_);
@@ -127,14 +174,89 @@ float Painter::textWidth(const std::string& text, int pixelSize) {
     return font_.lineWidth(text, pixelSize);
 }
 
-void Painter::addQuad(Vec2 min, Vec2 max, Vec2 uvAtMin, Vec2 uvAtMax, Color color, Vec2 centre, Vec2 half,
-                      Vec2 shape) {
-    const auto corner = [&](float x, float y, float u, float v) {
+Painter::Box Painter::drawnBox(const RectItem& r) {
+    return {r.min, {r.min.x + r.size.x * r.fill, r.min.y + r.size.y}};
+}
+
+std::optional<Painter::Box> Painter::opaqueBox(const RectItem& r) {
+    if (r.color.a < 1 || r.shape == Shape::Round) return std::nullopt;
+    Box box = drawnBox(r);
+    if (r.shape != Shape::Plain) {
+        const float rim = rimOf(r.shape, r.radius, r.size * 0.5f);
+        box = {r.min + rim, {std::min(box.max.x, r.min.x + r.size.x - rim), r.min.y + r.size.y - rim}};
+    }
+    if (box.min.x >= box.max.x || box.min.y >= box.max.y) return std::nullopt;
+    return box;
+}
+
+bool Painter::coversScreen() const {
+    const Box screen{{0, 0}, {static_cast<float>(width_), static_cast<float>(height_)}};
+    for (const auto& item : items_)
+        if (const auto* r = std::get_if<RectItem>(&item))
+            if (const auto box = opaqueBox(*r); box && box->contains(screen)) return true;
+    return false;
+}
+
+void Painter::addQuad(Program program, bool blended, Box box, Vec2 uvAtMin, Vec2 uvAtMax, Color bottom, Color top,
+                      Vec2 centre, Vec2 half, Vec2 shape) {
+    const auto corner = [&](float x, float y, float u, float v, Color color) {
         return Vertex{{x, y}, {u, v}, color, Vec2{x, y} - centre, half, shape};
     };
-    const Vertex a = corner(min.x, min.y, uvAtMin.x, uvAtMin.y), b = corner(max.x, min.y, uvAtMax.x, uvAtMin.y),
-                 c = corner(max.x, max.y, uvAtMax.x, uvAtMax.y), d = corner(min.x, max.y, uvAtMin.x, uvAtMax.y);
+    const Vec2 lo = box.min, hi = box.max;
+    const Vertex a = corner(lo.x, lo.y, uvAtMin.x, uvAtMin.y, bottom), b = corner(hi.x, lo.y, uvAtMax.x, uvAtMin.y, bottom),
+                 c = corner(hi.x, hi.y, uvAtMax.x, uvAtMax.y, top), d = corner(lo.x, hi.y, uvAtMin.x, uvAtMax.y, top);
+    const auto first = static_cast<GLint>(vertices_.size());
     vertices_.insert(vertices_.end(), {a, b, c, a, c, d});
+    if (!runs_.empty() && runs_.back().program == program && runs_.back().blended == blended) {
+        runs_.back().count += 6;
+    } else {
+        runs_.push_back({program, blended, first, 6});
+    }
+}
+
+void Painter::addRect(const RectItem& r) {
+    const Vec2 half = r.size * 0.5f, centre = r.min + half;
+    const Box drawn = drawnBox(r);
+    const bool translucent = r.color.a < 1;
+    if (r.shape == Shape::Plain) {
+        addQuad(Program::Flat, translucent, drawn, {}, {}, r.color, r.color, centre, half, {});
+        return;
+    }
+    const Vec2 shape{kindOf(r.shape), r.radius};
+    const float rim = rimOf(r.shape, r.radius, half);
+    if (r.shape == Shape::Round || 2 * rim >= std::min(r.size.x, r.size.y)) {
+        addQuad(Program::Shape, true, drawn, {}, {}, r.color, r.color, centre, half, shape);
+        return;
+    }
+    // The rim all round in the shape shader, the inside flat: for a sprite its light from the top
+    // is linear in height, which the flat shader's colour interpolation gives exactly.
+    const Vec2 lo = r.min, hi = r.min + r.size;
+    const auto clipped = [&](Box b) {
+        b.max.x = std::min(b.max.x, drawn.max.x);
+        return b;
+    };
+    const Box rims[] = {{lo, {hi.x, lo.y + rim}},
+                        {{lo.x, hi.y - rim}, hi},
+                        {{lo.x, lo.y + rim}, {lo.x + rim, hi.y - rim}},
+                        {{hi.x - rim, lo.y + rim}, {hi.x, hi.y - rim}}};
+    for (const Box& b : rims)
+        if (const Box c = clipped(b); c.min.x < c.max.x)
+            addQuad(Program::Shape, true, c, {}, {}, r.color, r.color, centre, half, shape);
+    const Box inside = clipped({lo + rim, hi - rim});
+    if (inside.min.x >= inside.max.x) return;
+    const auto lightAt = [&](float y) {
+        return r.shape == Shape::Sprite ? scaled(r.color, 0.9f + 0.1f * (y - centre.y) / std::max(half.y, 1.0f)) : r.color;
+    };
+    addQuad(Program::Flat, translucent, inside, {}, {}, lightAt(inside.min.y), lightAt(inside.max.y), centre, half, {});
+}
+
+GLuint Painter::programOf(Program p) const {
+    switch (p) {
+        case Program::Shape: return shapeProgram_;
+        case Program::Glyph: return glyphProgram_;
+        case Program::Flat: break;
+    }
+    return flatProgram_;
 }
 
 void Painter::end() {
@@ -143,17 +265,54 @@ void Painter::end() {
         if (const auto* t = std::get_if<TextItem>(&item)) sizes.insert(t->pixelSize);
     font_.prepare(sizes);
 
-    vertices_.clear();
-    for (const auto& item : items_) {
-        if (const auto* r = std::get_if<RectItem>(&item)) {
-            const Vec2 half = r->size * 0.5f, centre = r->min + half;
-            const Vec2 max{r->min.x + r->size.x * r->fill, r->min.y + r->size.y};
-            addQuad(r->min, max, {0, 0}, {0, 0}, r->color, centre, half, {kindOf(r->shape), r->radius});
-        } else {
-            const auto& t = std::get<TextItem>(item);
-            for (const GlyphQuad& g : font_.layout(t.text, t.pixelSize, t.size, t.alignment))
-                addQuad(t.min + g.min, t.min + g.max, g.uvAtMin, g.uvAtMax, t.color, {0, 0}, {0, 0}, {kGlyph, 0});
+    // Each item's glyphs and the box it paints into.
+    std::vector<std::vector<GlyphQuad>> glyphs(items_.size());
+    std::vector<Box> boxes(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (const auto* r = std::get_if<RectItem>(&items_[i])) {
+            boxes[i] = drawnBox(*r);
+            continue;
         }
+        const auto& t = std::get<TextItem>(items_[i]);
+        glyphs[i] = font_.layout(t.text, t.pixelSize, t.size, t.alignment);
+        Box b{Vec2(1e30f), Vec2(-1e30f)};
+        for (const GlyphQuad& g : glyphs[i]) {
+            b.min = glm::min(b.min, t.min + g.min);
+            b.max = glm::max(b.max, t.min + g.max);
+        }
+        boxes[i] = b;
+    }
+
+    // From the top down: an item that a later opaque rectangle covers is not drawn.
+    std::vector<bool> covered(items_.size(), false);
+    std::vector<Box> occluders;
+    for (size_t i = items_.size(); i-- > 0;) {
+        covered[i] = std::any_of(occluders.begin(), occluders.end(), [&](const Box& o) { return o.contains(boxes[i]); });
+        const auto* r = std::get_if<RectItem>(&items_[i]);
+        if (covered[i] || r == nullptr || occluders.size() >= kMaxOccluders) continue;
+        if (const auto box = opaqueBox(*r)) {
+            const Vec2 size = box->max - box->min;
+            if (size.x * size.y >= kMinOccluderArea) occluders.push_back(*box);
+        }
+    }
+
+    counts_ = {};
+    vertices_.clear();
+    runs_.clear();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (covered[i]) {
+            ++counts_.covered;
+            continue;
+        }
+        ++counts_.drawn;
+        if (const auto* r = std::get_if<RectItem>(&items_[i])) {
+            addRect(*r);
+            continue;
+        }
+        const auto& t = std::get<TextItem>(items_[i]);
+        for (const GlyphQuad& g : glyphs[i])
+            addQuad(Program::Glyph, true, {t.min + g.min, t.min + g.max}, g.uvAtMin, g.uvAtMax, t.color, t.color, {}, {},
+                    {});
     }
     if (vertices_.empty()) return;
 
@@ -166,17 +325,26 @@ void Painter::end() {
     glViewport(0, 0, width_, height_);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(uniform(program_, "uScreen"), static_cast<float>(width_), static_cast<float>(height_));
-    glUniform1i(uniform(program_, "uAtlas"), 0);
+    for (GLuint program : {flatProgram_, shapeProgram_, glyphProgram_}) {
+        glUseProgram(program);
+        glUniform2f(uniform(program, "uScreen"), static_cast<float>(width_), static_cast<float>(height_));
+    }
+    glUseProgram(glyphProgram_);
+    glUniform1i(uniform(glyphProgram_, "uAtlas"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                  GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+    for (const Run& run : runs_) {
+        glUseProgram(programOf(run.program));
+        run.blended ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        ++counts_.draws;
+        if (run.blended) ++counts_.blendedDraws;
+    }
+    glDisable(GL_BLEND);
     glBindVertexArray(0);
 }
 

@@ -39,6 +39,8 @@ public:
     bool init(std::string& error);
     /// Draws the cameras of `scene` into the current framebuffer of `width` x `height` pixels.
     void render(const Scene& scene, int width, int height);
+    /// Draws nothing this frame (the UI covers the window); the counts read zero.
+    void skip() { counts_ = {}; }
 
     /// Meshes, lines and cameras drawn in the last render (frame-time overlay).
     struct Counts {

@@ -3,6 +3,7 @@
 #include "engine/core/schema.h"
 #include "engine/runtime.h"
 #include "game/ads/ads.h"
+#include "game/city/city.h"
 #include "game/frontend/frontend.h"
 #include "game/frontend/map.h"
 #include "game/frontend/menu.h"
@@ -35,6 +36,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registerMapComponents(registry);
     registerMenuComponents(registry);
     registerAdsGameComponents(registry);
+    registerCityComponents(registry);
 }
 
 void installGame(sky::Engine& engine, const GameRuntimeOptions& options) {

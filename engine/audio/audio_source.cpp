@@ -28,10 +28,13 @@ void AudioSource::play() {
     if (!request(AudioRequest::Kind::Play, clip.get(), volume)) return;
     playing_ = clip != nullptr;
     position_ = 0;
+    AudioSystem::get().startVoice(*this, clip, true, 1);
 }
 
 void AudioSource::stop() {
-    AudioSystem::get().record({AudioRequest::Kind::Stop, object().path(), "", 0});
+    AudioSystem& system = AudioSystem::get();
+    system.record({AudioRequest::Kind::Stop, object().path(), "", 0});
+    system.fadeOut(*this, false);
     playing_ = false;
     position_ = 0;
     oneShots_.clear();
@@ -39,7 +42,9 @@ void AudioSource::stop() {
 
 void AudioSource::playOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (!request(AudioRequest::Kind::OneShot, oneShot.get(), volumeScale) || !oneShot) return;
-    oneShots_.push_back({std::move(oneShot), 0, std::max(0.0f, volumeScale)});
+    const float scale = std::max(0.0f, volumeScale);
+    AudioSystem::get().startVoice(*this, oneShot, false, scale);
+    oneShots_.push_back({std::move(oneShot), 0});
 }
 
 void AudioSource::setClip(std::shared_ptr<const AudioClip> newClip) {
@@ -47,6 +52,7 @@ void AudioSource::setClip(std::shared_ptr<const AudioClip> newClip) {
     clip = std::move(newClip);
     playing_ = false;
     position_ = 0;
+    if (AudioSystem* system = AudioSystem::find()) system->fadeOut(*this, true);
 }
 
 void AudioSource::setVolume(float newVolume) {
@@ -61,7 +67,10 @@ void AudioSource::setMute(bool on) {
 
 void AudioSource::advance(double realSeconds) {
     // Code may clear the `clip` field itself while it plays; that ends the sound.
-    if (playing_ && !clip) playing_ = false;
+    if (playing_ && !clip) {
+        playing_ = false;
+        if (AudioSystem* system = AudioSystem::find()) system->fadeOut(*this, true);
+    }
     if (playing_) {
         position_ += realSeconds;
         const double length = clip->duration();
@@ -74,8 +83,8 @@ void AudioSource::advance(double realSeconds) {
             }
         }
     }
-    for (Voice& v : oneShots_) v.position += realSeconds;
-    std::erase_if(oneShots_, [](const Voice& v) { return v.position >= v.clip->duration(); });
+    for (OneShot& s : oneShots_) s.position += realSeconds;
+    std::erase_if(oneShots_, [](const OneShot& s) { return s.position >= s.clip->duration(); });
 }
 
 void AudioSource::onEnable() { AudioSystem::get().attach(*this); }

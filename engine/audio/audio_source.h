@@ -2,6 +2,9 @@
 // A sound source on a scene object: one main clip (music, a jingle) and any number of one-shot
 // overlays on top of it. Playback time is real time, unscaled by the game's time scale; a clip
 // that does not loop stops by itself at its end. Hiding or disabling the source silences it.
+// What the source reports (isPlaying, time, oneShotsPlaying) is its logical clock; the sound
+// itself is the AudioSystem mixer's, which plays every clip from its first sample and fades
+// stops, swaps and volume changes.
 #include <memory>
 #include <vector>
 
@@ -23,7 +26,7 @@ public:
 
     /// Starts the main clip from its beginning (again, when it is playing already).
     void play();
-    /// Stops the main clip and every one-shot.
+    /// Stops the main clip and every one-shot (the sound fades out over a few milliseconds).
     void stop();
     /// Plays `oneShot` once over whatever plays, at volume × `volumeScale`; the main clip goes on.
     void playOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1);
@@ -47,12 +50,9 @@ public:
     void onStart() override;
 
 private:
-    friend class AudioSystem;
-
-    struct Voice {
+    struct OneShot {
         std::shared_ptr<const AudioClip> clip;
         double position = 0;  // seconds
-        float scale = 1;
     };
 
     /// Records the request; false (with a warning) when this source cannot sound now.
@@ -60,7 +60,7 @@ private:
 
     bool playing_ = false;
     double position_ = 0;
-    std::vector<Voice> oneShots_;
+    std::vector<OneShot> oneShots_;
 };
 
 }  // namespace sky

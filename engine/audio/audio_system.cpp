@@ -37,6 +37,14 @@ void AudioSystem::onAnimate(float) {
     // A source may stop or disable another while we walk; walk a copy of the list.
     for (AudioSource* s : std::vector<AudioSource*>(sources_))
         if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) s->advance(real);
+    for (Voice& v : voices_) {
+        v.age += real;
+        if (v.fading) v.fadingFor += real;
+        const bool loops = v.main && v.source != nullptr && v.source->loop;
+        if (!loops && v.age > v.clip->duration() + staleSeconds) v.fading = true;
+    }
+    // Nobody heard these fade: nothing is lost by dropping them.
+    std::erase_if(voices_, [](const Voice& v) { return v.fadingFor > staleSeconds; });
 }
 
 void AudioSystem::onSceneUnload(Scene&) { rendered_.clear(); }
@@ -45,7 +53,12 @@ void AudioSystem::attach(AudioSource& source) {
     if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
 }
 
-void AudioSystem::detach(AudioSource& source) { std::erase(sources_, &source); }
+void AudioSystem::detach(AudioSource& source) {
+    std::erase(sources_, &source);
+    fadeOut(source, false);
+    for (Voice& v : voices_)
+        if (v.source == &source) v.source = nullptr;
+}
 
 void AudioSystem::record(AudioRequest request) {
     if (requests_.size() >= 2 * kKeptRequests)
@@ -53,36 +66,66 @@ void AudioSystem::record(AudioRequest request) {
     requests_.push_back(std::move(request));
 }
 
-const std::vector<float>& AudioSystem::samples(const std::shared_ptr<const AudioClip>& clip, int sampleRate) {
+void AudioSystem::startVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool main, float scale) {
+    if (main) fadeOut(source, true);
+    if (clip) voices_.push_back({&source, std::move(clip), main, scale, nullptr});
+}
+
+void AudioSystem::fadeOut(const AudioSource& source, bool mainOnly) {
+    for (Voice& v : voices_)
+        if (v.source == &source && (v.main || !mainOnly)) v.fading = true;
+    // A voice that fades before it was ever mixed was never heard: it simply goes.
+    std::erase_if(voices_, [](const Voice& v) { return v.fading && !v.mixed; });
+}
+
+AudioSystem::Samples AudioSystem::samples(const std::shared_ptr<const AudioClip>& clip, int sampleRate) {
     auto [it, added] = rendered_.try_emplace({clip.get(), sampleRate});
-    if (added) it->second = {clip, clip->render(sampleRate)};
-    return it->second.samples;
+    if (added) it->second = {clip, std::make_shared<const std::vector<float>>(clip->render(sampleRate))};
+    return it->second.second;
+}
+
+bool AudioSystem::mixVoice(Voice& v, float* out, int frames, int sampleRate, float master) {
+    if (v.sampleRate != sampleRate) {
+        if (v.sampleRate > 0) v.at = v.at * sampleRate / v.sampleRate;
+        v.samples = samples(v.clip, sampleRate);
+        v.sampleRate = sampleRate;
+    }
+    const std::vector<float>& s = *v.samples;
+    const auto n = static_cast<long long>(s.size());
+    const AudioSource* source = v.source;
+    const float target =
+        v.fading || source == nullptr || source->mute ? 0.0f : std::max(0.0f, source->volume) * v.scale * master;
+    const bool loops = v.main && source != nullptr && source->loop;
+    if (!v.mixed) {
+        v.mixed = true;
+        v.gain = v.target = target;
+    } else if (target != v.target) {
+        v.target = target;
+        v.rampLeft = std::max(1, static_cast<int>(fadeSeconds * static_cast<float>(sampleRate)));
+        v.step = (target - v.gain) / static_cast<float>(v.rampLeft);
+    }
+    for (int i = 0; i < frames; ++i) {
+        if (v.at >= n) {
+            if (!loops || n == 0) return false;
+            v.at = 0;
+        }
+        if (v.rampLeft > 0) {
+            v.gain = --v.rampLeft == 0 ? v.target : v.gain + v.step;
+        } else if (v.fading) {
+            return false;  // faded all the way down
+        }
+        out[i] += s[static_cast<size_t>(v.at++)] * v.gain;
+    }
+    return !(v.fading && v.rampLeft == 0);
 }
 
 void AudioSystem::mix(float* out, int frames, int sampleRate) {
-    if (frames <= 0) return;
+    if (frames <= 0 || sampleRate <= 0) return;
     std::fill(out, out + frames, 0.0f);
     const float master = AudioListener::volume();
-    auto add = [&](const std::shared_ptr<const AudioClip>& clip, double position, float gain, bool looping) {
-        if (!clip || gain <= 0) return;
-        const std::vector<float>& s = samples(clip, sampleRate);
-        if (s.empty()) return;
-        const auto n = static_cast<long long>(s.size());
-        const long long start = std::llround(position * sampleRate);
-        for (long long i = 0; i < frames; ++i) {
-            long long at = start + i;
-            if (looping) at %= n;
-            if (at >= n) break;
-            out[i] += s[static_cast<size_t>(at)] * gain;
-        }
-    };
-    for (const AudioSource* source : sources_) {
-        if (source->mute) continue;
-        const float gain = source->volume * master;
-        if (source->playing_) add(source->clip, source->position_, gain, source->loop);
-        for (const auto& shot : source->oneShots_) add(shot.clip, shot.position, gain * shot.scale, false);
-    }
-    for (int i = 0; i < frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (Voice& v : voices_) v.ended = !mixVoice(v, out, frames, sampleRate, master);
+    std::erase_if(voices_, [](const Voice& v) { return v.ended; });
+    for (int i = 0; i < frames; ++i) out[i] = limiter_.process(out[i] * headroom, sampleRate);
 }
 
 }  // namespace sky

@@ -1,10 +1,20 @@
 #pragma once
-// The audio layer: every enabled AudioSource, their playback clocks, the mix for the desktop's
-// audio device, and a record of what the game asked of the audio layer (for tests and scripts).
+// The audio layer: every enabled AudioSource, their logical clocks, the mixer that turns what
+// plays into the desktop's sound, and a record of what the game asked of the audio layer (for
+// tests and scripts).
 //
 // Add it to the engine before the first scene loads: `engine.addModule<AudioSystem>()`. Sources
 // enabled on an engine without one log an error. Playback runs in real time: the time scale does
 // not slow sounds down, so a paused game still hears its music and its clips still end.
+//
+// Two clocks, on purpose. A source's logical time (`AudioSource::time`, `isPlaying`) moves with
+// the frame's real time and is what the game reads. The mixer keeps its own voice for every
+// sound started (main clip or one-shot) with a sample counter that begins at the clip's first
+// sample and moves on by exactly the samples each mix writes, so frame times that vary never skip
+// or repeat samples. The mix is summed with `headroom`, then kept under full scale by a
+// SoftLimiter. Stops, clip swaps, hidden or destroyed sources (a scene unload) and changes of
+// volume, mute or master volume ramp over `fadeSeconds` instead of cutting; a new voice starts at
+// its full gain, since every clip fades itself in.
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +22,7 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/soft_limiter.h"
 #include "engine/core/engine.h"
 
 namespace sky {
@@ -31,21 +42,31 @@ const char* audioRequestKindName(AudioRequest::Kind kind);
 
 class AudioSystem : public Module {
 public:
+    /// Gain of the sum before the limiter: room for several loud sounds at once.
+    static constexpr float headroom = 0.5f;
+    /// Length of the ramp of a stop, a swap or a change of volume.
+    static constexpr float fadeSeconds = 0.008f;
+    /// A voice whose sound should have ended this long ago, with nobody mixing it (a headless
+    /// run, or a speaker far behind), fades out.
+    static constexpr double staleSeconds = 0.5;
+
     /// The audio system of the current engine; throws MissingReference when it has none.
     static AudioSystem& get();
     /// The audio system of the current engine, or nullptr (also when no engine runs).
     static AudioSystem* find();
 
-    /// Advances every enabled source by the frame's real (unscaled) time.
+    /// Advances every enabled source's logical clock by the frame's real (unscaled) time.
     void onAnimate(float dt) override;
-    /// Drops the rendered clips of the old scene.
+    /// Drops the rendered clips kept for the old scene; voices still fading keep theirs.
     void onSceneUnload(Scene& scene) override;
 
-    /// Fills `out` with `frames` mono samples of everything playing now: main clips and one-shots,
-    /// each at source volume (times the one-shot's scale), silent when muted, times the master
-    /// volume; the sum is clamped to -1..1. Reads from each sound's current position and does not
-    /// advance it: call it on the main thread once a frame for that frame's length of samples.
+    /// Fills `out` with the next `frames` mono samples of every voice, each at its source's
+    /// volume (times the one-shot's scale), silent when muted, times the master volume and the
+    /// headroom, through the limiter; then moves every voice on by `frames` samples. Call it on
+    /// the main thread, once a frame, for that frame's length of samples.
     void mix(float* out, int frames, int sampleRate);
+    /// Voices the mixer holds (sounding, or fading out).
+    int voices() const { return static_cast<int>(voices_.size()); }
 
     /// Requests in the order they were made. Only the latest 4,096 or more are kept.
     const std::vector<AudioRequest>& requests() const { return requests_; }
@@ -58,18 +79,41 @@ public:
     void attach(AudioSource& source);
     void detach(AudioSource& source);
     void record(AudioRequest request);
+    /// A new voice of `clip` on `source` from its first sample; a new main voice fades out the
+    /// source's previous one.
+    void startVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool main, float scale);
+    /// Fades out the source's main voice, or all of its voices.
+    void fadeOut(const AudioSource& source, bool mainOnly);
 
 private:
-    /// The clip's samples at `sampleRate`, rendered on first use (transient reference).
-    const std::vector<float>& samples(const std::shared_ptr<const AudioClip>& clip, int sampleRate);
-
-    struct Rendered {
-        std::shared_ptr<const AudioClip> clip;  // keeps the key's clip alive while cached
-        std::vector<float> samples;
+    using Samples = std::shared_ptr<const std::vector<float>>;
+    struct Voice {
+        const AudioSource* source;  // null once the source is gone
+        std::shared_ptr<const AudioClip> clip;
+        bool main;
+        float scale;
+        Samples samples;   // rendered on the first mix
+        int sampleRate = 0;
+        long long at = 0;  // next sample to mix
+        bool fading = false;
+        bool mixed = false;        // gain has been set by a mix
+        bool ended = false;
+        float gain = 0, target = 0, step = 0;
+        int rampLeft = 0;
+        double age = 0;            // real seconds since it started, by the logical clock
+        double fadingFor = 0;      // real seconds since it began to fade
     };
+
+    /// The clip's samples at `sampleRate`, rendered on first use.
+    Samples samples(const std::shared_ptr<const AudioClip>& clip, int sampleRate);
+    /// Adds the voice's next `frames` samples into `out`; false when the voice has ended.
+    bool mixVoice(Voice& voice, float* out, int frames, int sampleRate, float master);
+
     std::vector<AudioSource*> sources_;
     std::vector<AudioRequest> requests_;
-    std::map<std::pair<const AudioClip*, int>, Rendered> rendered_;
+    std::vector<Voice> voices_;
+    SoftLimiter limiter_;
+    std::map<std::pair<const AudioClip*, int>, std::pair<std::shared_ptr<const AudioClip>, Samples>> rendered_;
 };
 
 }  // namespace sky

@@ -89,6 +89,17 @@ void Engine::forEachActive(const char* hook, void (Component::*fn)()) {
     }
 }
 
+void Engine::startNewlyActive() {
+    auto& comps = scene_->components();
+    const size_t n = comps.size();
+    for (size_t i = 0; i < n && i < comps.size(); ++i) {
+        Component& c = *comps[i];
+        if (!c.active_ || c.started_ || c.destroyed()) continue;
+        c.started_ = true;
+        guard(c, "onStart", [&] { c.onStart(); });
+    }
+}
+
 void Engine::tick(float realSeconds) {
     if (!(realSeconds >= 0)) realSeconds = 0;  // also catches NaN
     ++frame_;
@@ -97,20 +108,13 @@ void Engine::tick(float realSeconds) {
     delta_ = std::min(realSeconds, Time::maxFrame) * timeScale_;
     time_ += delta_;
 
-    // 1. input and UI pointer dispatch
-    for (auto& m : modules_) guard("input", [&] { m->onInput(); });
+    // 1. first frame of every newly active component, before any input can reach it (a panel
+    // shown by a routine last frame sets itself up before a tap lands on it)
+    startNewlyActive();
 
-    // 2. first frame of every newly active component
-    {
-        auto& comps = scene_->components();
-        const size_t n = comps.size();
-        for (size_t i = 0; i < n && i < comps.size(); ++i) {
-            Component& c = *comps[i];
-            if (!c.active_ || c.started_ || c.destroyed()) continue;
-            c.started_ = true;
-            guard(c, "onStart", [&] { c.onStart(); });
-        }
-    }
+    // 2. input and UI pointer dispatch, then the first frame of what the input made active
+    for (auto& m : modules_) guard("input", [&] { m->onInput(); });
+    startNewlyActive();
 
     // 3. physics in whole fixed steps of game time
     physicsBacklog_ += delta_;

@@ -2,8 +2,10 @@
 // The engine: one current scene, its modules and the frame.
 //
 // One frame (`tick(seconds)`), in this order:
-//   1. input: every module's onInput (keys and pointers, then UI pointer dispatch);
-//   2. onStart for every active component that has not started;
+//   1. onStart for every active component that has not started, so that no input reaches a
+//      component before it has set itself up;
+//   2. input: every module's onInput (keys and pointers, then UI pointer dispatch); then onStart
+//      for the components that the input made active;
 //   3. physics: scaled time accumulates; for each whole step of Time::fixedStep game seconds:
 //      onPhysicsStep on every active component, then every module's onPhysicsStep (the
 //      simulation step itself, then trigger and contact hooks: begin, stay, end);
@@ -147,6 +149,8 @@ private:
     };
 
     void forEachActive(const char* hook, void (Component::*fn)());
+    /// onStart for every active component that has not started yet.
+    void startNewlyActive();
     void runRoutines();
     void step(RoutineSlot& slot);
     void reapRoutines();

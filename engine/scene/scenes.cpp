@@ -170,6 +170,13 @@ std::shared_ptr<SceneLoad> Scenes::loadInBackground(const std::string& name) {
     }
     Pending& pending = request(SwitchKind::Background, name, file);
     pending.work = std::make_shared<BackgroundPlan>();
+    if (simulatedTime_) {
+        // Frames follow simulated time only: the file is read now, and the switch comes at the end
+        // of this frame on every run, however busy the machine is.
+        pending.work->plan = planSceneFile(contentDir_, file, [load = pending.load](float p) { load->progress_ = p; });
+        pending.work->ready = true;
+        return pending.load;
+    }
     // The worker only reads files and the (settled) component registry; it logs nothing.
     pending.worker = std::thread([work = pending.work, load = pending.load, dir = contentDir_, file] {
         work->plan = planSceneFile(dir, file, [&load](float p) { load->progress_ = p; });
@@ -199,7 +206,7 @@ void Scenes::finish(std::unique_ptr<Pending> pending) {
             scene = buildScene(engine, planSceneFile(contentDir_, pending->file), name, errors);
             break;
         case SwitchKind::Background:
-            pending->worker.join();
+            if (pending->worker.joinable()) pending->worker.join();
             scene = buildScene(engine, pending->work->plan, name, errors);
             break;
         case SwitchKind::Built:

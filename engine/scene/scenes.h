@@ -64,8 +64,14 @@ public:
     /// Replaces the current scene at the end of this frame; the file is read then.
     void load(const std::string& name);
     /// Reads and checks the file on a worker thread while frames keep running; the new scene is
-    /// built and switched to at the end of the frame in which the worker is done.
+    /// built and switched to at the end of the frame in which the worker is done. With simulated
+    /// time the file is read at once instead, and the switch comes at the end of this frame.
     std::shared_ptr<SceneLoad> loadInBackground(const std::string& name);
+    /// Frames step by a fixed, simulated time (headless runs, --frame-time): nothing may depend on
+    /// wall time or thread timing, so background loads do their work on the main thread and
+    /// switch at a frame that is the same on every run. Off by default.
+    void setSimulatedTime(bool on) { simulatedTime_ = on; }
+    bool simulatedTime() const { return simulatedTime_; }
 
     /// Name of the running scene (empty before the first load). Valid until the next switch.
     const std::string& currentName() const;
@@ -98,6 +104,7 @@ private:
     bool insideFrame() const;
     long long framesEnded_ = 0;
     bool activating_ = false;
+    bool simulatedTime_ = false;
 };
 
 /// Plans and builds every listed scene without running any of them (a content check for tests

@@ -219,7 +219,13 @@ bool UiSystem::click(SceneObject& object) {
     return true;
 }
 
-bool UiSystem::drag(SceneObject& object, Vec2 canvasDelta, int steps) {
+bool UiSystem::drag(SceneObject& object, Vec2 canvasDelta, int steps) { return gesture(object, canvasDelta, steps, true); }
+
+bool UiSystem::holdDrag(SceneObject& object, Vec2 canvasDelta, int steps) {
+    return gesture(object, canvasDelta, steps, false);
+}
+
+bool UiSystem::gesture(SceneObject& object, Vec2 canvasDelta, int steps, bool lift) {
     Vec2 centre;
     if (!centreOf(object, "drag", centre)) return false;
     if (steps < 1) {
@@ -231,8 +237,30 @@ bool UiSystem::drag(SceneObject& object, Vec2 canvasDelta, int steps) {
     std::deque<std::vector<Feed>> frames;
     for (int k = 1; k <= steps; ++k)
         frames.push_back({{PointerAction::Move, id, centre + canvasDelta * (static_cast<float>(k) / steps)}});
-    frames.push_back({{PointerAction::Up, id, centre + canvasDelta}});
+    if (lift)
+        frames.push_back({{PointerAction::Up, id, centre + canvasDelta}});
+    else
+        held_.push_back({id, Ref<SceneObject>(object)});
     gestures_.push_back(std::move(frames));
+    return true;
+}
+
+bool UiSystem::pressAt(Vec2 canvasPoint) {
+    const int id = nextScriptedId_++;
+    feed({PointerAction::Down, id, canvasPoint});
+    held_.push_back({id, Ref<SceneObject>()});
+    return true;
+}
+
+bool UiSystem::releaseAt(Vec2 canvasPoint) {
+    if (held_.empty()) {
+        lastError_ = "no scripted pointer is down";
+        return false;
+    }
+    const int id = held_.back().id;
+    held_.pop_back();
+    feed({PointerAction::Move, id, canvasPoint});
+    feed({PointerAction::Up, id, canvasPoint});
     return true;
 }
 

@@ -59,6 +59,12 @@ public:
     /// Down at the centre, then one move per frame for `steps` frames that together add up to
     /// `canvasDelta`, then up at the end point: steps + 2 frames in all.
     bool drag(SceneObject& object, Vec2 canvasDelta, int steps);
+    /// As drag, but the pointer stays down at the end point (steps + 1 frames) until release().
+    bool holdDrag(SceneObject& object, Vec2 canvasDelta, int steps);
+    /// A new pointer goes down at a canvas point and stays down until releaseAt() or release().
+    bool pressAt(Vec2 canvasPoint);
+    /// Lifts the pointer pressed last at a canvas point (a move there and up, in one frame).
+    bool releaseAt(Vec2 canvasPoint);
     const std::string& lastError() const { return lastError_; }
 
 private:
@@ -84,6 +90,8 @@ private:
     static void deliver(SceneObject* target, PointerEventKind kind, const PointerEvent& e);
     /// The centre of a pressable object's rect; false with lastError() set when there is none.
     bool centreOf(SceneObject& object, const char* verb, Vec2& centre);
+    /// Down at the centre and `steps` moves, then up at the end point when `lift`, else held.
+    bool gesture(SceneObject& object, Vec2 canvasDelta, int steps, bool lift);
     void feed(const Feed& f);
 
     Input& input_;

@@ -29,16 +29,11 @@ constexpr int kRateUsShowing = 2;  // stored "rateus" value at which completions
 constexpr float kMoreTimeSeconds = 60;
 constexpr int kEnergyHealth = 300;
 
-GameManager& registry() { return *GameManager::_Instence; }
 
-/// Shows the loading overlay if it is hidden and hides it if shown; the registry may lack one.
-void flipLoadingOverlay() {
-    if (auto* loading = registry().loading_UI.tryGet()) loading->setShown(!loading->shownSelf());
-}
 
 /// Leaves the level's screen for the result panel.
 void showResultPanel() {
-    GameManager& gm = registry();
+    GameManager& gm = GameManager::get();
     gm.player_UI->hide();
     gm.gameOver_UI->show();
     gm.heroAction_Button->hide();
@@ -67,7 +62,7 @@ void GameOverScript::describe(sky::Schema<GameOverScript>& s) {
 }
 
 void GameOverScript::LevelComplete() {
-    GameManager& gm = registry();
+    GameManager& gm = GameManager::get();
     sky::Time::setScale(kBehindPanelScale);
     gm.arrow_UI->hide();
     GameConstants::levelComplete = true;
@@ -102,7 +97,7 @@ void GameOverScript::LevelComplete() {
 }
 
 void GameOverScript::LevelFailed() {
-    GameManager& gm = registry();
+    GameManager& gm = GameManager::get();
     GameConstants::levelFailed = true;
     GameConstants::isGameOver = true;
     gm.arrow_UI->hide();
@@ -125,8 +120,8 @@ void GameOverScript::ChangeTitle() {
 void GameOverScript::NextButton_OnClick() {
     sky::Time::setScale(1);
     GameConstants::ResetAllStatic2();
-    flipLoadingOverlay();
-    registry().gameOver_UI->hide();
+    GameManager::get().flipLoadingOverlay();
+    GameManager::get().gameOver_UI->hide();
     start(loadSceneAfterWait("GamePlay"));
 }
 
@@ -134,16 +129,16 @@ void GameOverScript::RestartButton_OnClick() {
     sky::Time::setScale(1);
     if (GameConstants::levelComplete) GameConstants::levelNo -= 1;  // undo the advance: same level again
     GameConstants::ResetAllStatic2();
-    registry().gameOver_UI->hide();
-    flipLoadingOverlay();
+    GameManager::get().gameOver_UI->hide();
+    GameManager::get().flipLoadingOverlay();
     start(loadSceneAfterWait("GamePlay"));
 }
 
 void GameOverScript::MainMenuButton_OnClick() {
     sky::Time::setScale(1);
     GameConstants::ResetAllStatic();
-    flipLoadingOverlay();
-    registry().gameOver_UI->hide();
+    GameManager::get().flipLoadingOverlay();
+    GameManager::get().gameOver_UI->hide();
     AdManager::ShowBanner();
     AdManager::Load_Interstitial(AdManager::interstitial_MM);
     start(loadSceneAfterWait("MainMenu"));
@@ -156,12 +151,12 @@ sky::Routine GameOverScript::loadSceneAfterWait(std::string scene) {
 
 void GameOverScript::RateUs_Yes() {
     GameUtilities::rateUsLink();
-    registry().rateUs_UI->hide();
+    GameManager::get().rateUs_UI->hide();
     sky::Prefs::setInt(SaveKeys::rateus, kRateUsShowing);
 }
 
 void GameOverScript::RateUs_No() {
-    registry().rateUs_UI->hide();
+    GameManager::get().rateUs_UI->hide();
     sky::Prefs::setInt(SaveKeys::rateus, 1);
 }
 
@@ -170,19 +165,22 @@ void GameOverScript::FailChecker() {
         LevelFailed();
         return;
     }
+    offerOpen_ = true;
     sky::Time::setScale(kOfferScale);
-    registry().reviveDialog_UI->show();
-    registry().player_UI->hide();
+    GameManager::get().reviveDialog_UI->show();
+    GameManager::get().player_UI->hide();
 }
 
 void GameOverScript::RV_Yes() {
+    offerOpen_ = false;
     awaitingVideo_ = true;
     AdManager::Show_RewardedVideo();
-    registry().reviveDialog_UI->hide();
+    GameManager::get().reviveDialog_UI->hide();
 }
 
 void GameOverScript::RV_No() {
-    registry().reviveDialog_UI->hide();
+    offerOpen_ = false;
+    GameManager::get().reviveDialog_UI->hide();
     sky::Time::setScale(1);
     LevelFailed();
 }
@@ -190,15 +188,15 @@ void GameOverScript::RV_No() {
 void GameOverScript::GetMoreTime() {
     awaitingVideo_ = false;
     isRewardedLoaded = false;
-    registry().timer->startTimer(kMoreTimeSeconds);
-    registry().player_UI->show();
+    GameManager::get().timer->startTimer(kMoreTimeSeconds);
+    GameManager::get().player_UI->show();
     sky::Time::setScale(1);
 }
 
 void GameOverScript::GetEnergy() {
-    registry()._vTPController->health().AddHealth(kEnergyHealth);
+    GameManager::get()._vTPController->health().AddHealth(kEnergyHealth);
     GameConstants::videoIsLoaded = false;
-    registry().player_UI->show();
+    GameManager::get().player_UI->show();
     sky::Time::setScale(1);
 }
 

@@ -49,12 +49,16 @@ public:
     void RewardedVideoNotShown();
     /// Energy reward: 300 more health for the hero (capped at its maximum), HUD back, time scale 1.
     void GetEnergy();
+    /// The time-up offer is open, or accepted and its video not shown yet: the level is frozen.
+    bool timeUpOfferOpen() const { return offerOpen_ || awaitingVideo_; }
 
     static void describe(sky::Schema<GameOverScript>& s);
 
 private:
     /// The player accepted the time-up offer and the video has not been shown yet.
     bool awaitingVideo_ = false;
+    /// The time-up offer dialog is open.
+    bool offerOpen_ = false;
 
     /// Waits 2 s of game time, then loads `scene` in the background.
     sky::Routine loadSceneAfterWait(std::string scene);

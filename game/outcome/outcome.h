@@ -7,7 +7,7 @@ class ComponentRegistry;
 
 namespace skyrook {
 
-/// Registers "Countdown" and "GameOverScript".
+/// Registers "Countdown", "GameOverScript", "SliderArrow" and "ItemBonus".
 void registerOutcomeComponents(sky::ComponentRegistry& registry);
 
 }  // namespace skyrook

@@ -3,7 +3,6 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "game/play/game_play_script.h"
-#include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 
 namespace skyrook {
@@ -11,9 +10,10 @@ namespace skyrook {
 void FinishPoint::onTriggerBegin(sky::Collider& other) {
     sky::SceneObject& arrival = other.object();
     if (!arrival.compareTag("car")) return;
-    if (!GameConstants::levelComplete) {
+    GamePlayScript& play = *GameManager::_Instence->_gamePlayScript;
+    if (play.countsHits()) {
         sky::Log::info("hit");
-        GameManager::_Instence->_gamePlayScript->Hit_Increament();
+        play.Hit_Increament();
     }
     arrival.setTag("Untagged");
 }

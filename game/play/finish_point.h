@@ -1,7 +1,7 @@
 #pragma once
 // A level's finish point: a trigger volume where "car"-tagged objects are counted towards the
 // level's target. Each object counts once: it leaves untagged ("Untagged"). Arrivals after the
-// level has been completed are untagged without counting.
+// level is over, frozen behind the time-up offer or being left are untagged without counting.
 #include "engine/core/schema.h"
 
 namespace skyrook {

@@ -23,7 +23,6 @@
 namespace skyrook {
 namespace {
 
-GameManager& registry() { return *GameManager::_Instence; }
 
 constexpr float pausedTimeScale = 0.001f;
 constexpr size_t trailsSwitched = 4;
@@ -57,9 +56,9 @@ void GamePlayScript::LevelSetting() {
     if (!level) return;
     levelEntry(LevelsObject, *level, "LevelsObject").show();
     objective_Text->text = LevelConstants::levelObjective[*level];
-    registry().IntelligentDistance->targetDestination = &levelEntry(levelEnemies, *level, "levelEnemies");
+    GameManager::get().IntelligentDistance->targetDestination = &levelEntry(levelEnemies, *level, "levelEnemies");
     const int cash = sky::Prefs::getInt(SaveKeys::cash);
-    registry().cash_Text->text = "$" + std::to_string(cash);
+    GameManager::get().cash_Text->text = "$" + std::to_string(cash);
     totalCashInPocket = cash;
     day_Text->text = "Day " + std::to_string(currentLevel_No);
 }
@@ -68,30 +67,30 @@ void GamePlayScript::SpawnPlayer() {
     const auto level = LevelConstants::index(currentLevel_No, "spawn point");
     if (!level) return;
     sky::SceneObject& spawn = levelEntry(LevelSpawnPoint, *level, "LevelSpawnPoint");
-    sky::SceneObject& hero = registry()._tpsPlayerContoller->object();
+    sky::SceneObject& hero = GameManager::get()._tpsPlayerContoller->object();
     hero.setPosition(spawn.position());
     hero.setEulerAngles(spawn.eulerAngles());
     // A hero who dies comes back here too.
-    if (sky::HeroController* controller = registry()._vTPController.tryGet())
+    if (sky::HeroController* controller = GameManager::get()._vTPController.tryGet())
         controller->spawnPoint = spawn;
 }
 
 void GamePlayScript::PlayerAwake() {
-    registry().player_UI->hide();
+    GameManager::get().player_UI->hide();
     wakeUp_Animation->play();
     start(ChangeCameraDistance_ToWakeUp());
 }
 
 sky::Routine GamePlayScript::ChangeCameraDistance_ToWakeUp() {
     co_await sky::wait(4.0f);
-    registry().pause_Button->show();
+    GameManager::get().pause_Button->show();
     objective_Dialog->show();
 }
 
 void GamePlayScript::OkButton_OnClick() {
     objective_Dialog->hide();
     GameConstants::isGameStarted = true;
-    registry().player_UI->show();
+    GameManager::get().player_UI->show();
 }
 
 void GamePlayScript::Objective_Button_OnClick() {
@@ -99,14 +98,22 @@ void GamePlayScript::Objective_Button_OnClick() {
     if (!level) return;
     ok = true;
     sky::Time::setScale(1);
-    registry().player_UI->hide();
+    GameManager::get().player_UI->hide();
     objective_Dialog->show();
     objective_Text->text = LevelConstants::levelObjective[*level];
 }
 
+bool GamePlayScript::countsHits() const {
+    if (leavingLevel_ || GameConstants::levelComplete || GameConstants::levelFailed || GameConstants::isGameOver)
+        return false;
+    const GameOverScript* results = GameManager::get()._gameOverScript.tryGet();
+    return results == nullptr || !results->timeUpOfferOpen();
+}
+
 void GamePlayScript::Hit_Increament() {
-    // A level completes once: arrivals after the completing hit do not count.
-    if (GameConstants::levelComplete) return;
+    // A level completes once, and a level that is over, frozen behind the time-up offer or being
+    // left counts nothing.
+    if (!countsHits()) return;
     const auto level = LevelConstants::index(GameConstants::levelNo, "finish-point target");
     if (!level) return;
     ++hitCount;
@@ -119,15 +126,17 @@ void GamePlayScript::Hit_Increament() {
 
 sky::Routine GamePlayScript::Levelcompletedelay() {
     co_await sky::wait(2.0f);
-    registry()._gameOverScript->LevelComplete();
+    // Left by restart or the main menu meanwhile: the level is gone and completes nothing.
+    if (leavingLevel_) co_return;
+    GameManager::get()._gameOverScript->LevelComplete();
 }
 
 // ---- pause, resume, restart, quit and wanted stars ----
 
 void GamePlayScript::PauseButton_OnClick() {
     AdManager::Show_interstitial(AdManager::interstitial_GO);
-    registry().arrow_UI->hide();
-    registry().pauseDialog_UI->show();
+    GameManager::get().arrow_UI->hide();
+    GameManager::get().pauseDialog_UI->show();
     sky::Time::setScale(pausedTimeScale);
     GameConstants::isGamePause = true;
     pauseHint->hide();
@@ -135,8 +144,8 @@ void GamePlayScript::PauseButton_OnClick() {
 
 void GamePlayScript::ResumeButton_OnClick() {
     AdManager::Load_Interstitial(AdManager::interstitial_GO);
-    registry().arrow_UI->show();
-    registry().pauseDialog_UI->hide();
+    GameManager::get().arrow_UI->show();
+    GameManager::get().pauseDialog_UI->hide();
     sky::Time::setScale(1);
     GameConstants::isGamePause = false;
     if (sky::Prefs::getInt(SaveKeys::playerfirsttime, 0) == 0) inventroyHint->show();
@@ -144,18 +153,22 @@ void GamePlayScript::ResumeButton_OnClick() {
 
 void GamePlayScript::FinishTotorial() {
     inventroyHint->hide();
-    registry().player_UI->show();
+    GameManager::get().player_UI->show();
     sky::Prefs::setInt(SaveKeys::playerfirsttime, 1);
 }
 
 void GamePlayScript::RestartButton_OnClick() {
+    leavingLevel_ = true;
     GameConstants::ResetAllStatic2();
     hideHudAndFlipLoadingScreen();
     showLoadingScreenFor("GamePlay");
 }
 
 void GamePlayScript::MainMenuButton_OnClick() {
+    leavingLevel_ = true;
     GameConstants::ResetAllStatic();
+    // The level is over: its clock must not run out behind the loading screen.
+    GameConstants::isGameStarted = false;
     hideHudAndFlipLoadingScreen();
     AdManager::ShowBanner();
     AdManager::Load_Interstitial(AdManager::interstitial_MM);
@@ -163,16 +176,15 @@ void GamePlayScript::MainMenuButton_OnClick() {
 }
 
 void GamePlayScript::hideHudAndFlipLoadingScreen() {
-    registry().player_UI->hide();
-    // Flipping and then showing restarts the loading sequence of an overlay that was already shown.
-    if (sky::SceneObject* loading = registry().loading_UI.tryGet()) loading->setShown(!loading->shownSelf());
+    GameManager::get().player_UI->hide();
+    GameManager::get().flipLoadingOverlay();
 }
 
 void GamePlayScript::showLoadingScreenFor(const char* scene) {
     sky::Time::setScale(1);
-    registry()._loadingScript->SceneName = scene;
-    registry().loading_UI->show();
-    registry().arrow_UI->hide();
+    GameManager::get()._loadingScript->SceneName = scene;
+    GameManager::get().loading_UI->show();
+    GameManager::get().arrow_UI->hide();
 }
 
 void GamePlayScript::Yes_ExitButton_OnClick() { sky::Platform::quit(); }
@@ -196,18 +208,18 @@ void GamePlayScript::FlyingButton_Onclick() {
     if (trail.size() < trailsSwitched)
         throw sky::MissingReference("trail has " + std::to_string(trail.size()) + " entries, the flight toggle switches " +
                                     std::to_string(trailsSwitched));
-    sky::HeroController& hero = *registry()._vTPController;
+    sky::HeroController& hero = *GameManager::get()._vTPController;
     hero.isFlying = !hero.isFlying;
     if (hero.isFlying) {
         for (size_t i = 0; i < trailsSwitched; ++i) trail[i]->show();
         hero.rigidBody().setUseGravity(false);
-        registry().playerControls->hide();
-        registry().flyingControls->show();
+        GameManager::get().playerControls->hide();
+        GameManager::get().flyingControls->show();
     } else {
         // Gravity stays off: the motor's ground check pulls the hero down again.
         for (size_t i = 0; i < trailsSwitched; ++i) trail[i]->hide();
-        registry().playerControls->show();
-        registry().flyingControls->hide();
+        GameManager::get().playerControls->show();
+        GameManager::get().flyingControls->hide();
     }
 }
 
@@ -244,26 +256,31 @@ void GamePlayScript::ResetFlyVariables() {
     flyDown = false;
 }
 
+// The pushes are held frame by frame, so each acts for its frame's game time: the velocity change
+// of an acceleration a held for a frame of dt is a * dt, the impulse of a force F is F * dt. Pushes
+// of many frames then add up to what they would over the same game time in any number of steps,
+// and a paused level (time scale 0.001) stands nearly still whatever the player holds.
+
 void GamePlayScript::FlyUpwards() {
-    sky::HeroController& hero = *registry()._vTPController;
-    hero.rigidBody().addForce({0, hero.walkSpeed, 0}, sky::ForceMode::Acceleration);
+    sky::HeroController& hero = *GameManager::get()._vTPController;
+    hero.rigidBody().addForce(sky::Vec3{0, hero.walkSpeed, 0} * sky::Time::delta(), sky::ForceMode::VelocityChange);
 }
 
 void GamePlayScript::FlyDownwards() {
-    sky::HeroController& hero = *registry()._vTPController;
-    hero.rigidBody().addForce({0, -hero.walkSpeed, 0}, sky::ForceMode::Acceleration);
+    sky::HeroController& hero = *GameManager::get()._vTPController;
+    hero.rigidBody().addForce(sky::Vec3{0, -hero.walkSpeed, 0} * sky::Time::delta(), sky::ForceMode::VelocityChange);
 }
 
 void GamePlayScript::Flyfast() {
-    sky::RigidBody& body = registry()._vTPController->rigidBody();
-    body.addForce(body.object().transformDirection({0, 0, flyfastForce}), sky::ForceMode::Force);
+    sky::RigidBody& body = GameManager::get()._vTPController->rigidBody();
+    body.addForce(body.object().transformDirection({0, 0, flyfastForce}) * sky::Time::delta(), sky::ForceMode::Impulse);
     sky::Log::info("fastfly");
 }
 
 // ---- power and dish buttons ----
 
 void GamePlayScript::magic1() {
-    registry()._vTPSAnimator->setBool("leser", true);
+    GameManager::get()._vTPSAnimator->setBool("leser", true);
     start(magic1_delay());
 }
 
@@ -273,7 +290,7 @@ sky::Routine GamePlayScript::magic1_delay() {
 }
 
 void GamePlayScript::magic1Up() {
-    registry()._vTPSAnimator->setBool("leser", false);
+    GameManager::get()._vTPSAnimator->setBool("leser", false);
     leser->hide();
     start(magic1_delayUp());
 }
@@ -285,35 +302,35 @@ sky::Routine GamePlayScript::magic1_delayUp() {
 }
 
 void GamePlayScript::magic2() {
-    registry()._vTPSAnimator->setBool("magic2", true);
+    GameManager::get()._vTPSAnimator->setBool("magic2", true);
     start(magic2_delay());
 }
 
 sky::Routine GamePlayScript::magic2_delay() {
     co_await sky::wait(magic2Seconds);
-    registry()._vTPSAnimator->setBool("magic2", false);
+    GameManager::get()._vTPSAnimator->setBool("magic2", false);
 }
 
 void GamePlayScript::magic3() {
-    registry()._vTPSAnimator->setBool("magic3", true);
+    GameManager::get()._vTPSAnimator->setBool("magic3", true);
     start(magic3_delay());
 }
 
 sky::Routine GamePlayScript::magic3_delay() {
     co_await sky::wait(magic3Seconds);
-    registry()._vTPSAnimator->setBool("magic3", false);
+    GameManager::get()._vTPSAnimator->setBool("magic3", false);
 }
 
-void GamePlayScript::DishLeserDown() { registry().currentDish->leser->show(); }
+void GamePlayScript::DishLeserDown() { GameManager::get().currentDish->leser->show(); }
 
-void GamePlayScript::DishLeserUp() { registry().currentDish->leser->hide(); }
+void GamePlayScript::DishLeserUp() { GameManager::get().currentDish->leser->hide(); }
 
-void GamePlayScript::DishLeftRight(float value) { registry().currentDish->waterhoze_movment_leftright(value); }
+void GamePlayScript::DishLeftRight(float value) { GameManager::get().currentDish->waterhoze_movment_leftright(value); }
 
-void GamePlayScript::DishUpDown(float value) { registry().currentDish->waterhoze_movment_updown(value); }
+void GamePlayScript::DishUpDown(float value) { GameManager::get().currentDish->waterhoze_movment_updown(value); }
 
 void GamePlayScript::DishBackButton() {
-    GameManager& r = registry();
+    GameManager& r = GameManager::get();
     r.currentDish->dishCamera->hide();
     r.tpsCamera->show();
     r.dishUI->hide();

@@ -85,14 +85,19 @@ public:
     /// One finish-point hit; the hit that reaches the level's target completes the level and,
     /// 2 s of game time later, opens the level-complete screen. Hits after that are ignored.
     void Hit_Increament();
+    /// A finish-point hit would count now: the level is neither over, nor frozen behind the
+    /// time-up offer, nor being left by restart or the main menu.
+    bool countsHits() const;
 
     /// Freezes the level at time scale 0.001 behind the gameplay interstitial and the pause dialog.
     void PauseButton_OnClick();
     void ResumeButton_OnClick();
     void FinishTotorial();
-    /// Replays the level through the loading screen; the level number stays.
+    /// Replays the level through the loading screen; the level number stays. A completion still
+    /// waiting its 2 s is dropped.
     void RestartButton_OnClick();
-    /// Leaves for the main menu through the loading screen; the level number becomes 0.
+    /// Leaves for the main menu through the loading screen; the level number becomes 0 and the
+    /// level stops (not started). A completion still waiting its 2 s is dropped.
     void MainMenuButton_OnClick();
     void Yes_ExitButton_OnClick();
     /// Shows the next wanted star; nothing once all are shown.
@@ -112,11 +117,13 @@ public:
     void OnPointerdown_flyfast();
     void OnPointerUp_flyfast();
     void ResetFlyVariables();
-    /// Climb at the motor's walk speed in metres per second², whatever the mass.
+    /// Climb at the motor's walk speed in metres per second², whatever the mass, for this frame's
+    /// game time.
     void FlyUpwards();
-    /// Dive at the motor's walk speed in metres per second², whatever the mass.
+    /// Dive at the motor's walk speed in metres per second², whatever the mass, for this frame's
+    /// game time.
     void FlyDownwards();
-    /// 50000 newtons straight ahead of the hero's body, for the next physics step.
+    /// 50000 newtons straight ahead of the hero's body, for this frame's game time.
     void Flyfast();
 
     /// The laser power: the "leser" animation at once, the beam 0.5 s later.
@@ -155,6 +162,8 @@ private:
     // main menu's ad calls.
     void hideHudAndFlipLoadingScreen();
     void showLoadingScreenFor(const char* scene);
+
+    bool leavingLevel_ = false;  // restart or main menu was chosen; the scene is on its way out
 };
 
 }  // namespace skyrook

@@ -9,7 +9,6 @@
 namespace skyrook {
 namespace {
 
-GameManager& registry() { return *GameManager::_Instence; }
 
 constexpr float switchDelaySeconds = 3.0f;
 
@@ -29,7 +28,7 @@ void DishController::DishCameraDelayCall() { start(DishCameraDelay()); }
 
 sky::Routine DishController::DishCameraDelay() {
     co_await sky::wait(switchDelaySeconds);
-    GameManager& r = registry();
+    GameManager& r = GameManager::get();
     // The dish current now, which a later laser contact may have changed since the call.
     r.currentDish->dishCamera->show();
     sky::SceneObject& gameplayCamera = *r.tpsCamera;

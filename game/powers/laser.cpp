@@ -1,6 +1,7 @@
 #include "game/powers/laser.h"
 
 #include "engine/animation/animator.h"
+#include "engine/core/time.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/line_renderer.h"
@@ -56,8 +57,9 @@ void Laser::strike(sky::SceneObject& struck) {
     if (sky::AIController* ai = struck.get<sky::AIController>()) ai->health().ChangeHealth(0);
     if (struck.compareTag("car")) {
         sky::RigidBody& body = required<sky::RigidBody>(struck, "RigidBody to shove");
-        body.addForce(-struck.forward() * carPush, sky::ForceMode::Impulse);
-        body.addForce(-struck.up() * carPush, sky::ForceMode::Impulse);
+        const float push = carPush * sky::Time::delta() / carPushFrame;
+        body.addForce(-struck.forward() * push, sky::ForceMode::Impulse);
+        body.addForce(-struck.up() * push, sky::ForceMode::Impulse);
     }
     if (struck.compareTag("dish") && cameraMounted()) takeOverDish(struck);
 }

@@ -25,7 +25,10 @@ namespace skyrook {
 class Laser : public sky::Component {
 public:
     static constexpr float reach = 5000;  // units drawn when the beam meets nothing
-    static constexpr float carPush = 40;  // newton-seconds of each impulse on a car
+    static constexpr float carPush = 40;  // newton-seconds of each impulse on a car, per frame of 1/60 s
+    /// The game time that one push of carPush stands for; a frame pushes in proportion to its own
+    /// game time, so a paused level's cars stand nearly still under the beam.
+    static constexpr float carPushFrame = 1.0f / 60;
 
     sky::Ref<sky::LineRenderer> lr;          // found on this object at start
     sky::Ref<sky::SceneObject> cameraRotation;  // the aim target of the arm

@@ -14,7 +14,6 @@
 namespace skyrook {
 namespace {
 
-GameManager& registry() { return *GameManager::_Instence; }
 
 // How long the camera holds each of the six laser shots, seconds of game time.
 constexpr float laserShotSeconds[] = {1, 2, 3, 3, 3, 2};
@@ -23,7 +22,7 @@ constexpr float laserShotSeconds[] = {1, 2, 3, 3, 3, 2};
 
 void CutScene::onStart() {
     cutSceneCamera->object().show();
-    GameManager& r = registry();
+    GameManager& r = GameManager::get();
     r.player_UI->hide();
     r.tpsCamera->hide();
     r.arrow_UI->hide();
@@ -56,13 +55,13 @@ void CutScene::lookAtViewpoint(size_t index) {
 void CutScene::lookAtLevelEnemy() {
     const auto level = LevelConstants::index(GameConstants::levelNo, "enemy position for the intro");
     if (!level) return;
-    const auto& positions = registry()._gamePlayScript->EnemiesPostion;
+    const auto& positions = GameManager::get()._gamePlayScript->EnemiesPostion;
     if (sky::SceneObject* enemy = entry(positions, static_cast<size_t>(*level), "EnemiesPostion"))
         cutSceneCamera->currentView = enemy;
 }
 
 void CutScene::handOver() {
-    GameManager& r = registry();
+    GameManager& r = GameManager::get();
     GamePlayScript& play = *r._gamePlayScript;
     play.InitialValues();
     r.player_UI->show();

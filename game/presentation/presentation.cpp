@@ -2,13 +2,21 @@
 
 #include "engine/core/schema.h"
 #include "game/presentation/cut_scene.h"
+#include "game/presentation/garbage_item_container.h"
+#include "game/presentation/garbage_items_ui.h"
+#include "game/presentation/hand_animation.h"
 #include "game/presentation/tps_player_controller.h"
+#include "game/presentation/word_by_word_script.h"
 
 namespace skyrook {
 
 void registerPresentationComponents(sky::ComponentRegistry& registry) {
     registry.add<TpsPlayerController>("TpsPlayerController");
     registry.add<CutScene>("CutScene");
+    registry.add<WordByWordScript>("WordByWordScript");
+    registry.add<HandAnimation>("HandAnimation");
+    registry.add<GarbageItems_UI>("GarbageItems_UI");
+    registry.add<GarbageItemContainer>("GarbageItemContainer");
 }
 
 }  // namespace skyrook

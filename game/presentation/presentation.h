@@ -1,5 +1,6 @@
 #pragma once
-// In-level presentation: the hero's extras and the intro cut scene.
+// In-level presentation: the hero's extras, the intro cut scene, typewriter text, the tutorial hand
+// and the collected-items panel.
 
 namespace sky {
 class ComponentRegistry;
@@ -7,7 +8,8 @@ class ComponentRegistry;
 
 namespace skyrook {
 
-/// Registers "TpsPlayerController" and "CutScene"; doing it again changes nothing.
+/// Registers "TpsPlayerController", "CutScene", "WordByWordScript", "HandAnimation",
+/// "GarbageItems_UI" and "GarbageItemContainer"; doing it again changes nothing.
 void registerPresentationComponents(sky::ComponentRegistry& registry);
 
 }  // namespace skyrook

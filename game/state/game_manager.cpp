@@ -2,6 +2,7 @@
 
 #include "engine/animation/animator.h"
 #include "engine/ui/graphics.h"
+#include "game/city/police_container.h"
 #include "game/frontend/loading_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/outcome/countdown.h"
@@ -9,6 +10,7 @@
 #include "game/play/game_play_script.h"
 #include "game/powers/dish_controller.h"
 #include "game/powers/intelligent_distance_calculator.h"
+#include "game/presentation/garbage_items_ui.h"
 #include "game/presentation/tps_player_controller.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/hero_hud.h"
@@ -20,6 +22,10 @@ void GameManager::onCreate() {
     // A registry destroyed with an earlier scene reads as empty, so the new scene's one takes over;
     // a second registry in the same scene leaves the first in charge.
     if (!_Instence) _Instence = this;
+}
+
+void GameManager::flipLoadingOverlay() {
+    if (sky::SceneObject* loading = loading_UI.tryGet()) loading->setShown(!loading->shownSelf());
 }
 
 void GameManager::describe(sky::Schema<GameManager>& s) {
@@ -36,6 +42,8 @@ void GameManager::describe(sky::Schema<GameManager>& s) {
         .field("_soundManager", &GameManager::_soundManager)
         .field("IntelligentDistance", &GameManager::IntelligentDistance)
         .field("timer", &GameManager::timer)
+        .field("_policeContainerScript", &GameManager::_policeContainerScript)
+        .field("_garbageItemUIScript", &GameManager::_garbageItemUIScript)
         .field("garabageCollector_UI", &GameManager::garabageCollector_UI)
         .field("player_UI", &GameManager::player_UI)
         .field("gamePlay_UI", &GameManager::gamePlay_UI)

@@ -27,6 +27,8 @@ class SoundMangerScript;
 class TpsPlayerController;
 class IntelligentDistanceCalculator;
 class DishController;
+class PoliceContainer;
+class GarbageItems_UI;
 
 class GameManager : public sky::Component {
 public:
@@ -47,6 +49,8 @@ public:
     sky::Ref<SoundMangerScript> _soundManager;
     sky::Ref<IntelligentDistanceCalculator> IntelligentDistance;
     sky::Ref<Countdown> timer;
+    sky::Ref<PoliceContainer> _policeContainerScript;
+    sky::Ref<GarbageItems_UI> _garbageItemUIScript;
     sky::Ref<sky::SceneObject> garabageCollector_UI;
     sky::Ref<sky::SceneObject> player_UI;
     sky::Ref<sky::SceneObject> gamePlay_UI;
@@ -73,6 +77,15 @@ public:
     sky::Ref<sky::SceneObject> GO_Next_Button;
     sky::Ref<sky::Text> cash_Text;
     sky::Ref<sky::Text> time_Text;
+
+    /// The registry of the current gameplay scene; throws MissingReference (caught and logged by
+    /// the engine at the hook or binding that asked) when there is none.
+    static GameManager& get() { return *_Instence; }
+
+    /// Shows the loading overlay if it is hidden and hides it if shown: flipping an overlay that
+    /// is already shown and then showing it restarts its loading sequence. Without an overlay in
+    /// the registry, nothing happens.
+    void flipLoadingOverlay();
 
     /// Claims `_Instence` unless a live registry already holds it.
     void onCreate() override;

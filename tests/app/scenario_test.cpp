@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/schema.h"
+#include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scenes.h"
 #include "game/game_runtime.h"
+#include "kits/ads/ad_sdk.h"
 #include "tests/support/game_fixture.h"
 
 using namespace skyrook;
@@ -23,23 +28,38 @@ struct ScenarioProbe : sky::Component {
         sky::Log::info("going on");
         sky::Scenes::get().load("Other");
     }
-    static void describe(sky::Schema<ScenarioProbe>& s) { s.field("panel", &ScenarioProbe::panel).op("Go", &ScenarioProbe::Go); }
+    void Ask() {
+        sky::Log::info("asked");
+        sky::AdSdk::requestInterstitial("unit-a", "", "");
+        sky::Platform::openUrl("https://example.org/help");
+    }
+    void Show() { sky::AdSdk::showInterstitial("unit-a"); }
+    static void describe(sky::Schema<ScenarioProbe>& s) {
+        s.field("panel", &ScenarioProbe::panel).op("Go", &ScenarioProbe::Go).op("Ask", &ScenarioProbe::Ask).op("Show", &ScenarioProbe::Show);
+    }
 };
 
 struct ScenarioTest : GameStateTest {
-    sky::Engine engine;
-    void SetUp() override {
+    std::unique_ptr<sky::Engine> engine;
+    void SetUp() override { fresh(); }
+    void TearDown() override {
+        engine.reset();
+        GameStateTest::TearDown();
+    }
+    // A new game on the fixture's menu, as a new process would start it.
+    void fresh() {
+        engine.reset();
         GameStateTest::SetUp();
-        auto& registry = sky::ComponentRegistry::global();
-        if (registry.find("ScenarioProbe") == nullptr) registry.add<ScenarioProbe>("ScenarioProbe");
-        installGame(engine, {std::string(SKYROOK_SOURCE_DIR) + "/tests/app/fixtures/content", ""});
+        sky::ComponentRegistry::global().add<ScenarioProbe>("ScenarioProbe");
+        engine = std::make_unique<sky::Engine>();
+        installGame(*engine, {std::string(SKYROOK_SOURCE_DIR) + "/tests/app/fixtures/content", ""});
         ASSERT_TRUE(sky::Scenes::get().openFirst());
     }
     std::string run(const std::string& script) {
         std::string error;
         auto scenario = Scenario::parse("play.scn", script, error);
         if (!scenario) return "parse: " + error;
-        return scenario->run(engine, {}) ? "passed" : scenario->failure();
+        return scenario->run(*engine, {}) ? "passed" : scenario->failure();
     }
 };
 
@@ -79,12 +99,151 @@ TEST_F(ScenarioTest, AFailedExpectationNamesItsLineWhatWasExpectedAndWhatWasFoun
 TEST_F(ScenarioTest, MalformedLinesAreRejectedBeforeAnythingRuns) {
     struct Case { const char* script; const char* error; };
     const Case cases[] = {
-        {"frames 2\njump Canvas\n", "parse: play.scn:2: unknown step 'jump'"},
-        {"frames many\n", "parse: play.scn:1: frames needs a number of at least 0, found many"},
+        {"frames 2\njump Canvas\n", "parse: play.scn:2: unknown step 'jump' (the steps: frames wait press release click "
+                                     "press-at release-at drag hold-drag hold let-go tap axis place rotate push set "
+                                     "set-pref clear-pref ad-behaviour open mark repeat together until expect end)"},
+        {"frames many\n", "parse: play.scn:1: frames needs a whole number from 0 to 1000000000, found many"},
         {"expect text Canvas/Panel/Title\n", "parse: play.scn:1: 'text' takes 2 words, found 1"},
         {"expect value time ~ 3\n", "parse: play.scn:1: value needs one of == != < <= > >=, found ~"},
         {"expect text A \"open\n", "parse: play.scn:1: a text in double quotes is not closed"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.script), c.error);
     EXPECT_EQ(sky::Scenes::get().currentName(), "Menu");
+}
+
+// Each step and check of the language: a script that passes, one that fails with the line's
+// expected and found, and a malformed use that is rejected before anything runs.
+TEST_F(ScenarioTest, EveryStepHasAPassingAFailingAndAMalformedUse) {
+    struct Case { const char* what; const char* script; const char* result; };
+    const Case cases[] = {
+        // transforms
+        {"position", "expect position Box 1 2 3\nplace Box 4 5 6\nexpect position Box 4 5.005 6\n", "passed"},
+        {"position", "expect position Box 1 2 3.5\n", "play.scn:1: expected position Box 1 2 3.5, found (1, 2, 3)"},
+        {"position", "expect position Box 1 2 3 0.6\n", "passed"},
+        {"position", "expect position Box 1 2\n", "parse: play.scn:1: 'position' takes 4 to 5 words, found 3"},
+        {"rotation", "rotate Box 0 90 0\nexpect rotation Box 0 90 0\nexpect rotation Box 0 450 0\n", "passed"},
+        {"rotation", "rotate Box 0 90 0\nexpect rotation Box 0 80 0 2\n",
+         "play.scn:2: expected rotation Box 0 80 0 2, found (0, 90, 0)"},
+        {"rotate", "rotate Box 0 1e39 0\n", "parse: play.scn:1: rotate needs a number from -1000000 to 1000000, found 1e39"},
+        {"value of a position", "place Box 7 0 0\nexpect value Box.x == 7\nexpect value Box.z < 1\n", "passed"},
+        {"value of a position", "expect value Box.y > 2\n", "play.scn:1: expected value Box.y > 2, found 2"},
+        {"value of a position", "expect value Nothing.x == 0\n", "play.scn:1: expected value Nothing.x == 0, found no value named Nothing.x"},
+        // saved values
+        {"set-pref", "set-pref visits 41\nexpect pref visits 41\nclick Canvas/Go\nexpect pref visits 42\n", "passed"},
+        {"clear-pref", "set-pref visits 3\nclear-pref visits\nexpect pref visits absent\nexpect pref visits 0\n", "passed"},
+        {"pref absent", "set-pref visits 0\nexpect pref visits absent\n", "play.scn:2: expected pref visits absent, found 0"},
+        {"set-pref", "set-pref visits 2147483648\n",
+         "parse: play.scn:1: set-pref needs a whole number from -2147483648 to 2147483647, found 2147483648"},
+        {"clear-pref", "clear-pref visits 3\n", "parse: play.scn:1: 'clear-pref' takes 1 words, found 2"},
+        // marks, counts and order
+        {"since", "click Canvas/Ask\nmark m\nexpect no-log \"asked\" since m\nclick Canvas/Ask\nexpect log \"asked\" since m\n",
+         "passed"},
+        {"since", "click Canvas/Ask\nmark m\nexpect log \"asked\" since m\n",
+         "play.scn:3: expected log asked since m, found no such line"},
+        {"since", "expect log \"asked\" since nowhere\n", "parse: play.scn:1: no mark nowhere before this line"},
+        {"count", "repeat 3\nclick Canvas/Ask\nend\nexpect count log \"asked\" == 3\nexpect count log \"zebra\" < 1\n", "passed"},
+        {"count", "click Canvas/Ask\nexpect count log \"asked\" >= 2\n", "play.scn:2: expected count log asked >= 2, found 1 lines"},
+        {"count", "expect count log \"asked\" == 1.5\n", "parse: play.scn:1: count needs a whole number from 0 to 2147483647, found 1.5"},
+        {"order", "click Canvas/Ask\nclick Canvas/Go\nexpect order log \"asked\" \"going on\"\n", "passed"},
+        {"order", "click Canvas/Ask\nclick Canvas/Go\nexpect order log \"going on\" \"asked\"\n",
+         "play.scn:3: expected order log \"going on\" asked, found the second first"},
+        {"order", "expect order \"asked\" \"going on\"\n", "parse: play.scn:1: 'order' takes 3 words, found 2"},
+        {"elapsed", "mark a\nwait 1\nexpect elapsed since a >= 0.99\nexpect elapsed since a < 1.02\n", "passed"},
+        {"elapsed", "mark a\nwait 1\nexpect elapsed since a < 0.5\n", "play.scn:3: expected elapsed since a < 0.5, found 1 s"},
+        {"elapsed", "expect elapsed since a < 0.5\n", "parse: play.scn:1: no mark a before this line"},
+        {"until as", "click Canvas/Go\nuntil scene Other as there\nwait 0.5\nexpect elapsed since there >= 0.49\n", "passed"},
+        {"until as", "until scene Other within 0.1 as there\nexpect elapsed since there < 0\n",
+         "play.scn:1: waited 0.1 s for scene Other, found Menu"},
+        // blocks
+        {"repeat", "mark a\nrepeat 3\nwait 0.5\nrepeat 2\nclick Canvas/Ask\nend\nend\nexpect count log \"asked\" == 6\n", "passed"},
+        {"repeat", "repeat 2\nexpect hidden Canvas/Panel\nend\n", "play.scn:2: expected hidden Canvas/Panel, found shown"},
+        {"repeat", "frames 1\nrepeat 2\nframes 1\n", "parse: play.scn:2: repeat has no end: the block is not closed"},
+        {"end", "frames 1\nend\n", "parse: play.scn:2: end without a repeat or together above it"},
+        {"together", "mark t\ntogether\nclick Canvas/Ask\nclick Canvas/Go\nend\n"
+                     "expect log \"asked\"\nexpect log \"going on\"\nexpect elapsed since t < 0.02\n", "passed"},
+        {"together", "together\nclick Canvas/Ask\nclick Canvas/Nothing\nend\n", "play.scn:3: no object Canvas/Nothing in scene Menu"},
+        {"together", "together\nwait 1\nend\n",
+         "parse: play.scn:2: wait cannot stand in a together block (only press, release, click, press-at, release-at, "
+         "hold, let-go, tap)"},
+        // pointers on canvas points and held drags: Go's centre is at (640, 110) of the canvas
+        {"press-at", "press-at 640 110\nexpect no-log \"going on\"\nrelease-at 640 110\nexpect log \"going on\"\n", "passed"},
+        {"press-at", "press-at 640 110\nrelease-at 640 600\nexpect log \"going on\"\n",
+         "play.scn:3: expected log \"going on\", found no such line"},
+        {"release-at", "release-at 5 5\n", "play.scn:1: cannot release-at 5 5: no scripted pointer is down"},
+        {"press-at", "press-at 640\n", "parse: play.scn:1: 'press-at' takes 2 words, found 1"},
+        {"hold-drag", "hold-drag Canvas/Go 20 0 2\nexpect no-log \"going on\"\nrelease Canvas/Go\nexpect log \"going on\"\n", "passed"},
+        {"hold-drag", "hold-drag Canvas/Go 0 500 2\nrelease-at 640 610\nexpect log \"going on\"\n",
+         "play.scn:3: expected log \"going on\", found no such line"},
+        {"hold-drag", "hold-drag Canvas/Go 20 0 0\n", "parse: play.scn:1: hold-drag needs a whole number from 1 to 10000, found 0"},
+        // ads and addresses
+        {"ad unit", "frames 2\nclick Canvas/Ask\nexpect ad RequestInterstitial unit unit-a\nexpect no-ad RequestInterstitial unit unit-b\n", "passed"},
+        {"ad unit", "frames 2\nclick Canvas/Ask\nexpect ad RequestInterstitial unit unit-b\n",
+         "play.scn:3: expected ad RequestInterstitial unit unit-b, found requests for other ad units (unit-a)"},
+        {"ad unit", "expect ad RequestInterstitial unit\n", "parse: play.scn:1: ad takes KIND [unit UNIT] [\"PARAMETERS\"]"},
+        {"ad kind", "expect ad ShowEverything\n",
+         "parse: play.scn:1: unknown ad request kind ShowEverything (one of CreateBanner DestroyBanner DestroyInterstitial "
+         "Initialise RequestInterstitial RequestRewardedVideo ShowBanner ShowInterstitial ShowRewardedVideo)"},
+        {"no-ad", "frames 2\nmark m\nexpect no-ad since m\n", "passed"},
+        {"no-ad", "frames 2\nexpect no-ad\n", "play.scn:2: expected no-ad, found a request"},
+        {"no-url", "expect no-url\nclick Canvas/Ask\nexpect url \"https://example.org/help\"\nexpect no-url \"https://example.org/x\"\n",
+         "passed"},
+        {"no-url", "click Canvas/Ask\nexpect no-url\n", "play.scn:2: expected no-url, found \"https://example.org/help\""},
+        {"no-url", "expect no-url a b\n", "parse: play.scn:1: 'no-url' takes 0 to 1 words, found 2"},
+        {"no-sound", "frames 2\nexpect no-sound\nexpect no-sound \"splash\"\n", "passed"},
+        {"no-sound", "expect sound\n", "parse: play.scn:1: sound needs a clip"},
+        {"ad-behaviour", "ad-behaviour fill\nframes 2\nclick Canvas/Ask\nwait 1.5\nclick Canvas/Show\nexpect no-log \"is not loaded\"\n"
+                         "expect ad ShowInterstitial unit unit-a\n", "passed"},
+        {"ad-behaviour", "ad-behaviour no-fill\nframes 2\nclick Canvas/Ask\nwait 1.5\nclick Canvas/Show\nexpect no-log \"is not loaded\"\n",
+         "play.scn:6: expected no-log \"is not loaded\", found such a line"},
+        {"ad-behaviour", "ad-behaviour load-failure\nframes 2\nclick Canvas/Ask\nwait 1.5\nclick Canvas/Show\nexpect log \"is not loaded\"\n", "passed"},
+        {"ad-behaviour", "ad-behaviour sometimes\n",
+         "parse: play.scn:1: unknown ad behaviour sometimes (one of closed-early fill load-failure no-fill play-failure)"},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        EXPECT_EQ(run(c.script), c.result) << c.what << ":\n" << c.script;
+    }
+}
+
+// Numbers a step cannot use are malformed lines, and a setting's range is a clear failure.
+TEST_F(ScenarioTest, NumbersTooLargeForTheirUseAreRejected) {
+    struct Case { const char* script; const char* result; };
+    const Case cases[] = {
+        {"place Box 1e39 0 0\n", "parse: play.scn:1: place needs a number from -1000000 to 1000000, found 1e39"},
+        {"push Box 0 0 -1e39\n", "parse: play.scn:1: push needs a number from -1000000 to 1000000, found -1e39"},
+        {"expect color Canvas/Panel 1e39 1 1\n", "parse: play.scn:1: color needs a number from 0 to 255, found 1e39"},
+        {"frames 1e10\n", "parse: play.scn:1: frames needs a whole number from 0 to 1000000000, found 1e10"},
+        {"frames 2.5\n", "parse: play.scn:1: frames needs a whole number from 0 to 1000000000, found 2.5"},
+        {"wait 1e12\n", "parse: play.scn:1: wait needs a number from 0 to 1000000, found 1e12"},
+        {"until scene Other within 1e12\n", "parse: play.scn:1: within needs a number from 0.001 to 1000000, found 1e12"},
+        {"expect pref visits 10.9\n", "parse: play.scn:1: pref needs a whole number from -2147483648 to 2147483647, found 10.9"},
+        {"expect pref visits 1e10\n", "parse: play.scn:1: pref needs a whole number from -2147483648 to 2147483647, found 1e10"},
+        {"set levelNo 1e10\n", "parse: play.scn:1: set needs a whole number from -2147483648 to 2147483647, found 1e10"},
+        {"drag Canvas/Go 1e39 0\n", "parse: play.scn:1: drag needs a number from -100000 to 100000, found 1e39"},
+        {"axis Horizontal 3\n", "parse: play.scn:1: axis needs a number from -1 to 1, found 3"},
+        {"set nothing 1\n", "play.scn:1: no setting named nothing"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.script), c.result) << c.script;
+    EXPECT_EQ(sky::Scenes::get().currentName(), "Menu");
+
+    Scenario::addSetting("lives", {1, 10, [](int) {}});
+    EXPECT_EQ(run("set lives 11\n"), "play.scn:1: set lives needs a whole number from 1 to 10, found 11");
+    EXPECT_EQ(run("set lives 10\n"), "passed");
+}
+
+TEST_F(ScenarioTest, AFolderOrAMissingFileIsNoScript) {
+    std::string error;
+    EXPECT_FALSE(Scenario::load(SKYROOK_SOURCE_DIR, error));
+    EXPECT_EQ(error, std::string(SKYROOK_SOURCE_DIR) + ": cannot read the script: it is a folder");
+    EXPECT_FALSE(Scenario::load("/nonexistent/x.scn", error));
+    EXPECT_EQ(error, "/nonexistent/x.scn: cannot read the script");
+}
+
+// README.md's scenario section shows the tables the runner reads its steps from.
+TEST(ScenarioReference, ReadmeListsEveryStepAndCondition) {
+    std::ifstream in(std::string(SKYROOK_SOURCE_DIR) + "/README.md");
+    std::stringstream readme;
+    readme << in.rdbuf();
+    EXPECT_NE(readme.str().find(Scenario::reference()), std::string::npos)
+        << "README.md's scenario section should hold, word for word:\n" << Scenario::reference();
 }

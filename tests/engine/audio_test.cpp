@@ -131,41 +131,47 @@ TEST_F(AudioFixture, ClearingTheClipFieldWhilePlayingEndsTheSound) {
 }
 
 TEST_F(AudioFixture, MixFollowsVolumeMuteAndMasterVolume) {
-    // A full-scale sine has an RMS of 1/sqrt(2); volumes scale it, mute silences it.
+    // A full-scale sine has an RMS of 1/sqrt(2); volumes and the mix's headroom scale it, mute
+    // silences it.
     struct Case {
         float volume;
         bool mute;
         float master;
         float expected;
     };
+    const float h = AudioSystem::headroom;
     const Case cases[] = {
-        {1, false, 1, 0.7071f}, {0.5f, false, 1, 0.3536f}, {1, true, 1, 0},
-        {1, false, 0.5f, 0.3536f}, {0.5f, false, 0.5f, 0.1768f}, {1, false, 0, 0},
+        {1, false, 1, 0.7071f * h}, {0.5f, false, 1, 0.3536f * h}, {1, true, 1, 0},
+        {1, false, 0.5f, 0.3536f * h}, {0.5f, false, 0.5f, 0.1768f * h}, {1, false, 0, 0},
     };
     source.setClip(AudioClip::tone("hum", 1000, 5.0f));
     source.loop = true;
     source.play();
-    engine.tick(0.1f);  // past the fade-in
+    engine.tick(0.1f);
+    mixed(4800);  // past the fade-in
     for (const Case& c : cases) {
         source.volume = c.volume;
         source.mute = c.mute;
         AudioListener::setVolume(c.master);
+        mixed(480);  // past the ramp to the new gain
         EXPECT_NEAR(rms(mixed(4800)), c.expected, 2e-3) << c.volume << " " << c.mute << " " << c.master;
     }
 }
 
-TEST_F(AudioFixture, MixAddsOneShotsAtTheirScaleAndStaysWithinFullScale) {
+TEST_F(AudioFixture, MixAddsOneShotsAtTheirScaleAndStaysBelowFullScale) {
     source.playOneShot(AudioClip::tone("coincollect", 1000, 1.0f), 0.5f);
-    engine.tick(0.1f);
-    EXPECT_NEAR(rms(mixed(4800)), 0.3536f, 2e-3);
+    mixed(4800);
+    EXPECT_NEAR(rms(mixed(4800)), 0.3536f * AudioSystem::headroom, 2e-3);
     for (int i = 0; i < 3; ++i) source.playOneShot(AudioClip::tone("loud", 500, 1.0f, AudioClip::Wave::Square));
-    engine.tick(0.1f);
     const std::vector<float> loud = mixed(4800);
-    EXPECT_EQ(*std::max_element(loud.begin(), loud.end()), 1.0f);
-    EXPECT_EQ(*std::min_element(loud.begin(), loud.end()), -1.0f);
+    const float peak = std::max(*std::max_element(loud.begin(), loud.end()), -*std::min_element(loud.begin(), loud.end()));
+    EXPECT_GT(peak, SoftLimiter::knee);  // three full-scale squares are loud...
+    EXPECT_LT(peak, 1.0f);               // ...but never reach full scale
     source.stop();
+    mixed(480);  // the fade-out
     const std::vector<float> quiet = mixed(480);
     EXPECT_EQ(rms(quiet), 0.0f);  // the buffer is filled, not added to
+    EXPECT_EQ(audio.voices(), 0);
 }
 
 TEST_F(AudioFixture, AHiddenSourceFallsSilentAndCannotPlay) {

@@ -245,6 +245,32 @@ TEST_F(ScenesTest, BackgroundLoadKeepsFramesRunningThenSwitchesAtTheEndOfAFrame)
     EXPECT_TRUE(happenedBefore("destroy Start", "create Slow"));
     EXPECT_EQ(probe("Slow").text, "slow");
 }
+// With simulated time a background load switches at the end of the frame that asked for it, on
+// every run: here the file arrives late (a slow disk), and still the switch is at frame 1.
+TEST_F(ScenesTest, BackgroundLoadWithSimulatedTimeSwitchesAtTheSameFrameOnEveryRun) {
+    TempContent content;
+    content.write("scenes.json", R"({"scenes": [{"name": "Start", "file": "start.json"},
+                                                {"name": "Slow", "file": "slow.json"}]})");
+    content.write("start.json", R"({"objects": [{"name": "Start", "components": [{"type": "SceneProbe"}]}]})");
+    const std::string slow = joinPath(content.dir(), "slow.json");
+    ASSERT_EQ(mkfifo(slow.c_str(), 0600), 0);
+    std::thread disk([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ofstream(slow) << R"({"objects": [{"name": "Slow", "components": [{"type": "SceneProbe"}]}]})";
+    });
+
+    auto& scenes = engine.addModule<Scenes>(content.dir());
+    scenes.setSimulatedTime(true);
+    ASSERT_TRUE(scenes.openFirst());
+    auto load = scenes.loadInBackground("Slow");
+    engine.tick(kFrame);
+    disk.join();
+    EXPECT_TRUE(load->done());
+    EXPECT_FALSE(load->failed());
+    EXPECT_EQ(scenes.currentName(), "Slow");
+    EXPECT_EQ(load->progress(), 1.0f);
+}
+
 
 struct ListCase {
     const char* label;

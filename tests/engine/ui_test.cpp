@@ -514,6 +514,36 @@ TEST_F(UiTest, ScriptedDragMovesOncePerFrameThenLifts) {
     EXPECT_EQ(knob.events[3].delta, Vec2(30, -10));
 }
 
+// A panel shown between frames (by a routine, say) sets itself up before a tap in its first frame
+// reaches it; a panel shown by a tap starts in that same frame, before its first onFrame.
+TEST_F(UiTest, APanelStartsBeforeTheFirstInputThatReachesIt) {
+    struct Panel : Recorder {
+        void onStart() override { out->push_back(object().name() + ".start"); }
+        void onFrame() override { out->push_back(object().name() + ".frame"); }
+    };
+    SceneObject& shownLater = box("ShownLater", {100, 100}, {50, 50});
+    shownLater.add<Panel>().out = &heard;
+    shownLater.hide();
+    frame();
+    shownLater.show();
+    tap(1, {110, 110});
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0], "ShownLater.start") << "the tap came before the panel set itself up";
+
+    std::vector<std::string> second;
+    SceneObject& opener = box("Opener", {400, 100}, {50, 50});
+    SceneObject& byTap = box("ByTap", {600, 100}, {50, 50});
+    byTap.add<Panel>().out = &second;
+    byTap.hide();
+    struct Shower : Component, PointerHandler {
+        SceneObject* target = nullptr;
+        void onClick(const PointerEvent&) override { target->show(); }
+    };
+    opener.add<Shower>().target = &byTap;
+    tap(2, {410, 110});
+    EXPECT_EQ(second, (std::vector<std::string>{"ByTap.start", "ByTap.frame"}));
+}
+
 TEST(UiComponents, RegisterTheirSchemas) {
     ComponentRegistry registry;
     registerUiComponents(registry);

@@ -109,6 +109,24 @@ TEST_F(FlightTest, HeldFlagsKeepPushingAfterFlightIsOff) {
     EXPECT_NEAR(kit().body.velocity().y, 4 * motor().walkSpeed * sky::Time::fixedStep, 1e-3);
 }
 
+// A push held through a pause acts for the pause's game time only: at time scale 0.001 a physics
+// step comes once in 1,200 frames, and the frames' pushes must not pile up into that one step.
+TEST_F(FlightTest, PushesHeldInSlowTimeActForTheirGameTimeOnly) {
+    motor().isFlying = true;
+    motor().walkSpeed = 3;
+    kit().body.setVelocity({0, 0, 0});
+    sky::Time::setScale(0.001f);
+    play().OnPointerDown_UpButton();
+    const int frames = 1500;  // 25 s of real time at 60 frames a second
+    world().frames(frames);
+    play().OnPointerUp_UpButton();
+    sky::Time::setScale(1);
+    world().frames(3);
+    const float heldGameSeconds = frames * GameplayWorld::frameSeconds * 0.001f;
+    EXPECT_NEAR(kit().body.velocity().y, motor().walkSpeed * heldGameSeconds, motor().walkSpeed * 0.005f)
+        << "the climb of 25 s of pause must be that of 0.025 s of play";
+}
+
 struct FlightRulesTest : skyrook::testing::GameplayTest {};
 
 TEST_F(FlightRulesTest, GroundCheckOnFootOnlyAndSprintSpeedByFlight) {

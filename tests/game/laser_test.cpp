@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "game/powers/camera_fallow_leser.h"
 #include "tests/game/hero_kit_world.h"
 
@@ -56,6 +57,8 @@ TEST_F(LaserTest, AnAIEnemyDiesOnTheFirstFrameOfContact) {
     EXPECT_EQ(enemy.state(), sky::AIState::Dead);
 }
 
+// Two impulses of 40 for each 1/60 s of game time in the beam: a frame of one physics step
+// (0.02 s) pushes 1.2 times as hard as a frame of 1/60 s.
 TEST_F(LaserTest, ACarGetsTwoImpulsesEveryFrameOfContact) {
     sky::SceneObject& car = world().car("Car", "car", mountAt + sky::Vec3(0, 0, 10));
     car.get<sky::RigidBody>()->mass = 1000;  // heavy: it stays in the beam for the whole test
@@ -63,8 +66,28 @@ TEST_F(LaserTest, ACarGetsTwoImpulsesEveryFrameOfContact) {
     beam();
     steps(1);  // the first frame's impulses wait for the next step
     steps(5);
-    const sky::Vec3 perFrame = (sky::Vec3(-1, 0, 0) + sky::Vec3(0, -1, 0)) * Laser::carPush / 1000.0f;
+    const float perStepFrame = Laser::carPush * sky::Time::fixedStep / Laser::carPushFrame;
+    const sky::Vec3 perFrame = (sky::Vec3(-1, 0, 0) + sky::Vec3(0, -1, 0)) * perStepFrame / 1000.0f;
     expectNear(car.get<sky::RigidBody>()->velocity(), perFrame * 5.0f, 1e-3f, "car velocity");
+}
+
+// A beam resting on a car through a pause (time scale 0.001) pushes it for the pause's game time
+// only, not once per frame into the one physics step of 1,200 frames.
+TEST_F(LaserTest, ABeamOnACarInSlowTimePushesForItsGameTimeOnly) {
+    sky::SceneObject& car = world().car("Car", "car", mountAt + sky::Vec3(0, 0, 10));
+    car.get<sky::RigidBody>()->mass = 1000;
+    car.setEulerAngles({0, 90, 0});
+    Laser& laser = beam();
+    sky::Time::setScale(0.001f);
+    const int frames = 1500;
+    world().frames(frames);
+    laser.object().hide();
+    sky::Time::setScale(1);
+    world().frames(3);  // the last pushes reach a step
+    const float gameSeconds = frames * skyrook::testing::GameplayWorld::frameSeconds * 0.001f;
+    const float expected = Laser::carPush * gameSeconds / Laser::carPushFrame / 1000.0f;
+    const sky::Vec3 v = car.get<sky::RigidBody>()->velocity();
+    EXPECT_NEAR(v.x, -expected, 0.01f) << "a paused level's car must stand nearly still";
 }
 
 TEST_F(LaserTest, ShovingACarIntoAFinishPointCompletesLevelOne) {

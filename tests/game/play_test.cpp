@@ -317,7 +317,7 @@ TEST_F(PlayTest, MainMenuClearsTheLevelAndHandsMainMenuToTheLoadingScreen) {
     play().MainMenuButton_OnClick();
     EXPECT_EQ(GameConstants::levelNo, 0);
     EXPECT_FALSE(GameConstants::isGamePause);
-    EXPECT_TRUE(GameConstants::isGameStarted);  // the full reset leaves it
+    EXPECT_FALSE(GameConstants::isGameStarted);  // the level is left: its clock stops
     EXPECT_FALSE(shown(registry().player_UI));
     EXPECT_TRUE(shown(registry().loading_UI));
     EXPECT_EQ(world().loading->SceneName, "MainMenu");
@@ -328,6 +328,74 @@ TEST_F(PlayTest, MainMenuClearsTheLevelAndHandsMainMenuToTheLoadingScreen) {
     EXPECT_EQ(requests[0], request(Kind::ShowBanner, AdManager::bannerAd_Id, "show=true"));
     EXPECT_EQ(requests[1].kind, Kind::RequestInterstitial);
     EXPECT_EQ(requests[1].adUnit, AdManager::interstitial_MM);
+}
+
+// A level left by the pause menu during the 2 s completion wait completes nothing: the next scene
+// starts at time scale 1 with the reset game state, and nothing is paid, unlocked or advanced.
+TEST_F(PlayTest, LeavingDuringTheCompletionWaitCompletesNothing) {
+    struct Case {
+        const char* way;
+        void (GamePlayScript::*leave)();
+        int levelAfter;
+    };
+    const Case cases[] = {{"restart", &GamePlayScript::RestartButton_OnClick, 1},
+                          {"main menu", &GamePlayScript::MainMenuButton_OnClick, 0}};
+    for (const Case& c : cases) {
+        GameplayWorld& w = fresh();
+        sky::CapturingLog lines;
+        w.startLevel(1);
+        w.play->OkButton_OnClick();
+        w.driveInto(w.car("Completing", "car", {0, -100, 0}), 0);
+        ASSERT_TRUE(GameConstants::levelComplete) << c.way;
+        w.play->PauseButton_OnClick();
+        (w.play->*c.leave)();
+        w.seconds(3);
+
+        EXPECT_FALSE(w.registry->gameOver_UI->shownSelf()) << c.way;
+        EXPECT_EQ(sky::Time::scale(), 1.0f) << c.way;
+        EXPECT_EQ(GameConstants::levelNo, c.levelAfter) << c.way;
+        EXPECT_FALSE(GameConstants::levelComplete || GameConstants::isGameOver || GameConstants::isGameStarted) << c.way;
+        EXPECT_EQ(sky::Prefs::getInt(SaveKeys::unlocklevel, 0), 0) << c.way;
+        EXPECT_EQ(sky::Prefs::getInt(SaveKeys::cash, 0), 0) << c.way;
+        EXPECT_EQ(lines.errors(), 0) << c.way;
+        EXPECT_FALSE(lines.contains("cash reward")) << c.way;
+    }
+}
+
+// Once the level has failed, or while it stands frozen behind the time-up offer, no arrival counts.
+TEST_F(PlayTest, NoHitCountsOnceTheLevelIsOverOrFrozenBehindTheOffer) {
+    struct Case {
+        const char* when;
+        bool videoLoaded;
+        bool accept;
+    };
+    for (Case c : {Case{"after the failure", false, false}, Case{"with the offer open", true, false},
+                   Case{"while the accepted video is awaited", true, true}}) {
+        GameplayWorld& w = fresh();
+        sky::CapturingLog lines;
+        w.startLevel(1);
+        w.play->OkButton_OnClick();
+        GameOverScript::isRewardedLoaded = c.videoLoaded;
+        w.gameOver->FailChecker();
+        if (c.accept) w.gameOver->RV_Yes();
+        sky::SceneObject& late = w.car("Late", "car", {0, -100, 0});
+        // Behind the offer the level runs at 0.001: a car gets there too, only 1,000 times slower.
+        const float scale = sky::Time::scale();
+        sky::Time::setScale(1);
+        w.driveInto(late, 0);
+        sky::Time::setScale(scale);
+        EXPECT_EQ(w.play->hitCount, 0) << c.when;
+        EXPECT_EQ(hits(lines), 0) << c.when;
+        EXPECT_EQ(late.tag(), "Untagged") << c.when;
+        if (c.videoLoaded && !c.accept) w.gameOver->RV_No();
+        w.seconds(3);
+        EXPECT_FALSE(GameConstants::levelComplete) << c.when;
+        EXPECT_EQ(GameConstants::levelNo, 1) << c.when;
+        EXPECT_EQ(sky::Prefs::getInt(SaveKeys::cash, 0), 0) << c.when;
+        if (!c.accept) {
+            EXPECT_EQ(w.gameOver->gameOverTitle_text->text, "LEVEL FAILED") << c.when;
+        }
+    }
 }
 
 TEST_F(PlayTest, YesOnTheExitDialogQuits) {

@@ -8,6 +8,7 @@
 #include "game/frontend/game_utilities.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/outcome/game_over_script.h"
+#include "game/outcome/slider_arrow.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "tests/support/game_fixture.h"
@@ -30,6 +31,7 @@ void restoreStatics() {
     sky::Screen::setSize(sky::Screen::referenceWidth, sky::Screen::referenceHeight);
     sky::VirtualAxes::clearAll();  // the movement joystick's axes outlive its scene
     GameOverScript::isRewardedLoaded = false;
+    SliderArrow::_OnGetReward.clear();
     SoundMangerScript::AudioOn_OFF = false;
     sky::AudioListener::setVolume(1);
     sky::Platform::reset();

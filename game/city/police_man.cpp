@@ -1,0 +1,32 @@
+#include "game/city/police_man.h"
+
+#include "engine/core/log.h"
+#include "game/city/police_container.h"
+#include "game/play/game_play_script.h"
+#include "game/state/game_manager.h"
+
+namespace skyrook {
+
+void PoliceMan::AlertPoliceMan() {
+    if (isAlerted) return;
+    sky::Log::info("Älerted Police Man Index is: " + std::to_string(indexNumber));
+    turnAggressive();
+    GameManager::_Instence->_gamePlayScript->ActicePoliceStars();
+}
+
+void PoliceMan::RemoveThisPoliceMan() {
+    sky::Log::info("My index is: " + std::to_string(indexNumber));
+    PoliceContainer& police = *GameManager::_Instence->_policeContainerScript;
+    police.Remove_PoliceMan_FromList(indexNumber);
+    police.FindNearestPoliceMan();
+}
+
+void PoliceMan::describe(sky::Schema<PoliceMan>& s) {
+    bool PoliceMan::*alerted = &PoliceMan::isAlerted;
+    s.field("indexNumber", &PoliceMan::indexNumber)
+        .field("isAlerted", alerted)
+        .op("AlertPoliceMan", &PoliceMan::AlertPoliceMan)
+        .op("RemoveThisPoliceMan", &PoliceMan::RemoveThisPoliceMan);
+}
+
+}  // namespace skyrook

@@ -1,0 +1,25 @@
+#pragma once
+// A police officer of the city: patrols as an AI character until alerted, then hunts the hero and
+// lights one more wanted star. Taken out of play, it leaves the police list and the nearest
+// remaining officer is called.
+//
+// Scene bindings: the officer's damage event calls the container's FindNearestPoliceMan, its death
+// event RemoveThisPoliceMan (see content/README.md).
+#include "game/city/alerted_character.h"
+
+namespace skyrook {
+
+class PoliceMan : public AlertedCharacter {
+public:
+    /// Position in the container's list when the scene started; never renumbered.
+    int indexNumber = 0;
+
+    /// Once: logs "Älerted Police Man Index is: N", turns aggressive, lights a wanted star.
+    void AlertPoliceMan();
+    /// Leaves the police list (by `indexNumber`) and calls the next nearest officer.
+    void RemoveThisPoliceMan();
+
+    static void describe(sky::Schema<PoliceMan>& s);
+};
+
+}  // namespace skyrook

@@ -1,0 +1,22 @@
+#include "game/presentation/garbage_item_container.h"
+
+#include "game/presentation/garbage_items_ui.h"
+#include "game/state/game_manager.h"
+
+namespace skyrook {
+
+void GarbageItemContainer::UpdateReward() {
+    GameManager::_Instence->_garbageItemUIScript->UpdateItems_OnUI(itemSprite, itemDiscription, itemName);
+    _HeroItemManager->addItem(_ItemRefenrce);
+}
+
+void GarbageItemContainer::describe(sky::Schema<GarbageItemContainer>& s) {
+    s.field("itemSprite", &GarbageItemContainer::itemSprite)
+        .field("itemDiscription", &GarbageItemContainer::itemDiscription)
+        .field("itemName", &GarbageItemContainer::itemName)
+        .field("_HeroItemManager", &GarbageItemContainer::_HeroItemManager)
+        .field("_ItemRefenrce", &GarbageItemContainer::_ItemRefenrce)
+        .op("UpdateReward", &GarbageItemContainer::UpdateReward);
+}
+
+}  // namespace skyrook
