@@ -114,6 +114,9 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
         skyrook::ScenarioOptions run;
         run.frameTime = frameTime;
         run.afterFrame = printHash;
+        // `key` steps play the window's own key map.
+        const std::filesystem::path keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
+        run.keyMap = sky::KeyMap::load(keyMapFile, run.keyMapMissing);
         if (!scenario->run(engine, run)) {
             std::fprintf(stderr, "skyrook: %s\n", scenario->failure().c_str());
             return 1;
