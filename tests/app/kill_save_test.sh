@@ -21,8 +21,10 @@ db = sqlite3.connect(sys.argv[1])
 check = db.execute("PRAGMA integrity_check").fetchone()[0]
 if check != "ok":
     print("integrity=" + check)
-for key, value in db.execute("SELECT key, value FROM prefs ORDER BY key"):
-    print(f"{key}={value}")
+# Killed before the table was made: a file with nothing saved yet, which the game opens as fresh.
+if db.execute("SELECT 1 FROM sqlite_schema WHERE name = 'prefs'").fetchone():
+    for key, value in db.execute("SELECT key, value FROM prefs ORDER BY key"):
+        print(f"{key}={value}")
 PY
 }
 
