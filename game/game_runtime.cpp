@@ -16,9 +16,11 @@
 #include "game/powers/powers.h"
 #include "game/presentation/presentation.h"
 #include "game/state/state.h"
+#include "game/vehicles/vehicles.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ads.h"
 #include "kits/character/character.h"
+#include "kits/citygen/citygen.h"
 #include "kits/path/path.h"
 #include "kits/tween/tweens.h"
 #include "kits/vehicle/vehicles.h"
@@ -31,10 +33,12 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerCharacterComponents(registry);
     sky::registerVehicleComponents(registry);
     sky::registerPathComponents(registry);
+    sky::registerCitygenComponents(registry);
     registerStateComponents(registry);
     registerPlayComponents(registry);
     registerPresentationComponents(registry);
     registerPowersComponents(registry);
+    registerVehiclesComponents(registry);
     registerOutcomeComponents(registry);
     registerFrontendComponents(registry);
     registerMapComponents(registry);
