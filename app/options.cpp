@@ -75,6 +75,18 @@ const std::vector<Flag>& flags() {
              o.level = static_cast<int>(n);
              return "";
          }},
+        {"--autoplay", "LEVELS", "all or a level number",
+         "headless, the automatic player plays LEVELS (all: 1 to 10 in a row); exit 1 unless it completes them",
+         [](AppOptions& o, const char* v) -> std::string {
+             long long n = 0;
+             if (std::string_view(v) == "all")
+                 o.autoplay = std::pair{1, 10};
+             else if (wholeNumber(v, 1, 10, n))
+                 o.autoplay = std::pair{static_cast<int>(n), static_cast<int>(n)};
+             else
+                 return std::string("--autoplay: expected all or a level number from 1 to 10, found '") + v + "'";
+             return "";
+         }},
         {"--hash-at", "N", "a frame number", "print the state hash (every transform and the game's values) after frame N",
          [](AppOptions& o, const char* v) -> std::string {
              long long n = 0;
@@ -129,7 +141,11 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
         error = flag->set(options, value);
         if (!error.empty()) return std::nullopt;
     }
-    if (!options.script.empty()) options.headless = true;
+    if (!options.script.empty() || options.autoplay) options.headless = true;
+    if (!options.script.empty() && options.autoplay) {
+        error = "--autoplay: plays by itself; it does not go with --script";
+        return std::nullopt;
+    }
     if (!options.screenshot.empty() && (!options.frames || *options.frames < 1)) {
         error = "--screenshot: needs --frames N (at least 1), the frame to take it after";
         return std::nullopt;

@@ -2,6 +2,7 @@
 // Command-line flags of the skyrook executable.
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace skyrook {
 
@@ -20,6 +21,7 @@ struct AppOptions {
     std::optional<int> level;        // level number to play, 1..10
     std::string screenshot;          // PNG of the window after the last of `frames`
     std::optional<long long> hashAt; // print the state hash after this frame
+    std::optional<std::pair<int, int>> autoplay;  // first and last level for the automatic player
 };
 
 /// Parses argv; on a bad flag returns nothing and sets `error` to one line naming the flag and

@@ -12,6 +12,7 @@
 #include "game/powers/powers.h"
 #include "game/presentation/presentation.h"
 #include "game/state/state.h"
+#include "game/vehicles/vehicles.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ads.h"
 #include "kits/character/character.h"
@@ -31,6 +32,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registerPlayComponents(registry);
     registerPresentationComponents(registry);
     registerPowersComponents(registry);
+    registerVehiclesComponents(registry);
     registerOutcomeComponents(registry);
     registerFrontendComponents(registry);
     registerMapComponents(registry);

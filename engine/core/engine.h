@@ -137,6 +137,11 @@ public:
     long long frame() const { return frame_; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    /// While held, frames run with no game time (Time::delta 0, no physics step, no wait ends),
+    /// whatever the time scale: the platform has the screen (a full-screen ad, as on a phone).
+    /// Real time goes on. Takes effect from the next frame.
+    void holdGameTime(bool held) { gameTimeHeld_ = held; }
+    bool gameTimeHeld() const { return gameTimeHeld_; }
 
     // Routines, used by Component::start and the wait awaiter.
     void startRoutine(Component& owner, Routine routine);
@@ -178,6 +183,7 @@ private:
     float delta_ = 0, realDelta_ = 0, timeScale_ = 1;
     double time_ = 0, realTime_ = 0, physicsBacklog_ = 0;
     long long frame_ = 0;
+    bool gameTimeHeld_ = false;
 };
 
 }  // namespace sky

@@ -253,6 +253,8 @@ TEST_F(PlayTest, ArrivalsAfterTheCompletingHitAreIgnoredButUntagged) {
     world().seconds(2.1f);
     ASSERT_TRUE(registry().gameOver_UI->shownSelf());
     sky::Time::setScale(1);
+    world().ads->closeInterstitial();  // the result's interstitial holds the level until it goes
+    world().frames(1);
     sky::SceneObject& after = world().car("AfterTheResult", "car", {0, -100, 0});
     world().driveInto(after, 0);
     world().seconds(3);
