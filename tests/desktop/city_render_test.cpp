@@ -1,6 +1,7 @@
 // The city as the window draws it: static chunks uploaded once per revision, culled by view and
 // fog, shaded per surface kind; the fog, blob shadows and the map's view from above. The pictures
-// of three places are written to $TMPDIR/skyrook-city/ for a person to look at.
+// of three places (street level, a rooftop, high above with the map) and of a facade are written
+// to $TMPDIR/skyrook-city/ for a person to look at.
 #include <filesystem>
 #include <set>
 
