@@ -15,6 +15,7 @@
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ads.h"
 #include "kits/character/character.h"
+#include "kits/citygen/citygen.h"
 #include "kits/path/path.h"
 #include "kits/tween/tweens.h"
 #include "kits/vehicle/vehicles.h"
@@ -27,6 +28,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerCharacterComponents(registry);
     sky::registerVehicleComponents(registry);
     sky::registerPathComponents(registry);
+    sky::registerCitygenComponents(registry);
     registerStateComponents(registry);
     registerPlayComponents(registry);
     registerPresentationComponents(registry);
