@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/content_location.h"
+#include "app/auto_player.h"
 #include "app/game_values.h"
 #include "app/options.h"
 #include "app/scenario.h"
@@ -83,9 +84,26 @@ std::function<void()> hashPrinter(sky::Engine& engine, std::optional<long long> 
 int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
     const float frameTime = options.frameTime.value_or(1.0f / 60.0f);
     const auto printHash = hashPrinter(engine, options.hashAt);
-    // With neither a script nor a frame count the automatic player plays its demo.
-    const bool demo = options.script.empty() && !options.frames;
-    const std::string script = demo ? options.contentDir + "/demo/autoplay.scn" : options.script;
+    // With neither a script nor a frame count the automatic player plays every level.
+    if (options.autoplay || (options.script.empty() && !options.frames)) {
+        const auto [first, last] = options.autoplay.value_or(std::pair{1, 10});
+        std::printf("the automatic player plays levels %d to %d headless\n", first, last);
+        skyrook::AutoPlayer player(engine, first, last);
+        ProgressPrinter progress(engine);
+        // Each level has its own limit; this one only ends a run that never reaches a level.
+        const double limit = 300.0 * (last - first + 2);
+        while (!player.finished() && !sky::Platform::quitRequested() && engine.realTime() < limit &&
+               (!options.frames || engine.frame() < *options.frames)) {
+            if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            engine.tick(frameTime);
+            progress();
+            printHash();
+            player.afterFrame();
+        }
+        std::printf("the automatic player completed %d of %d levels\n", player.completed(), last - first + 1);
+        return player.allCompleted() ? 0 : 1;
+    }
+    const std::string& script = options.script;
     if (!script.empty()) {
         std::string error;
         auto scenario = skyrook::Scenario::load(script, error);
@@ -96,18 +114,11 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
         skyrook::ScenarioOptions run;
         run.frameTime = frameTime;
         run.afterFrame = printHash;
-        if (demo) {
-            std::printf("playing the demo headless: %s\n", script.c_str());
-            run.afterFrame = [progress = ProgressPrinter(engine), printHash]() mutable {
-                progress();
-                printHash();
-            };
-        }
         if (!scenario->run(engine, run)) {
             std::fprintf(stderr, "skyrook: %s\n", scenario->failure().c_str());
             return 1;
         }
-        std::printf(demo ? "demo finished: %s\n" : "scenario passed: %s\n", script.c_str());
+        std::printf("scenario passed: %s\n", script.c_str());
         return 0;
     }
     const long long frames = *options.frames;
@@ -172,6 +183,12 @@ int main(int argc, char** argv) {
 #endif
     if (!options->screenshot.empty() && !windowed) {
         std::fprintf(stderr, "skyrook: --screenshot: there is no window to take it from\n");
+        return 2;
+    }
+    // Every listed scene is checked before the first opens: a fault in a later one would otherwise
+    // only show when the player reaches it.
+    if (const auto faults = skyrook::checkGameContent(options->contentDir); !faults.empty()) {
+        for (const auto& line : faults) std::fprintf(stderr, "skyrook: %s\n", line.c_str());
         return 2;
     }
     // Headless frames, and windowed ones with --frame-time, step by simulated time: runs repeat.

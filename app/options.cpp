@@ -1,10 +1,10 @@
 #include "app/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -16,11 +16,17 @@ const char* env(const char* name) {
     return v != nullptr && *v != '\0' ? v : nullptr;
 }
 
-// A whole number from `least` to `most`, in plain digits.
+// A whole number from `least` to `most`, in plain digits: no sign, no spaces, and no number too
+// large for its type (which the library's reader would quietly clamp).
 bool wholeNumber(const char* text, long long least, long long most, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(text, &end, 10);
-    return *text != '\0' && *end == '\0' && out >= least && out <= most;
+    const std::string_view digits = text;
+    if (digits.empty() || digits.size() > 18) return false;
+    out = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return false;
+        out = out * 10 + (c - '0');
+    }
+    return out >= least && out <= most;
 }
 
 // One flag: its name, the word after it in --help and what it must be ("" for a switch), its help
@@ -49,8 +55,8 @@ const std::vector<Flag>& flags() {
         {"--frames", "N", "a whole number of frames", "stop after N frames",
          [](AppOptions& o, const char* v) -> std::string {
              long long n = 0;
-             if (!wholeNumber(v, 0, std::numeric_limits<long long>::max(), n))
-                 return std::string("--frames: expected a whole number of at least 0, found '") + v + "'";
+             if (!wholeNumber(v, 0, kMostFrames, n))
+                 return "--frames: expected a whole number from 0 to " + std::to_string(kMostFrames) + ", found '" + v + "'";
              o.frames = n;
              return "";
          }},
@@ -58,7 +64,7 @@ const std::vector<Flag>& flags() {
          [](AppOptions& o, const char* v) -> std::string {
              char* end = nullptr;
              const float s = std::strtof(v, &end);
-             if (*v == '\0' || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 1)
+             if (*v == '\0' || *end != '\0' || std::isspace(static_cast<unsigned char>(*v)) || !std::isfinite(s) || s <= 0 || s > 1)
                  return std::string("--frame-time: expected seconds above 0 and at most 1, found '") + v + "'";
              o.frameTime = s;
              return "";
@@ -75,11 +81,23 @@ const std::vector<Flag>& flags() {
              o.level = static_cast<int>(n);
              return "";
          }},
+        {"--autoplay", "LEVELS", "all or a level number",
+         "headless, the automatic player plays LEVELS (all: 1 to 10 in a row); exit 1 unless it completes them",
+         [](AppOptions& o, const char* v) -> std::string {
+             long long n = 0;
+             if (std::string_view(v) == "all")
+                 o.autoplay = std::pair{1, 10};
+             else if (wholeNumber(v, 1, 10, n))
+                 o.autoplay = std::pair{static_cast<int>(n), static_cast<int>(n)};
+             else
+                 return std::string("--autoplay: expected all or a level number from 1 to 10, found '") + v + "'";
+             return "";
+         }},
         {"--hash-at", "N", "a frame number", "print the state hash (every transform and the game's values) after frame N",
          [](AppOptions& o, const char* v) -> std::string {
              long long n = 0;
-             if (!wholeNumber(v, 1, std::numeric_limits<long long>::max(), n))
-                 return std::string("--hash-at: expected a frame number of at least 1, found '") + v + "'";
+             if (!wholeNumber(v, 1, kMostFrames, n))
+                 return "--hash-at: expected a frame number from 1 to " + std::to_string(kMostFrames) + ", found '" + v + "'";
              o.hashAt = n;
              return "";
          }},
@@ -129,7 +147,11 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
         error = flag->set(options, value);
         if (!error.empty()) return std::nullopt;
     }
-    if (!options.script.empty()) options.headless = true;
+    if (!options.script.empty() || options.autoplay) options.headless = true;
+    if (!options.script.empty() && options.autoplay) {
+        error = "--autoplay: plays by itself; it does not go with --script";
+        return std::nullopt;
+    }
     if (!options.screenshot.empty() && (!options.frames || *options.frames < 1)) {
         error = "--screenshot: needs --frames N (at least 1), the frame to take it after";
         return std::nullopt;

@@ -2,8 +2,12 @@
 // Command-line flags of the skyrook executable.
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace skyrook {
+
+/// The most frames --frames takes: over a year of play at 60 frames a second.
+constexpr long long kMostFrames = 2147483647;
 
 struct AppOptions {
     bool help = false;
@@ -20,6 +24,7 @@ struct AppOptions {
     std::optional<int> level;        // level number to play, 1..10
     std::string screenshot;          // PNG of the window after the last of `frames`
     std::optional<long long> hashAt; // print the state hash after this frame
+    std::optional<std::pair<int, int>> autoplay;  // first and last level for the automatic player
 };
 
 /// Parses argv; on a bad flag returns nothing and sets `error` to one line naming the flag and

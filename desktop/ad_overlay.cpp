@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 
 namespace sky::desktop {
@@ -59,7 +60,9 @@ void drawCard(Painter& painter, const std::string& title, const std::string& adU
 
 void AdOverlay::update() {
     const AdMediationManager* manager = AdMediationManager::current();
+    const bool wasFullScreen = fullScreen();
     state_ = manager != nullptr ? manager->state() : AdsState{};
+    if (wasFullScreen && !fullScreen()) fullScreenEnded();
     videoLength_ = manager != nullptr ? manager->behaviour.rewarded.showSeconds : 0;
 }
 
@@ -117,10 +120,16 @@ void AdOverlay::draw(Painter& painter) const {
     }
 }
 
+void AdOverlay::fullScreenEnded() { fullScreenEndedAt_ = Time::realTime(); }
+
+bool AdOverlay::covers(Vec2 screen) const {
+    if (fullScreen() || Time::realTime() - fullScreenEndedAt_ < afterCloseGrace) return true;
+    const auto banners = bannerRects();
+    return std::any_of(banners.begin(), banners.end(), [&](const Rect& r) { return r.contains(screen); });
+}
+
 bool AdOverlay::pointerDown(int id, Vec2 screen) {
-    bool taken = fullScreen();
-    for (const Rect& r : bannerRects()) taken = taken || r.contains(screen);
-    if (!taken) return false;
+    if (!covers(screen)) return false;
     owned_.insert(id);
     if (const auto close = closeButton(); close && close->contains(screen)) pressedClose_.insert(id);
     return true;
@@ -139,6 +148,7 @@ bool AdOverlay::pointerUp(int id, Vec2 screen) {
         }
         state_.interstitial.reset();
         state_.rewardedVideo.reset();
+        fullScreenEnded();
     }
     return true;
 }

@@ -6,7 +6,9 @@
 //
 // Pointers go to the overlay before the game: a press on a full-screen ad or on a banner belongs
 // to the overlay up to its release and the game never hears of it. A press and release on the
-// close button close the ad through the kit.
+// close button close the ad through the kit. For a moment after a full-screen ad has gone
+// (afterCloseGrace) the overlay still takes every press: a tap meant for the ad's close button
+// that lands just after the ad ended is the ad's, not the game's (the pause button lies under it).
 #include <optional>
 #include <set>
 
@@ -19,12 +21,15 @@ namespace sky::desktop {
 class AdOverlay {
 public:
     static constexpr float closeDelay = 2;  // real seconds
+    static constexpr float afterCloseGrace = 0.5f;  // real seconds
 
     /// Takes this frame's state from the kit's manager (nothing to show when there is none).
     void update();
     void draw(Painter& painter) const;
 
-    /// A pointer went down at `screen` (pixels from the bottom-left); true when the overlay takes it.
+    /// A press at `screen` (pixels from the bottom-left) would be the overlay's.
+    bool covers(Vec2 screen) const;
+    /// A pointer went down at `screen`; true when the overlay takes it.
     bool pointerDown(int id, Vec2 screen);
     /// True for a pointer the overlay took at its press, until its release.
     bool owns(int id) const { return owned_.contains(id); }
@@ -43,7 +48,11 @@ private:
     /// Real seconds the full-screen ad has been on screen.
     float secondsShown() const;
 
+    /// The full-screen ad went away (ended or closed) now.
+    void fullScreenEnded();
+
     AdsState state_;
+    double fullScreenEndedAt_ = -1e9;  // real time
     float videoLength_ = 0;  // real seconds, from the kit's behaviour
     std::set<int> owned_;
     std::set<int> pressedClose_;

@@ -26,7 +26,7 @@ struct DesktopOptions {
     std::string title = "Skyrook";
     bool vsync = true;
     bool sound = true;
-    /// Key map of on-screen controls (key_map.h); empty for none.
+    /// Key map of on-screen controls (engine/ui/key_map.h); empty for none.
     std::filesystem::path keyMapFile;
     std::filesystem::path fontFile = Font::systemFontPath;
 };

@@ -3,27 +3,18 @@
 #include <SDL2/SDL.h>
 
 #include "engine/input/input.h"
-#include "engine/input/virtual_axes.h"
-#include "engine/ui/ui_system.h"
 
 namespace sky::desktop {
 namespace {
 
 enum PointerStep { kDown, kMove, kUp };
 
-struct MoveKey {
-    const char* name;
-    float horizontal, vertical;
-};
-constexpr MoveKey kMoveKeys[] = {
-    {"W", 0, 1}, {"Up", 0, 1}, {"S", 0, -1}, {"Down", 0, -1},
-    {"A", -1, 0}, {"Left", -1, 0}, {"D", 1, 0}, {"Right", 1, 0},
-};
-
 }  // namespace
 
 InputMapper::InputMapper(Engine& engine, AdOverlay& overlay, KeyMap keys)
-    : engine_(engine), overlay_(overlay), keys_(std::move(keys)) {}
+    : engine_(engine), overlay_(overlay), keys_(std::move(keys)) {
+    keys_.setCover([this](Vec2 screen) { return overlay_.covers(screen); });
+}
 
 std::string InputMapper::keyName(int code) {
     if (code >= SDLK_a && code <= SDLK_z) return std::string(1, static_cast<char>('A' + (code - SDLK_a)));
@@ -66,7 +57,8 @@ void InputMapper::handle(const SDL_Event& event) {
         case SDL_KEYUP: {
             if (event.key.repeat != 0) return;
             const std::string name = keyName(event.key.keysym.sym);
-            if (!name.empty()) key(name, event.type == SDL_KEYDOWN);
+            if (name.empty()) return;
+            event.type == SDL_KEYDOWN ? static_cast<void>(keys_.keyDown(name, engine_)) : keys_.keyUp(name, engine_);
             return;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -133,32 +125,8 @@ void InputMapper::pointer(int id, int step, Vec2 screen) {
     }
 }
 
-void InputMapper::key(const std::string& name, bool down) {
-    if (down ? !held_.insert(name).second : held_.erase(name) == 0) return;
-    if (Input* input = engine_.module<Input>()) down ? input->pressKey(name) : input->releaseKey(name);
-    if (UiSystem* ui = engine_.module<UiSystem>()) {
-        Scene& scene = engine_.scene();
-        down ? keys_.keyDown(name, scene, *ui) : keys_.keyUp(name, scene, *ui);
-    }
-}
+void InputMapper::releaseAllKeys() { keys_.releaseAll(engine_); }
 
-void InputMapper::releaseAllKeys() {
-    for (const std::string& name : std::set<std::string>(held_)) key(name, false);
-}
-
-void InputMapper::beforeFrame() {
-    float horizontal = 0, vertical = 0;
-    bool any = false;
-    for (const MoveKey& k : kMoveKeys) {
-        if (!held_.contains(k.name)) continue;
-        any = true;
-        horizontal += k.horizontal;
-        vertical += k.vertical;
-    }
-    if (!any && !axesFromKeys_) return;  // the on-screen joystick has the axes
-    axesFromKeys_ = any;
-    VirtualAxes::set("Horizontal", std::clamp(horizontal, -1.0f, 1.0f));
-    VirtualAxes::set("Vertical", std::clamp(vertical, -1.0f, 1.0f));
-}
+void InputMapper::beforeFrame() { keys_.beforeFrame(engine_); }
 
 }  // namespace sky::desktop

@@ -3,19 +3,19 @@
 // - the left mouse button is a touch pointer (id mousePointer): press, drag and release, and its
 //   moves without the button as hover; each finger of a touch screen is a pointer of its own
 //   (ids from firstFingerPointer up), several at once;
-// - keys go to Input by name (Escape is the back key, F the vehicle key);
-// - W A S D and the arrow keys set the virtual axes "Horizontal" and "Vertical" (when they exist)
-//   while any of them is held, and set them back to 0 when the last one is released;
-// - keys of the key map work their on-screen controls.
-// Pointers pass the ad overlay first, which may keep them from the game. Positions arrive in
-// window coordinates from the top-left and go on in screen pixels from the bottom-left.
+// - keys go to the key map (engine/ui/key_map.h), which hands them to Input by name (Escape is
+//   the back key, F the vehicle key), works the on-screen controls of its table and walks with
+//   W A S D and the arrow keys;
+// Pointers pass the ad overlay first, which may keep them from the game; the overlay covers the
+// key map's controls as it covers a finger's. Positions arrive in window coordinates from the
+// top-left and go on in screen pixels from the bottom-left.
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "desktop/ad_overlay.h"
-#include "desktop/key_map.h"
+#include "engine/ui/key_map.h"
 #include "engine/core/engine.h"
 
 union SDL_Event;
@@ -43,15 +43,12 @@ public:
 
 private:
     Vec2 toScreen(float windowX, float windowY) const;
-    void key(const std::string& name, bool down);
     void pointer(int id, int action, Vec2 screen);  // action: 0 down, 1 move, 2 up
     int fingerPointer(long long touch, long long finger, bool allocate);
 
     Engine& engine_;
     AdOverlay& overlay_;
     KeyMap keys_;
-    std::set<std::string> held_;
-    bool axesFromKeys_ = false;
     bool mouseDown_ = false;
     Vec2 pixelsPerPoint_{1, 1};
     Vec2 drawable_{1, 1};

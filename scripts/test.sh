@@ -18,7 +18,7 @@ fi
 
 # Scenario scripts play the game headless and fail the run when any of them fails. A script in
 # content/scenarios has a data folder of its own; the scripts of a subfolder share one, in name
-# order, as one player's runs one after another. Then the demo of the start command plays.
+# order, as one player's runs one after another. Then the automatic player plays all ten levels.
 if [ -d content/scenarios ]; then
   skyrook=build/debug/app/skyrook
   passed=0
@@ -41,12 +41,14 @@ if [ -d content/scenarios ]; then
     while IFS= read -r script; do play "$script" "$data"; done < <(find "$group" -type f -name '*.scn' | sort)
     rm -rf "$data"
   done < <(find content/scenarios -mindepth 1 -maxdepth 1 -type d | sort)
-  if [ -f content/demo/autoplay.scn ]; then
-    data="$(mktemp -d)"
-    echo "demo: content/demo/autoplay.scn"
-    if timeout 600 "$skyrook" --headless --data-dir "$data" </dev/null; then passed=$((passed + 1)); else failed+=("demo"); fi
-    rm -rf "$data"
+  data="$(mktemp -d)"
+  echo "automatic player: levels 1 to 10 from a fresh save"
+  if timeout 1200 "$skyrook" --headless --autoplay all --data-dir "$data" </dev/null | grep -E '^(level|the automatic)'; then
+    passed=$((passed + 1))
+  else
+    failed+=("--autoplay all")
   fi
+  rm -rf "$data"
   echo "scenarios: $passed passed, ${#failed[@]} failed"
   if [ "${#failed[@]}" -ne 0 ]; then
     printf 'failed scenario: %s\n' "${failed[@]}" >&2

@@ -146,7 +146,7 @@ void Engine::tick(float realSeconds) {
     ++frame_;
     realDelta_ = realSeconds;
     realTime_ += realSeconds;
-    delta_ = std::min(realSeconds, Time::maxFrame) * timeScale_;
+    delta_ = gameTimeHeld_ ? 0 : std::min(realSeconds, Time::maxFrame) * timeScale_;
     time_ += delta_;
 
     // 1. first frame of every newly active component, before any input can reach it (a panel
@@ -183,6 +183,7 @@ void Engine::tick(float realSeconds) {
     scene_->flushDestroyed();
     reapRoutines();
     for (auto& m : modules_) guard("end of frame", [&] { m->onEndFrame(); });
+    Log::flush();
 }
 
 // ---- routines: the scheduler ----

@@ -13,7 +13,8 @@
 //   5. timed routines whose wait has ended resume;
 //   6. every module's onAnimate and every registered Animated (animation, tweens; events fire);
 //   7. onLateFrame;
-//   8. deferred destruction, then every module's onEndFrame (a pending scene switch happens here).
+//   8. deferred destruction, then every module's onEndFrame (a pending scene switch happens here);
+//      the log's console echo is flushed.
 //
 // Every hook, routine step and binding runs through `guard`: an exception that leaves it is
 // written as one error line naming the object, the component and what went wrong, and the frame
@@ -137,6 +138,11 @@ public:
     long long frame() const { return frame_; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    /// While held, frames run with no game time (Time::delta 0, no physics step, no wait ends),
+    /// whatever the time scale: the platform has the screen (a full-screen ad, as on a phone).
+    /// Real time goes on. Takes effect from the next frame.
+    void holdGameTime(bool held) { gameTimeHeld_ = held; }
+    bool gameTimeHeld() const { return gameTimeHeld_; }
 
     // Routines, used by Component::start and the wait awaiter.
     void startRoutine(Component& owner, Routine routine);
@@ -178,6 +184,7 @@ private:
     float delta_ = 0, realDelta_ = 0, timeScale_ = 1;
     double time_ = 0, realTime_ = 0, physicsBacklog_ = 0;
     long long frame_ = 0;
+    bool gameTimeHeld_ = false;
 };
 
 }  // namespace sky

@@ -2,10 +2,16 @@
 
 namespace sky {
 
-void PointerArea::handlePointer(PointerEventKind kind, const PointerEvent&) {
+void PointerArea::handlePointer(PointerEventKind kind, const PointerEvent& e) {
     switch (kind) {
-        case PointerEventKind::Down: onPointerDown.invoke(); break;
-        case PointerEventKind::Up: onPointerUp.invoke(); break;
+        case PointerEventKind::Down:
+            pressedBy_.insert(e.pointerId);
+            onPointerDown.invoke();
+            break;
+        case PointerEventKind::Up:
+            // A press the area let go of when it was hidden has had its up already.
+            if (pressedBy_.erase(e.pointerId) > 0) onPointerUp.invoke();
+            break;
         case PointerEventKind::Click: onClick.invoke(); break;
         case PointerEventKind::BeginDrag: onBeginDrag.invoke(); break;
         case PointerEventKind::Drag: onDrag.invoke(); break;
@@ -13,6 +19,13 @@ void PointerArea::handlePointer(PointerEventKind kind, const PointerEvent&) {
         case PointerEventKind::Enter: onPointerEnter.invoke(); break;
         case PointerEventKind::Exit: onPointerExit.invoke(); break;
     }
+}
+
+void PointerArea::onDisable() {
+    if (pressedBy_.empty()) return;
+    pressedBy_.clear();
+    // Going with its scene, nothing is left to let go of.
+    if (!object().destroyPending()) onPointerUp.invoke();
 }
 
 void PointerArea::describe(Schema<PointerArea>& s) {

@@ -187,12 +187,30 @@ void UiSystem::feed(const Feed& f) {
     }
 }
 
-bool UiSystem::press(SceneObject& object) {
+bool UiSystem::press(SceneObject& object) { return pressPointer(object) >= 0; }
+
+int UiSystem::pressPointer(SceneObject& object) {
     Vec2 centre;
-    if (!centreOf(object, "press", centre)) return false;
+    if (!centreOf(object, "press", centre)) return -1;
     const int id = nextScriptedId_++;
     feed({PointerAction::Down, id, centre});
-    held_.push_back({id, Ref<SceneObject>(object)});
+    held_.push_back({id, Ref<SceneObject>(object), centre, centre});
+    return id;
+}
+
+bool UiSystem::movePointer(int pointerId, Vec2 canvasOffset) {
+    auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.id == pointerId; });
+    if (it == held_.end()) return false;
+    it->at = it->pressedAt + canvasOffset;
+    feed({PointerAction::Move, pointerId, it->at});
+    return true;
+}
+
+bool UiSystem::releasePointer(int pointerId) {
+    auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.id == pointerId; });
+    if (it == held_.end()) return false;
+    feed({PointerAction::Up, pointerId, it->at});
+    held_.erase(it);
     return true;
 }
 
@@ -240,7 +258,7 @@ bool UiSystem::gesture(SceneObject& object, Vec2 canvasDelta, int steps, bool li
     if (lift)
         frames.push_back({{PointerAction::Up, id, centre + canvasDelta}});
     else
-        held_.push_back({id, Ref<SceneObject>(object)});
+        held_.push_back({id, Ref<SceneObject>(object), centre, centre + canvasDelta});
     gestures_.push_back(std::move(frames));
     return true;
 }
@@ -248,7 +266,7 @@ bool UiSystem::gesture(SceneObject& object, Vec2 canvasDelta, int steps, bool li
 bool UiSystem::pressAt(Vec2 canvasPoint) {
     const int id = nextScriptedId_++;
     feed({PointerAction::Down, id, canvasPoint});
-    held_.push_back({id, Ref<SceneObject>()});
+    held_.push_back({id, Ref<SceneObject>(), canvasPoint, canvasPoint});
     return true;
 }
 

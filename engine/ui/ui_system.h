@@ -59,6 +59,15 @@ public:
     /// Down at the centre, then one move per frame for `steps` frames that together add up to
     /// `canvasDelta`, then up at the end point: steps + 2 frames in all.
     bool drag(SceneObject& object, Vec2 canvasDelta, int steps);
+    /// A new pointer goes down on `object` and stays down; returns its id, or -1 (lastError()
+    /// says why) as press() would fail.
+    int pressPointer(SceneObject& object);
+    /// Moves a pointer of pressPointer() to `canvasOffset` from where it went down (a drag).
+    /// False when no such pointer is down.
+    bool movePointer(int pointerId, Vec2 canvasOffset);
+    /// Lifts a pointer of pressPointer() where it is, whatever became of the object it pressed.
+    /// False when no such pointer is down.
+    bool releasePointer(int pointerId);
     /// As drag, but the pointer stays down at the end point (steps + 1 frames) until release().
     bool holdDrag(SceneObject& object, Vec2 canvasDelta, int steps);
     /// A new pointer goes down at a canvas point and stays down until releaseAt() or release().
@@ -83,6 +92,8 @@ private:
     struct Held {
         int id;
         Ref<SceneObject> object;
+        Vec2 pressedAt{0, 0};  // canvas
+        Vec2 at{0, 0};         // canvas, where the pointer is now
     };
 
     void route(const PointerInput& in);

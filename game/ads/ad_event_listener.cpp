@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "game/ads/ad_manager.h"
 #include "game/outcome/game_over_script.h"
+#include "game/play/game_play_script.h"
 #include "game/state/game_manager.h"
 #include "kits/ads/ad_sdk.h"
 
@@ -41,6 +42,10 @@ void AdEventListener::onDisable() {
 
 void AdEventListener::OnSdkInitializedEvent(const std::string&) {
     AdManager::CreateBanner();
+    // Opened straight into a level, the gameplay controller asked to hide the banner before the
+    // SDK was there to hear it: the banner made now must not stand over the play.
+    const GameManager* registry = GameManager::_Instence.tryGet();
+    if (registry != nullptr && registry->_gamePlayScript.tryGet() != nullptr) AdManager::HideBanner();
     AdManager::Load_Interstitial(AdManager::interstitial_MM);
     AdManager::Load_RewardedVideo();
 }

@@ -19,7 +19,8 @@ public:
     /// Removes the same eleven subscriptions.
     void onDisable() override;
 
-    /// Requests the banner, the main-menu interstitial and a rewarded video, in this order.
+    /// Requests the banner, the main-menu interstitial and a rewarded video, in this order. In a
+    /// running level (opened first, straight from the command line) the new banner is hidden.
     void OnSdkInitializedEvent(const std::string& isinitial);
     void OnAdLoadedEvent(const std::string& adUnitId, float height);
     void OnAdFailedEvent(const std::string& adUnitId, const std::string& error);

@@ -32,7 +32,10 @@ void TpsPlayerController::onFrame() {
     if (enemyFound_) distance = glm::distance(object().position(), enemy->position());
 }
 
-void TpsPlayerController::EmisionOnAndOff() { start(EmisionRun()); }
+void TpsPlayerController::EmisionOnAndOff() {
+    // No loop runs while the hero is hidden; showing the hero again starts one anew.
+    if (object().shownInTree()) start(EmisionRun());
+}
 
 sky::Routine TpsPlayerController::EmisionRun() {
     co_await sky::wait(distance / flashPace);
@@ -40,7 +43,9 @@ sky::Routine TpsPlayerController::EmisionRun() {
     if (enemyFound_ && distance < flashRange) setEmission(*tpsMaterial, sky::Color::white());
     co_await sky::wait(glowSeconds);
     setEmission(*tpsMaterial, sky::Color::black());
-    start(EmisionRun());
+    // A run that began elsewhere (the first flash after the dish view runs on the gameplay
+    // controller) may end with the hero hidden again, by a switch into the dish view still pending.
+    EmisionOnAndOff();
 }
 
 const sky::SceneObject* TpsPlayerController::levelEnemy() {

@@ -29,10 +29,10 @@ public:
     void onStart() override;
     void onFrame() override;
 
-    /// Starts one more independent flashing loop on the hero.
+    /// Starts one more independent flashing loop on the hero; nothing while the hero is hidden.
     void EmisionOnAndOff();
     /// One run of the loop: waits distance / 80 s, glows for 0.3 s when nearer than 150 units,
-    /// goes dark, then starts the next run on the hero.
+    /// goes dark, then starts the next run on the hero (none when the hero is hidden by then).
     sky::Routine EmisionRun();
 
     static void describe(sky::Schema<TpsPlayerController>& s);

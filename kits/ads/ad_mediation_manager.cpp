@@ -105,10 +105,17 @@ void AdMediationManager::onFrame() {
     }
     std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
     for (auto& p : due) p.fire();
+    holdGameWhileFullScreen();
+}
+
+void AdMediationManager::holdGameWhileFullScreen() {
+    if (!duplicate_ && Engine::exists()) Engine::current().holdGameTime(fullScreenBusy());
 }
 
 void AdMediationManager::onDestroy() {
-    if (g_current == this) g_current = nullptr;
+    if (g_current != this) return;
+    g_current = nullptr;
+    if (Engine::exists()) Engine::current().holdGameTime(false);
 }
 
 void AdMediationManager::schedule(double delaySeconds, std::function<void()> fire) {
@@ -260,6 +267,7 @@ void AdMediationManager::showInterstitial(const std::string& adUnit) {
     }
     useUp(*s);
     interstitial_ = startShowing(adUnit, behaviour.interstitial.showSeconds, "");
+    holdGameWhileFullScreen();
     const auto& dismissed = AdSdk::events().interstitialDismissed;
     schedule(behaviour.interstitial.showSeconds,
              [this, id = interstitial_->id, &dismissed] { endShow(interstitial_, id, dismissed); });
@@ -308,6 +316,7 @@ void AdMediationManager::showRewardedVideo(const std::string& adUnit, const std:
         raiseLater(0, events.rewardedVideoClosed, adUnit);
     } else {
         rewarded_ = startShowing(adUnit, b.showSeconds, customData);
+        holdGameWhileFullScreen();
         raiseLater(0, events.rewardedVideoShown, adUnit);
         schedule(b.showSeconds, [this, id = rewarded_->id, &events] { endShow(rewarded_, id, events.rewardedVideoClosed); });
     }
@@ -329,6 +338,7 @@ void AdMediationManager::endShow(std::optional<Showing>& showing, unsigned id, c
     if (!showing || showing->id != id) return;
     const std::string adUnit = showing->adUnit;
     showing.reset();
+    holdGameWhileFullScreen();
     ended.raise(adUnit);
 }
 
@@ -340,6 +350,7 @@ void AdMediationManager::closeShow(std::optional<Showing>& showing, const AdEven
     }
     const std::string adUnit = showing->adUnit;
     showing.reset();
+    holdGameWhileFullScreen();
     raiseLater(0, ended, adUnit);
 }
 

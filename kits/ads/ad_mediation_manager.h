@@ -10,7 +10,9 @@
 //
 // Full-screen ads are one at a time: while an interstitial or rewarded video is on screen, another
 // show is refused (an interstitial with a log line, a video with failed-to-play "an ad is already
-// showing").
+// showing"). As on a phone, a full-screen ad takes the game's place: from the frame after it shows
+// until it ends, the engine's game time is held (Engine::holdGameTime), so the game under it
+// stands still.
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -162,6 +164,8 @@ private:
     /// Takes the loaded ad of the slot for a show: it must be requested again.
     void useUp(Slot& slot);
     bool fullScreenBusy() const { return interstitial_.has_value() || rewarded_.has_value(); }
+    /// Holds the game's time while a full-screen ad shows, and lets it go when none does.
+    void holdGameWhileFullScreen();
     Showing startShowing(const std::string& adUnit, float seconds, std::string customData);
     /// Ends `showing` if it is still the show of `id`, raising `ended` with its ad unit.
     void endShow(std::optional<Showing>& showing, unsigned id, const AdEvent<const std::string&>& ended);

@@ -47,6 +47,11 @@ Vec3 HeroController::stickDirection() const {
 }
 
 void HeroController::onFrame() {
+    if (object().position().y < killPlaneY) {
+        Log::info(object().path() + ": fell below the world (under y = " + std::to_string(static_cast<int>(killPlaneY)) +
+                  "); back to the spawn point");
+        respawn();
+    }
     if (isDead()) {
         deadFor_ += Time::delta();
         if (deadFor_ + kTimerSlack >= respawnDelay) respawn();
@@ -85,6 +90,7 @@ void HeroController::describe(Schema<HeroController>& s) {
         .field("cameraObject", &HeroController::cameraObject)
         .field("spawnPoint", &HeroController::spawnPoint)
         .field("respawnDelay", &HeroController::respawnDelay)
+        .field("killPlaneY", &HeroController::killPlaneY)
         .op("StartSprint", &HeroController::StartSprint)
         .op("StopSprint", &HeroController::StopSprint)
         .op("PerformAction", &HeroController::PerformAction)

@@ -7,7 +7,8 @@
 //
 // It also handles the hero's death: the Health on the hero's object dies, the hero stops and
 // ignores the stick, and `respawnDelay` seconds of game time later (counted while the controller
-// runs) it stands at `spawnPoint` with full health. And it carries the action button: a trigger
+// runs) it stands at `spawnPoint` with full health; one who falls below `killPlaneY` stands there at
+// once. And it carries the action button: a trigger
 // action the hero stands in offers itself, and PerformAction() performs it.
 #include <string>
 
@@ -28,6 +29,9 @@ public:
     Ref<SceneObject> spawnPoint;
     /// Game seconds from death to respawn.
     float respawnDelay = 3;
+    /// A hero below this height has fallen off the world (beyond the edge of the ground with
+    /// flight off): he is put back on the spawn point at once, as a respawn does.
+    float killPlaneY = -50;
 
     void StartSprint() { isSprinting = true; }
     void StopSprint() { isSprinting = false; }

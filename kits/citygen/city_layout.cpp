@@ -94,6 +94,13 @@ private:
         add(PieceRole::Ground, p);
     }
 
+    // The collider of a building's body: its footprint from the ground to `top`, grown by `outset`
+    // (a ledge round it). Cornices, shop fronts and roof machines are drawn only.
+    void solidBody(GroundRect foot, float top, float outset) {
+        collider({foot.min.x - outset, 0, foot.min.y - outset}, {foot.max.x + outset, top, foot.max.y + outset});
+        c_.roles.back() = PieceRole::Building;
+    }
+
     // ---- the grid ------------------------------------------------------------------------------
     bool isAvenue(size_t line) const {
         const auto every = static_cast<size_t>(std::max(1, d_.avenueEvery));
@@ -388,25 +395,27 @@ private:
         if (district.kind == DistrictKind::Towers && h > 90 && rng.chance(0.65f)) {
             // A setback: the lower part with a ledge round it, a narrower upper part.
             const float lower = h * rng.range(0.45f, 0.7f);
-            box(PieceRole::Building, {foot.min.x, base0, foot.min.y}, {foot.max.x, lower, foot.max.y}, walls, wall, true,
+            box(PieceRole::Building, {foot.min.x, base0, foot.min.y}, {foot.max.x, lower, foot.max.y}, walls, wall, false,
                 Surface::Plain, roof);
             box(PieceRole::Building, {foot.min.x - 0.6f, lower, foot.min.y - 0.6f}, {foot.max.x + 0.6f, lower + 0.8f, foot.max.y + 0.6f},
-                Surface::Plain, shade(wall, 0.7f), true);
+                Surface::Plain, shade(wall, 0.7f), false);
+            solidBody(foot, lower + 0.8f, 0.6f);
             const float inset = std::min(foot.size().x, foot.size().y) * rng.range(0.12f, 0.25f);
             roofRect = foot.inset(inset);
             box(PieceRole::Building, {roofRect.min.x, lower + 0.8f, roofRect.min.y}, {roofRect.max.x, h, roofRect.max.y}, walls,
                 shade(wall, 1.05f), true, Surface::Plain, roof);
         } else {
-            box(PieceRole::Building, {foot.min.x, base0, foot.min.y}, {foot.max.x, h, foot.max.y}, walls, wall, true,
+            box(PieceRole::Building, {foot.min.x, base0, foot.min.y}, {foot.max.x, h, foot.max.y}, walls, wall, false,
                 Surface::Plain, roof);
+            solidBody(foot, district.kind == DistrictKind::Houses ? h + 0.4f : h + 0.6f, 0);
             if (district.kind != DistrictKind::Houses) {
                 // A cornice ledge round the roof; mid-rise blocks get a shop-front band at the street.
                 box(PieceRole::Building, {foot.min.x - 0.5f, h - 0.2f, foot.min.y - 0.5f}, {foot.max.x + 0.5f, h + 0.6f, foot.max.y + 0.5f},
-                    Surface::Plain, shade(wall, 0.75f), true);
+                    Surface::Plain, shade(wall, 0.75f), false);
                 top = h + 0.6f;
                 if (district.kind == DistrictKind::Blocks)
                     box(PieceRole::Building, {foot.min.x - 0.3f, base0, foot.min.y - 0.3f}, {foot.max.x + 0.3f, 3.8f, foot.max.y + 0.3f},
-                        Surface::Glass, kWindowGlass, true, Surface::Plain, shade(wall, 0.6f));
+                        Surface::Glass, kWindowGlass, false, Surface::Plain, shade(wall, 0.6f));
             }
         }
         // Roof: houses get a raised ridge box and a chimney; the others machinery and antennas.
@@ -414,7 +423,7 @@ private:
             const GroundRect ridge = foot.inset(std::min(foot.size().x, foot.size().y) * 0.25f);
             const Color tiles = rng.chance(0.5f) ? Color{0.55f, 0.25f, 0.18f, 1} : Color{0.3f, 0.3f, 0.34f, 1};
             box(PieceRole::Building, {foot.min.x - 0.3f, h, foot.min.y - 0.3f}, {foot.max.x + 0.3f, h + 0.4f, foot.max.y + 0.3f},
-                Surface::Plain, tiles, true);
+                Surface::Plain, tiles, false);
             box(PieceRole::Building, {ridge.min.x, h + 0.4f, ridge.min.y}, {ridge.max.x, h + 1.8f, ridge.max.y}, Surface::Plain,
                 shade(tiles, 0.9f), true);
             const Vec2 ch{rng.range(foot.min.x + 1, foot.max.x - 2), rng.range(foot.min.y + 1, foot.max.y - 2)};
@@ -428,7 +437,7 @@ private:
             const Vec2 at{rng.range(roofRect.min.x + 1, std::max(roofRect.min.x + 1.1f, roofRect.max.x - w - 1)),
                           rng.range(roofRect.min.y + 1, std::max(roofRect.min.y + 1.1f, roofRect.max.y - dd - 1))};
             box(PieceRole::Building, {at.x, h, at.y}, {at.x + w, h + rng.range(1.5f, 4.0f), at.y + dd}, Surface::Plain,
-                shade(kStone, rng.range(0.7f, 1.1f)), true);
+                shade(kStone, rng.range(0.7f, 1.1f)), false);
         }
         if (rng.chance(district.kind == DistrictKind::Towers ? 0.45f : 0.15f)) {
             const Vec2 c = roofRect.center();
@@ -449,9 +458,11 @@ private:
         box(PieceRole::Prop, {head.x - 0.3f, 6.15f, head.y - 0.3f}, {head.x + 0.3f, 6.4f, head.y + 0.3f}, Surface::Emissive,
             kLampLight, false);
     }
-    void tree(Vec2 at, float y, CityRandom& rng) {
+    // `solid`: the trunk gets a collider (trees in parks and squares; the thin trunks along the
+    // kerbs are street furniture, like the lamps, and have none).
+    void tree(Vec2 at, float y, CityRandom& rng, bool solid = true) {
         const float h = rng.range(2.2f, 3.2f), r = rng.range(1.3f, 2.2f);
-        box(PieceRole::Prop, {at.x - 0.2f, y, at.y - 0.2f}, {at.x + 0.2f, y + h, at.y + 0.2f}, Surface::Plain, kBark, true);
+        box(PieceRole::Prop, {at.x - 0.2f, y, at.y - 0.2f}, {at.x + 0.2f, y + h, at.y + 0.2f}, Surface::Plain, kBark, solid);
         const Color leaves = shade(kLeaves, rng.range(0.8f, 1.25f));
         box(PieceRole::Prop, {at.x - r, y + h, at.y - r}, {at.x + r, y + h + r * 1.3f, at.y + r}, Surface::Plain, leaves, false);
         box(PieceRole::Prop, {at.x - r * 0.6f, y + h + r * 1.3f, at.y - r * 0.6f},
@@ -503,10 +514,10 @@ private:
                 if (!inLot({p - Vec2(1, 1), p + Vec2(1, 1)})) lamp(p, s.toRoad);
             }
             if (leafy)
-                for (float t = 30; t < len - 12; t += 18) {
-                    if (static_cast<int>(t) % 36 == 12) continue;
+                for (float t = 30; t < len - 12; t += 24) {
+                    if (static_cast<int>(t) % 36 == 12) continue;  // a lamp stands there
                     const Vec2 p = s.from + dir * t + s.toRoad * -0.3f;
-                    if (!inLot({p - Vec2(2, 2), p + Vec2(2, 2)})) tree(p, kKerb, rng);
+                    if (!inLot({p - Vec2(2, 2), p + Vec2(2, 2)})) tree(p, kKerb, rng, false);
                 }
             else if (district.kind == DistrictKind::Towers || district.kind == DistrictKind::Plaza)
                 for (float t = 24; t < len - 12; t += 48) bench(s.from + dir * t - s.toRoad * 1.2f, alongX);
@@ -515,7 +526,7 @@ private:
             if (road.parking <= 0 || s.roadWidth <= 0) continue;
             const Vec2 kerb = s.from - s.toRoad * kerbIn;
             for (float t = 16; t < len - 16; t += 7) {
-                if (!rng.chance(0.3f)) continue;
+                if (!rng.chance(0.2f)) continue;
                 const Vec2 p = kerb + dir * t + s.toRoad * (road.parking * 0.5f);
                 parkedCar(p, alongX, rng);
             }
@@ -533,9 +544,11 @@ private:
         const Vec2 q{rng.chance(0.5f) ? 1.0f : -1.0f, rng.chance(0.5f) ? 1.0f : -1.0f};
         const Vec2 pc = c + q * (in.size() * 0.25f);
         const GroundRect pond{pc - in.size() * 0.12f, pc + in.size() * 0.12f};
-        box(PieceRole::Ground, {pond.min.x - 0.5f, 0, pond.min.y - 0.5f}, {pond.max.x + 0.5f, 0.5f, pond.max.y + 0.5f}, Surface::Plain,
-            kStone, true, Surface::Plain, kStone);
-        flat(PieceRole::Ground, pond, 0.52f, Surface::Water, kWater);
+        if (!inLot(pond.inset(-1))) {
+            box(PieceRole::Ground, {pond.min.x - 0.5f, 0, pond.min.y - 0.5f}, {pond.max.x + 0.5f, 0.5f, pond.max.y + 0.5f},
+                Surface::Plain, kStone, true, Surface::Plain, kStone);
+            flat(PieceRole::Ground, pond, 0.52f, Surface::Water, kWater);
+        }
         const int trees = static_cast<int>(in.size().x * in.size().y / 260.0f);
         for (int t = 0; t < trees; ++t) {
             const Vec2 p{rng.range(in.min.x + 3, in.max.x - 3), rng.range(in.min.y + 3, in.max.y - 3)};

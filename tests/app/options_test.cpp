@@ -21,13 +21,28 @@ TEST(AppOptions, BadFlagsAreOneLineNamingTheFlagAndWhatWasExpected) {
     struct Case { std::vector<const char*> args; const char* error; };
     const Case cases[] = {
         {{"--bogus"}, "unknown flag '--bogus' (see --help)"},
-        {{"--frames", "ten"}, "--frames: expected a whole number of at least 0, found 'ten'"},
-        {{"--frames", "-3"}, "--frames: expected a whole number of at least 0, found '-3'"},
+        {{"--frames", "ten"}, "--frames: expected a whole number from 0 to 2147483647, found 'ten'"},
+        {{"--frames", "-3"}, "--frames: expected a whole number from 0 to 2147483647, found '-3'"},
+        {{"--frames", "99999999999999999999999"},
+         "--frames: expected a whole number from 0 to 2147483647, found '99999999999999999999999'"},
+        {{"--frames", "2147483648"}, "--frames: expected a whole number from 0 to 2147483647, found '2147483648'"},
+        {{"--frames", "+5"}, "--frames: expected a whole number from 0 to 2147483647, found '+5'"},
+        {{"--frames", " 5"}, "--frames: expected a whole number from 0 to 2147483647, found ' 5'"},
+        {{"--frames", "5 "}, "--frames: expected a whole number from 0 to 2147483647, found '5 '"},
+        {{"--level", " 5"}, "--level: expected a level number from 1 to 10, found ' 5'"},
+        {{"--level", "+5"}, "--level: expected a level number from 1 to 10, found '+5'"},
+        {{"--level", "18446744073709551621"}, "--level: expected a level number from 1 to 10, found '18446744073709551621'"},
+        {{"--frame-time", " 0.5"}, "--frame-time: expected seconds above 0 and at most 1, found ' 0.5'"},
         {{"--frame-time", "0"}, "--frame-time: expected seconds above 0 and at most 1, found '0'"},
         {{"--level", "11"}, "--level: expected a level number from 1 to 10, found '11'"},
         {{"--script"}, "--script: expected a script file after it"},
         {{"--data-dir", "--headless"}, "--data-dir: expected a folder after it"},
         {{"--screenshot", "a.png"}, "--screenshot: needs --frames N (at least 1), the frame to take it after"},
+        {{"--autoplay", "11"}, "--autoplay: expected all or a level number from 1 to 10, found '11'"},
+        {{"--autoplay", "some"}, "--autoplay: expected all or a level number from 1 to 10, found 'some'"},
+        {{"--autoplay", "all", "--script", "a.scn"}, "--autoplay: plays by itself; it does not go with --script"},
+        {{"--hash-at", "0"}, "--hash-at: expected a frame number of at least 1, found '0'"},
+        {{"--hash-at"}, "--hash-at: expected a frame number after it"},
         {{"--screenshot", "a.png", "--frames", "5", "--headless"},
          "--screenshot: needs the window; it does not go with --headless or --script"},
     };
@@ -56,4 +71,18 @@ TEST(AppOptions, GoodFlagsAreRead) {
     EXPECT_EQ(options->scene, "GamePlay");
     EXPECT_EQ(options->dataDir, "/tmp/d");
     EXPECT_EQ(options->script, "a.scn");
+}
+
+TEST(AppOptions, TheAutomaticPlayerAndTheStateHashAreAskedFor) {
+    std::string error;
+    const char* all[] = {"skyrook", "--autoplay", "all", "--hash-at", "600"};
+    auto options = parseOptions(5, all, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->headless) << "the automatic player plays headless";
+    EXPECT_EQ(options->autoplay, (std::pair{1, 10}));
+    EXPECT_EQ(options->hashAt, 600);
+    const char* one[] = {"skyrook", "--autoplay", "7"};
+    options = parseOptions(3, one, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->autoplay, (std::pair{7, 7}));
 }

@@ -1,5 +1,8 @@
 // The simulated ads over the game: drawn from the kit's state, and their pointers kept from the
 // game's UI underneath.
+#include <filesystem>
+#include <fstream>
+
 #include "desktop/ad_overlay.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ad_sdk.h"
@@ -100,4 +103,38 @@ TEST_F(AdsOverlayTest, FullScreenAdsCloseOnlyByTheirButtonAfterTheDelay) {
         EXPECT_EQ(gameClicks, 0);
         EXPECT_FALSE(under->pressed());
     }
+}
+
+// A tap aimed at the video's close button that lands just after the video ended by itself is the
+// ad's: the pause button under it hears nothing. A moment later the game has its screen back.
+TEST_F(AdsOverlayTest, ATapJustAfterAFullScreenAdEndedStaysWithTheAd) {
+    manager->behaviour.rewarded.showSeconds = 1;
+    AdSdk::requestRewardedVideo("video", {}, "", "", 0, 0, "");
+    frames(framesFor(0.3f));
+    AdSdk::showRewardedVideo("video");
+    frames(2);
+    ASSERT_TRUE(manager->state().rewardedVideo);
+    for (int i = 0; i < framesFor(2) && manager->state().rewardedVideo; ++i) frames();
+    ASSERT_FALSE(manager->state().rewardedVideo);
+    clickAt(closeButtonCentre());
+    EXPECT_EQ(gameClicks, 0) << "the tap meant for the ad's close reached the game";
+    frames(framesFor(desktop::AdOverlay::afterCloseGrace));
+    clickAt(closeButtonCentre());
+    EXPECT_EQ(gameClicks, 1);
+}
+
+// A key of the key map is a tap on its control: a full-screen ad in front takes it.
+TEST_F(AdsOverlayTest, KeysDoNotReachTheGameUnderAFullScreenAd) {
+    const auto file = std::filesystem::path(::testing::TempDir()) / "keymap_under_ad.json";
+    std::ofstream(file) << R"({"keys": [{"key": "P", "press": "Canvas/UnderClose"}]})";
+    ASSERT_NO_FATAL_FAILURE(reopen(1280, 720, file));
+    AdSdk::requestInterstitial("inter", "", "");
+    frames(framesFor(0.3f));
+    AdSdk::showInterstitial("inter");
+    frames(2);
+    ASSERT_TRUE(manager->state().interstitial);
+    pushKey(SDL_KEYDOWN, SDLK_p);
+    pushKey(SDL_KEYUP, SDLK_p);
+    frames(3);
+    EXPECT_EQ(gameClicks, 0);
 }

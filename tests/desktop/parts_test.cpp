@@ -10,7 +10,7 @@
 
 #include "desktop/font.h"
 #include "desktop/input_mapper.h"
-#include "desktop/key_map.h"
+#include "engine/ui/key_map.h"
 #include "desktop/mesh_builder.h"
 
 using namespace sky;

@@ -9,6 +9,7 @@
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/powers/dish_controller.h"
 #include "game/powers/powers.h"
+#include "game/presentation/tps_player_controller.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/game/gameplay_world.h"
 #include "tests/support/game_fixture.h"
@@ -285,6 +286,23 @@ TEST_F(DishViewTest, BackReturnsToTheHeroAndAStillPendingSwitchPutsThePlayerBack
     EXPECT_TRUE(inHeroView(*dishA));
     world().seconds(0.15f);  // 3 s after the second
     EXPECT_TRUE(inDishView(*dishA));
+}
+
+// The hero's first flash after back runs on the gameplay controller; when a pending switch hides
+// the hero before it ends, no flashing goes on (the hero is hidden), and that is no error.
+TEST_F(DishViewTest, BackWhileASwitchIsPendingLogsNoError) {
+    laserContact(*dishA);
+    world().seconds(3.05f);
+    ASSERT_TRUE(inDishView(*dishA));
+    laserContact(*dishA);  // one more switch, due 3 s from now
+    TpsPlayerController& beacon = *world().registry->tpsPlayerController;
+    beacon.distance = 240;  // the first flash waits 3 s, past the pending switch
+    world().play->DishBackButton();
+    ASSERT_TRUE(inHeroView(*dishA));
+    world().seconds(3.05f);
+    ASSERT_TRUE(inDishView(*dishA)) << "the pending switch hid the hero during the first flash's wait";
+    world().seconds(3);
+    EXPECT_EQ(log.errors(), 0);
 }
 
 }  // namespace

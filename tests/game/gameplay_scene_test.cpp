@@ -23,7 +23,9 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/input/virtual_axes.h"
 #include "engine/ui/graphics.h"
+#include "engine/ui/key_map.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "game/frontend/loading_script.h"
@@ -373,8 +375,8 @@ TEST_F(GamePlaySceneTest, EverySoundNamePlaysItsClipTheWayItShould) {
         {"xpDecreament", {{K::OneShot, main, "xpDecreament", 1}}},
         {"mainmenu", {{K::Play, main, "mainmenu", 0.6f}}},
         {"selection", {{K::Play, main, "selection", 0.6f}}},
-        {"levelComplete", {{K::Stop, main, "", 0}, {K::Volume, music, "", 0.4f}, {K::Play, jingles, "levelComplete", 0.9f}}},
-        {"levelFailed", {{K::Stop, main, "", 0}, {K::Volume, music, "", 0.4f}, {K::Play, jingles, "levelFailed", 0.9f}}},
+        {"levelComplete", {{K::Stop, main, "", 0}, {K::Volume, music, "", 0.4f}, {K::Play, jingles, "levelComplete", 0.4f}}},
+        {"levelFailed", {{K::Stop, main, "", 0}, {K::Volume, music, "", 0.4f}, {K::Play, jingles, "levelFailed", 0.4f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -435,3 +437,55 @@ TEST_F(GamePlaySceneTest, OpenedFirstItBringsTheAdSdkThatLaterLoadsKeep) {
 }
 
 }  // namespace
+
+// ---- the desktop's keys on the scene (the key map is headless) ----------------------------------
+
+// Walking with W releases the laser as the on-screen stick does; F held on the laser and the HUD
+// hidden under it (the dish view) lets go of the beam instead of leaving it on.
+TEST_F(GamePlaySceneTest, TheGamesKeysWalkWithTheStickAndLetGoOfTheLaser) {
+    open(1);
+    startPlaying();
+    std::string error;
+    auto keys = sky::KeyMap::load(std::string(SKYROOK_CONTENT_DIR) + "/config/keymap.json", error);
+    ASSERT_TRUE(keys) << error;
+    auto frame = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            keys->beforeFrame(*engine);
+            engine->tick(kFrame);
+        }
+    };
+    sky::SceneObject& beam = *play().leser;
+    keys->keyDown("F", *engine);
+    frame(40);
+    ASSERT_TRUE(beam.shownSelf()) << "F held shows the laser";
+    keys->keyDown("W", *engine);
+    frame(2);
+    EXPECT_FALSE(beam.shownSelf()) << "walking kept the laser on";
+    EXPECT_GT(sky::VirtualAxes::value("Vertical"), 0.9f) << "W walks forward through the stick";
+    keys->keyUp("W", *engine);
+    keys->keyUp("F", *engine);
+    frame(40);
+    EXPECT_EQ(sky::VirtualAxes::value("Vertical"), 0.0f);
+
+    keys->keyDown("F", *engine);
+    frame(40);
+    ASSERT_TRUE(beam.shownSelf());
+    GameManager::_Instence->player_UI->hide();  // what the dish view does
+    frame(40);
+    EXPECT_FALSE(beam.shownSelf()) << "the laser hidden under F kept the beam on";
+    keys->keyUp("F", *engine);
+    frame(2);
+    EXPECT_EQ(log.errors(), 0);
+}
+
+// Straight into a level (`--scene GamePlay`): the ad SDK initialises on the first frame, after the
+// gameplay controller asked to hide the banner; the banner it then creates stays hidden in play.
+TEST_F(GamePlaySceneTest, OpenedFirstTheLevelKeepsTheBannerHidden) {
+    open(1);
+    ASSERT_TRUE(until([] { return sky::AdMediationManager::current() && !sky::AdMediationManager::current()->state().banners.empty() &&
+                                  sky::AdMediationManager::current()->state().banners.front().loaded; },
+                      5));
+    frames(10);
+    for (const sky::BannerView& banner : sky::AdMediationManager::current()->state().banners)
+        EXPECT_FALSE(banner.visible()) << banner.adUnit << " is up during play";
+}

@@ -31,3 +31,27 @@ TEST_F(RespawnTest, AHeroWhoDiesComesBackOnHisLevelsSpawnPointWithFullHealthThre
         EXPECT_NEAR(glm::distance(hero.position(), spawn.position()), 0, 0.1) << level;
     }
 }
+
+// Beyond the edge of the ground with flight off the hero falls; below the kill plane he is back on
+// his level's spawn point at rest instead of falling for ever.
+TEST_F(RespawnTest, AHeroWhoFallsBelowTheWorldComesBackOnTheSpawnPoint) {
+    GameConstants::levelNo = 2;
+    world().frames(2);  // the level's set-up is done
+    play().InitialValues();
+    sky::SceneObject& spawn = *world().spawns[1];
+    sky::SceneObject& hero = kit().controller.object();
+    kit().controller.isFlying = false;
+    kit().body.setUseGravity(true);
+    hero.setPosition({5000, -40, 5000});  // off the edge, falling
+    float lowest = hero.position().y;
+    bool back = false;
+    for (int i = 0; i < 60 * 25 && !back; ++i) {
+        world().frames(1);
+        lowest = std::min(lowest, hero.position().y);
+        back = lowest < -45 && glm::distance(hero.position(), spawn.position()) < 0.5f;
+    }
+    EXPECT_TRUE(back) << "still falling at y = " << hero.position().y;
+    EXPECT_GT(lowest, kit().controller.killPlaneY - 5);
+    EXPECT_LT(glm::length(kit().body.velocity()), 1.0f);
+    EXPECT_FALSE(kit().controller.isDead());
+}

@@ -302,6 +302,36 @@ TEST_F(AdsTest, FrontEndClosesTheInterstitialEarly) {
     EXPECT_EQ(heard, (Strings{"interstitialLoaded(i1)", "interstitialDismissed(i1)"}));
 }
 
+// As on a phone, a full-screen ad takes the game's place: while it shows, frames run with no game
+// time, and the game goes on where it stood once the ad is gone.
+TEST_F(AdsTest, TheGameStandsStillWhileAFullScreenAdShows) {
+    auto& m = startedManager();
+    AdSdk::requestInterstitial(kInterstitial, "", "");
+    ASSERT_GT(framesUntil("interstitialLoaded(i1)"), 0);
+    AdSdk::showInterstitial(kInterstitial);
+    frames(1);
+    const double gameTime = engine->time();
+    frames(3);
+    ASSERT_TRUE(m.state().interstitial);
+    EXPECT_EQ(engine->time(), gameTime) << "the game ran on under the ad";
+    EXPECT_EQ(Time::delta(), 0.0f);
+    ASSERT_GT(framesUntil("interstitialDismissed(i1)"), 0);
+    frames(2);
+    EXPECT_GT(engine->time(), gameTime);
+    EXPECT_GT(Time::delta(), 0.0f);
+
+    loadVideo();
+    AdSdk::showRewardedVideo(kVideo);
+    frames(2);
+    ASSERT_TRUE(m.state().rewardedVideo);
+    const double underVideo = engine->time();
+    frames(3);
+    EXPECT_EQ(engine->time(), underVideo);
+    m.closeRewardedVideo();
+    frames(2);
+    EXPECT_GT(engine->time(), underVideo);
+}
+
 TEST_F(AdsTest, OneFullScreenAdAtATime) {
     auto& m = startedManager();
     AdSdk::requestInterstitial(kInterstitial, "", "");

@@ -1,0 +1,193 @@
+#include "engine/ui/key_map.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/input/input.h"
+#include "engine/input/virtual_axes.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
+
+namespace sky {
+namespace {
+
+struct MoveKey {
+    const char* name;
+    float horizontal, vertical;
+};
+constexpr MoveKey kMoveKeys[] = {
+    {"W", 0, 1}, {"Up", 0, 1}, {"S", 0, -1}, {"Down", 0, -1},
+    {"A", -1, 0}, {"Left", -1, 0}, {"D", 1, 0}, {"Right", 1, 0},
+};
+
+/// How far the knob is dragged towards the keys' direction, in canvas units: beyond any stick's
+/// travel, so that the stick stands at its full range.
+constexpr float kStickReach = 400;
+
+}  // namespace
+
+// ---- the table ----
+
+std::optional<KeyMap> KeyMap::fromJson(const Json& json, std::string& error) {
+    const bool shapeOk = json.is_object() && json.contains("keys") && json["keys"].is_array() &&
+                         std::all_of(json.items().begin(), json.items().end(),
+                                     [](const auto& item) { return item.key() == "keys" || item.key() == "stick"; });
+    if (!shapeOk) {
+        error = "expected {\"keys\": [...]} with an optional \"stick\": path, and nothing else";
+        return std::nullopt;
+    }
+    std::string stick;
+    if (json.contains("stick")) {
+        if (!json["stick"].is_string() || json["stick"].get<std::string>().empty()) {
+            error = "stick: expected the path of the walking stick's knob";
+            return std::nullopt;
+        }
+        stick = json["stick"].get<std::string>();
+    }
+    std::vector<KeyBinding> bindings;
+    const Json& keys = json["keys"];
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Json& entry = keys[i];
+        const std::string where = "keys[" + std::to_string(i) + "]";
+        auto fail = [&](const std::string& what) {
+            error = where + ": " + what;
+            return std::nullopt;
+        };
+        if (!entry.is_object()) return fail("expected {\"key\": name, \"press\" or \"hold\": path, \"what\": note}");
+        for (const auto& [name, value] : entry.items()) {
+            if (name != "key" && name != "press" && name != "hold" && name != "what")
+                return fail("\"" + name + "\" is not a key map entry's key (key, press, hold, what)");
+            if (!value.is_string()) return fail("\"" + name + "\" must be a text");
+        }
+        KeyBinding b;
+        b.key = entry.contains("key") ? Input::canonicalKey(entry["key"].get<std::string>()) : "";
+        if (b.key.empty()) return fail("\"key\" must name a key (a letter, a digit, Space, Escape, Up, F1, ...)");
+        if (entry.contains("press") == entry.contains("hold")) return fail("needs exactly one of \"press\" and \"hold\"");
+        b.hold = entry.contains("hold");
+        b.object = entry[b.hold ? "hold" : "press"].get<std::string>();
+        if (b.object.empty()) return fail("the control's path is empty");
+        b.what = entry.value("what", "");
+        bindings.push_back(std::move(b));
+    }
+    return KeyMap(std::move(bindings), std::move(stick));
+}
+
+std::optional<KeyMap> KeyMap::load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    Json json;
+    try {
+        json = Json::parse(in, nullptr, true, true);
+    } catch (const Json::exception& e) {  // syntax errors and numbers too large for a double
+        error = file.string() + ": " + e.what();
+        return std::nullopt;
+    }
+    auto map = fromJson(json, error);
+    if (!map) error = file.string() + ": " + error;
+    return map;
+}
+
+// ---- keys on controls ----
+
+SceneObject* KeyMap::reachable(const std::string& path, Scene& scene, UiSystem& ui) const {
+    SceneObject* control = scene.find(path);
+    if (control == nullptr || !control->shownInTree()) return nullptr;
+    const UiRect* rect = control->get<UiRect>();
+    if (rect == nullptr) return nullptr;
+    const Vec2 centre = rect->canvasRect().center();
+    if (cover_ && cover_(canvasToScreen(centre))) return nullptr;
+    return UiSystem::targetFor(ui.raycast(centre)) == control ? control : nullptr;
+}
+
+SceneObject* KeyMap::keyDown(const std::string& key, Engine& engine) {
+    if (!down_.insert(key).second) return nullptr;
+    if (Input* input = engine.module<Input>()) input->pressKey(key);
+    UiSystem* ui = engine.module<UiSystem>();
+    if (ui == nullptr) return nullptr;
+    for (const KeyBinding& b : bindings_) {
+        if (b.key != key) continue;
+        SceneObject* control = reachable(b.object, engine.scene(), *ui);
+        if (control == nullptr) continue;
+        if (!b.hold) return ui->click(*control) ? control : nullptr;
+        const int pointer = ui->pressPointer(*control);
+        if (pointer < 0) return nullptr;
+        holds_.push_back({key, pointer});
+        return control;
+    }
+    return nullptr;
+}
+
+void KeyMap::keyUp(const std::string& key, Engine& engine) {
+    if (down_.erase(key) == 0) return;
+    if (Input* input = engine.module<Input>()) input->releaseKey(key);
+    UiSystem* ui = engine.module<UiSystem>();
+    for (auto it = holds_.begin(); it != holds_.end();) {
+        if (it->key != key) {
+            ++it;
+            continue;
+        }
+        if (ui != nullptr) ui->releasePointer(it->pointer);
+        it = holds_.erase(it);
+    }
+}
+
+void KeyMap::releaseAll(Engine& engine) {
+    for (const std::string& key : std::set<std::string>(down_)) keyUp(key, engine);
+    beforeFrame(engine);
+}
+
+// ---- walking ----
+
+std::optional<Vec2> KeyMap::movement() const {
+    Vec2 direction{0, 0};
+    bool any = false;
+    for (const MoveKey& k : kMoveKeys) {
+        if (!down_.contains(k.name)) continue;
+        any = true;
+        direction += Vec2{k.horizontal, k.vertical};
+    }
+    if (!any) return std::nullopt;
+    return Vec2{std::clamp(direction.x, -1.0f, 1.0f), std::clamp(direction.y, -1.0f, 1.0f)};
+}
+
+void KeyMap::beforeFrame(Engine& engine) {
+    const std::optional<Vec2> direction = movement();
+    UiSystem* ui = engine.module<UiSystem>();
+    SceneObject* knob = stick_.empty() ? nullptr : engine.scene().find(stick_);
+    if (stickPointer_ >= 0 || (knob != nullptr && knob->shownInTree())) {
+        walkWithStick(engine, ui, direction);
+        return;
+    }
+    if (!direction && !axesFromKeys_) return;  // the axes are the on-screen stick's
+    axesFromKeys_ = direction.has_value();
+    const Vec2 value = direction.value_or(Vec2{0, 0});
+    VirtualAxes::set("Horizontal", value.x);
+    VirtualAxes::set("Vertical", value.y);
+}
+
+void KeyMap::walkWithStick(Engine& engine, UiSystem* ui, std::optional<Vec2> direction) {
+    if (ui == nullptr) return;
+    if (!direction) {
+        if (stickPointer_ >= 0) ui->releasePointer(stickPointer_);
+        stickPointer_ = -1;
+        return;
+    }
+    if (stickPointer_ < 0) {
+        // A thumb goes down on the knob only where a tap would reach it.
+        SceneObject* knob = reachable(stick_, engine.scene(), *ui);
+        if (knob == nullptr) return;
+        stickPointer_ = ui->pressPointer(*knob);
+        if (stickPointer_ < 0) return;
+        stickDirection_ = Vec2{0, 0};
+    }
+    if (*direction == stickDirection_) return;
+    stickDirection_ = *direction;
+    const float length = glm::length(*direction);
+    ui->movePointer(stickPointer_, length > 0 ? *direction / length * kStickReach : Vec2{0, 0});
+}
+
+}  // namespace sky

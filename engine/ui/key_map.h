@@ -1,0 +1,102 @@
+#pragma once
+// Keys that work on-screen controls, the way a finger would: each entry names a key and the path
+// of a control in the running scene. A "press" entry taps the control when the key goes down; a
+// "hold" entry keeps a pointer down on it while the key is held (a fly-up button). Every press goes
+// through the UI's pointer routing at the control's centre, so a key reaches only a control that a
+// tap there would reach: a panel or an overlay in front takes it, and a hidden control or one that
+// is not in the scene is passed over. One key press presses one control: the first entry of the
+// key, in table order, that a tap would reach.
+//
+// The key that pressed a control releases that control, wherever it went meanwhile (a control
+// hidden under a held key has let go of its press itself, see PointerArea).
+//
+// The movement keys (W A S D and the arrows) walk with the on-screen stick named by "stick": its
+// knob is pressed and dragged towards the keys' direction, exactly as a thumb would (so every turn
+// is a drag of the stick, with all that a drag does), and let go with the last key. Where the
+// stick cannot be reached (another scene, or none named) they set the virtual axes "Horizontal"
+// and "Vertical" directly, when those exist, and set them back to 0 with the last key.
+//
+// The table is data, content/config/keymap.json:
+//   {"keys": [{"key": "P", "press": "HUD/PauseButton", "what": "pause"},
+//             {"key": "Q", "hold": "HUD/FlyUpButton", "what": "fly up"}],
+//    "stick": "Canvas/HUD/Joystick/Knob"}
+// "key" is an input key name (engine/input/input.h), "what" an optional note for people, "stick"
+// optional.
+//
+// Nothing here knows the window: the desktop feeds it the keyboard, a headless run its script.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/schema.h"
+
+namespace sky {
+
+class UiSystem;
+
+struct KeyBinding {
+    std::string key;     // canonical key name
+    std::string object;  // scene path of the control
+    bool hold = false;   // pressed while the key is held, instead of tapped on its press
+    std::string what;
+};
+
+class KeyMap {
+public:
+    /// True when something drawn over the scene's UI (the ad overlay) would take a press at
+    /// `screen` (pixels from the bottom-left).
+    using Cover = std::function<bool(Vec2 screen)>;
+
+    KeyMap() = default;
+    explicit KeyMap(std::vector<KeyBinding> bindings, std::string stick = "")
+        : bindings_(std::move(bindings)), stick_(std::move(stick)) {}
+
+    /// Reads the table; on a fault returns nothing with `error` = "<file>: <where>: <what>".
+    static std::optional<KeyMap> load(const std::filesystem::path& file, std::string& error);
+    /// Reads the table from parsed JSON; on a fault `error` = "<where>: <what>".
+    static std::optional<KeyMap> fromJson(const Json& json, std::string& error);
+
+    const std::vector<KeyBinding>& bindings() const { return bindings_; }
+    const std::string& stick() const { return stick_; }
+    void setCover(Cover cover) { cover_ = std::move(cover); }
+
+    /// `key` went down: the engine's Input hears it, and the first control of the key that a tap
+    /// would reach is tapped or pressed. A key already down changes nothing. Returns the control
+    /// pressed, or nullptr.
+    SceneObject* keyDown(const std::string& key, Engine& engine);
+    /// `key` went up: Input hears it, and the control it pressed is released.
+    void keyUp(const std::string& key, Engine& engine);
+    /// Every key still down goes up (the window lost the keyboard).
+    void releaseAll(Engine& engine);
+    /// Before each frame: the movement keys onto the stick or the axes.
+    void beforeFrame(Engine& engine);
+
+    /// Keys down now, by name.
+    const std::set<std::string>& keysDown() const { return down_; }
+
+private:
+    struct Hold {
+        std::string key;
+        int pointer;
+    };
+    /// The control at `path` if a tap at its centre would reach it, else nullptr.
+    SceneObject* reachable(const std::string& path, Scene& scene, UiSystem& ui) const;
+    /// The direction of the movement keys down, each axis in -1..1; nothing when none is down.
+    std::optional<Vec2> movement() const;
+    void walkWithStick(Engine& engine, UiSystem* ui, std::optional<Vec2> direction);
+
+    std::vector<KeyBinding> bindings_;
+    std::string stick_;
+    Cover cover_;
+    std::set<std::string> down_;
+    std::vector<Hold> holds_;  // controls pressed by held keys, by the pointer that holds each
+    int stickPointer_ = -1;    // the pointer on the stick's knob, while the movement keys walk
+    Vec2 stickDirection_{0, 0};
+    bool axesFromKeys_ = false;
+};
+
+}  // namespace sky

@@ -1,0 +1,32 @@
+#include "game/vehicles/vehicle_control_config.h"
+
+#include "engine/core/log.h"
+#include "game/frontend/config_file.h"
+#include "kits/vehicle/vehicle_game_control.h"
+
+namespace skyrook {
+
+void VehicleControlConfig::onCreate() {
+    auto* control = object().get<sky::VehicleGameControl>();
+    if (control == nullptr) {
+        sky::Log::error(object().path() + ": VehicleControlConfig needs the VehicleGameControl on its object");
+        return;
+    }
+    sky::Json config;
+    if (!readConfigFile(file, config)) return;
+    if (!config.is_object() || !config.contains("controlMode")) {
+        reportConfigError(file, "", "expected an object with \"controlMode\": \"touch\" or \"simple\"");
+        return;
+    }
+    const sky::Json& mode = config["controlMode"];
+    if (mode == "touch")
+        control->controlMode = sky::VehicleControlMode::Touch;
+    else if (mode == "simple")
+        control->controlMode = sky::VehicleControlMode::Simple;
+    else
+        reportConfigError(file, "/controlMode", "expected \"touch\" or \"simple\", found " + mode.dump());
+}
+
+void VehicleControlConfig::describe(sky::Schema<VehicleControlConfig>& s) { s.field("file", &VehicleControlConfig::file); }
+
+}  // namespace skyrook

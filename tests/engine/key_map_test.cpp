@@ -1,0 +1,222 @@
+// The key map: keys as taps on the controls a finger could reach, the key that pressed a control
+// releasing it, and the movement keys walking with the on-screen stick. Headless: no window.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/input/virtual_axes.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/key_map.h"
+#include "engine/ui/pointer_area.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
+
+using namespace sky;
+
+namespace {
+
+// What the controls' lists call: one counter per operation.
+struct Counts : Component {
+    int down = 0, up = 0, click = 0, drag = 0;
+    void onDown() { ++down; }
+    void onUp() { ++up; }
+    void onClickOp() { ++click; }
+    void onDragOp() { ++drag; }
+    static void describe(Schema<Counts>& s) {
+        s.op("Down", &Counts::onDown).op("Up", &Counts::onUp).op("Click", &Counts::onClickOp).op("Drag", &Counts::onDragOp);
+    }
+};
+
+class KeyMapTest : public testing::Test {
+protected:
+    ComponentRegistry registry;
+    Engine engine;
+    Input& input = engine.addModule<Input>();
+    UiSystem& ui = engine.addModule<UiSystem>(input);
+    SceneObject* canvas = nullptr;
+
+    KeyMapTest() {
+        Screen::setSize(Screen::referenceWidth, Screen::referenceHeight);
+        registry.add<Counts>("Counts");
+        canvas = &engine.scene().create("Canvas");
+        canvas->add<Canvas>();
+    }
+
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i) engine.tick(1.0f / 60);
+    }
+    // A control at `min` (canvas units) under `parent`, whose pointer lists count into a Counts of
+    // its own.
+    Counts& control(const std::string& name, Vec2 min, Vec2 size, SceneObject* parent = nullptr) {
+        SceneObject& o = engine.scene().create(name, parent != nullptr ? parent : canvas);
+        UiRect& r = o.add<UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+        r.setAnchoredPosition(min);
+        r.size = size;
+        Counts& counts = o.add<Counts>();
+        PointerArea& area = o.add<PointerArea>();
+        auto bind = [&](BindingList& list, const char* op) {
+            Binding b;
+            b.target = Ref<Component>(counts);
+            b.operation = registry.find("Counts")->operation(op);
+            list.calls.push_back(b);
+        };
+        bind(area.onPointerDown, "Down");
+        bind(area.onPointerUp, "Up");
+        bind(area.onClick, "Click");
+        bind(area.onDrag, "Drag");
+        return counts;
+    }
+    // A plain panel that catches pointers (a dialog's background).
+    SceneObject& panel(const std::string& name, Vec2 min, Vec2 size) {
+        SceneObject& o = engine.scene().create(name, canvas);
+        UiRect& r = o.add<UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+        r.setAnchoredPosition(min);
+        r.size = size;
+        o.add<PointerArea>();
+        return o;
+    }
+    static KeyMap map(const char* json) {
+        std::string error;
+        auto m = KeyMap::fromJson(Json::parse(json), error);
+        EXPECT_TRUE(m) << error;
+        return m ? *m : KeyMap();
+    }
+};
+
+}  // namespace
+
+// A key reaches only what a tap at its control would reach, and one press presses one control:
+// the menu's play button lies under the level selection (a card covers its centre), so Return
+// starts the chosen level and nothing else.
+TEST_F(KeyMapTest, AKeyTapsTheFirstControlATapWouldReachAndOnlyThatOne) {
+    KeyMap keys = map(R"({"keys": [{"key": "Return", "press": "Canvas/Play"},
+                                   {"key": "Return", "press": "Canvas/Selection/Start"},
+                                   {"key": "Return", "press": "Canvas/Selection/Other"}]})");
+    Counts& play = control("Play", {500, 300}, {200, 100});
+    SceneObject& selection = panel("Selection", {0, 0}, {1280, 720});
+    Counts& card = control("Card", {550, 300}, {100, 100}, &selection);
+    Counts& start = control("Start", {1000, 50}, {200, 80}, &selection);
+    Counts& other = control("Other", {100, 50}, {200, 80}, &selection);
+    frame();
+
+    EXPECT_EQ(keys.keyDown("Return", engine), &start.object());
+    keys.keyUp("Return", engine);
+    frame();
+    EXPECT_EQ(start.click, 1);
+    EXPECT_EQ(play.click + play.down, 0) << "the play button under the selection was pressed";
+    EXPECT_EQ(card.click + card.down, 0) << "the card over the play button's centre was pressed";
+    EXPECT_EQ(other.click, 0) << "one key press pressed two controls";
+    EXPECT_TRUE(input.keyDown("Return"));
+
+    // Without the selection in front the same key taps the play button.
+    selection.hide();
+    frame();
+    keys.keyDown("Return", engine);
+    keys.keyUp("Return", engine);
+    frame();
+    EXPECT_EQ(play.click, 1);
+    EXPECT_EQ(start.click, 1);
+}
+
+// Something over the UI (the ad overlay) takes a key's tap as it takes a finger's.
+TEST_F(KeyMapTest, ACoveredControlIsNotReached) {
+    KeyMap keys = map(R"({"keys": [{"key": "P", "press": "Canvas/Pause"}]})");
+    Counts& pause = control("Pause", {1180, 620}, {80, 80});
+    bool covered = true;
+    keys.setCover([&](Vec2) { return covered; });
+    frame();
+    EXPECT_EQ(keys.keyDown("P", engine), nullptr);
+    keys.keyUp("P", engine);
+    frame();
+    EXPECT_EQ(pause.click, 0);
+    covered = false;
+    keys.keyDown("P", engine);
+    keys.keyUp("P", engine);
+    frame();
+    EXPECT_EQ(pause.click, 1);
+}
+
+// The key that pressed a control releases that control, even after it was hidden and another
+// control of the same key came up; a control hidden under its key lets go at once.
+TEST_F(KeyMapTest, TheKeyThatPressedAControlReleasesThatControl) {
+    KeyMap keys = map(R"({"keys": [{"key": "F", "hold": "Canvas/Hud/Laser"},
+                                   {"key": "F", "hold": "Canvas/Dish/Beam"}]})");
+    SceneObject& hud = panel("Hud", {0, 0}, {640, 720});
+    SceneObject& dish = panel("Dish", {640, 0}, {640, 720});
+    Counts& laser = control("Laser", {100, 100}, {100, 100}, &hud);
+    Counts& beam = control("Beam", {800, 100}, {100, 100}, &dish);
+    dish.hide();
+    frame();
+
+    keys.keyDown("F", engine);
+    frame();
+    EXPECT_EQ(laser.down, 1);
+    // Into the dish view with F held: the hero's controls go, the dish's come.
+    hud.hide();
+    dish.show();
+    EXPECT_EQ(laser.up, 1) << "the laser hidden under its key stays pressed";
+    frame();
+    keys.keyUp("F", engine);
+    frame(2);
+    EXPECT_EQ(laser.up, 1);
+    EXPECT_EQ(beam.down + beam.up, 0) << "releasing F touched the dish's beam";
+
+    // F pressed in the dish view holds the dish's beam, and its release lets go of it.
+    keys.keyDown("F", engine);
+    frame();
+    EXPECT_EQ(beam.down, 1);
+    keys.keyUp("F", engine);
+    frame();
+    EXPECT_EQ(beam.up, 1);
+    EXPECT_EQ(laser.down, 1);
+}
+
+// The movement keys drag the on-screen stick as a thumb would: a drag whenever the direction
+// changes, and the stick let go with the last key.
+TEST_F(KeyMapTest, MovementKeysDragTheStickAndLetItGoWithTheLastKey) {
+    KeyMap keys = map(R"({"keys": [], "stick": "Canvas/Knob"})");
+    Counts& knob = control("Knob", {100, 100}, {100, 100});
+    frame();
+
+    keys.keyDown("W", engine);
+    keys.beforeFrame(engine);
+    frame();
+    EXPECT_EQ(knob.down, 1);
+    EXPECT_EQ(knob.drag, 1);
+    for (int i = 0; i < 3; ++i) {
+        keys.beforeFrame(engine);
+        frame();
+    }
+    EXPECT_EQ(knob.drag, 1) << "a held key is a thumb that rests";
+    keys.keyDown("D", engine);
+    keys.beforeFrame(engine);
+    frame();
+    EXPECT_EQ(knob.drag, 2);
+    keys.keyUp("W", engine);
+    keys.keyUp("D", engine);
+    keys.beforeFrame(engine);
+    frame();
+    EXPECT_EQ(knob.up, 1);
+    EXPECT_EQ(knob.click, 0) << "a walk is no tap";
+}
+
+// Without a reachable stick the movement keys set the virtual axes, when they exist.
+TEST_F(KeyMapTest, WithoutAStickTheMovementKeysSetTheAxes) {
+    KeyMap keys = map(R"({"keys": [], "stick": "Canvas/NotInThisScene"})");
+    VirtualAxes::registerAxis("Horizontal");
+    VirtualAxes::registerAxis("Vertical");
+    keys.keyDown("A", engine);
+    keys.keyDown("Up", engine);
+    keys.beforeFrame(engine);
+    EXPECT_EQ(VirtualAxes::value("Horizontal"), -1);
+    EXPECT_EQ(VirtualAxes::value("Vertical"), 1);
+    keys.releaseAll(engine);
+    EXPECT_EQ(VirtualAxes::value("Horizontal"), 0);
+    EXPECT_EQ(VirtualAxes::value("Vertical"), 0);
+    EXPECT_TRUE(keys.keysDown().empty());
+    VirtualAxes::remove("Horizontal");
+    VirtualAxes::remove("Vertical");
+}

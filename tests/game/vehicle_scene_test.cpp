@@ -1,0 +1,303 @@
+// The hero and the parked vehicles of the gameplay scene: walking to a car or a motorbike, getting
+// in, driving, getting out, in the touch and the simple control mode.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/animation/animator.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/input/virtual_axes.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/camera.h"
+#include "engine/scene/scenes.h"
+#include "engine/ui/ui_system.h"
+#include "game/game_runtime.h"
+#include "game/play/game_play_script.h"
+#include "game/presentation/tps_player_controller.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+#include "game/vehicles/drive_vehicle_tps.h"
+#include "kits/character/hero_controller.h"
+#include "kits/character/third_person_camera.h"
+#include "kits/vehicle/vehicle_camera.h"
+#include "kits/vehicle/vehicle_controller.h"
+#include "kits/vehicle/vehicle_driver.h"
+#include "kits/vehicle/vehicle_game_control.h"
+#include "kits/vehicle/vehicle_parts.h"
+#include "tests/support/game_fixture.h"
+
+using namespace skyrook;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+const std::string kGetIn = "Canvas/HUD/VehicleHud/GetInButton";
+const std::string kGetOut = "Canvas/HUD/VehicleHud/DrivePanel/GetOutButton";
+const std::string kCar = "Level1CarA";
+const std::string kBike = "Level1Motorbike";
+
+int frames(float seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
+
+class VehicleSceneTest : public GameStateTest {
+protected:
+    void TearDown() override {
+        sky::VirtualAxes::clearAll();
+        engine.reset();
+        GameStateTest::TearDown();
+    }
+
+    /// The level runs: intro, wake-up and the objective confirmed.
+    void openAndPlay(int level) {
+        engine = std::make_unique<sky::Engine>();
+        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
+        GameConstants::levelNo = level;
+        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        tick(2);
+        ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
+        ASSERT_TRUE(ui().click(at("Canvas/ObjectiveDialog/Box/OkButton")));
+        tick(1);
+        ASSERT_TRUE(GameConstants::isGameStarted);
+    }
+
+    void tick(int n) {
+        for (int i = 0; i < n; ++i) engine->tick(kFrame);
+    }
+    void seconds(float s) { tick(frames(s)); }
+    bool until(const std::function<bool()>& done, float limitSeconds) {
+        for (int i = 0; i < frames(limitSeconds) && !done(); ++i) engine->tick(kFrame);
+        return done();
+    }
+    sky::SceneObject& at(const std::string& path) {
+        sky::SceneObject* o = engine->scene().find(path);
+        if (o == nullptr) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    sky::UiSystem& ui() { return *engine->module<sky::UiSystem>(); }
+    void click(const std::string& path) {
+        ASSERT_TRUE(ui().click(at(path))) << path << ": " << ui().lastError();
+    }
+    void axes(float horizontal, float vertical) {
+        sky::VirtualAxes::registerAxis("Horizontal");
+        sky::VirtualAxes::registerAxis("Vertical");
+        sky::VirtualAxes::set("Horizontal", horizontal);
+        sky::VirtualAxes::set("Vertical", vertical);
+    }
+
+    GameManager& registry() { return *GameManager::_Instence; }
+    GamePlayScript& play() { return *registry()._gamePlayScript; }
+    sky::SceneObject& hero() { return registry()._tpsPlayerContoller->object(); }
+    DriveVehicleTPS& drive() { return *hero().get<DriveVehicleTPS>(); }
+    sky::Animator& animator() { return *registry()._vTPSAnimator; }
+    sky::SceneObject& handleOf(const std::string& vehicle) { return at(vehicle + "/Handle"); }
+    sky::VehicleDriver& driverOf(const std::string& vehicle) { return *at(vehicle).get<sky::VehicleDriver>(); }
+
+    /// The hero walks (joystick forward, the camera turned his way) until the get-in button shows.
+    void walkToHandle(const std::string& vehicle) {
+        for (int i = 0; i < frames(20) && !at(kGetIn).shownInTree(); ++i) {
+            const sky::Vec3 d = handleOf(vehicle).position() - hero().position();
+            registry()._vTPCamera->setOrbit(glm::degrees(std::atan2(d.x, d.z)), 8);
+            axes(0, 1);
+            engine->tick(kFrame);
+        }
+        axes(0, 0);
+        ASSERT_TRUE(at(kGetIn).shownInTree()) << "the hero never reached the handle of " << vehicle;
+    }
+    /// Holds the vehicle to the lane z = `lane` heading +x with the joystick, for `metres` along x.
+    void driveAlong(const std::string& vehicle, float lane, float metres) {
+        sky::SceneObject& v = at(vehicle);
+        const float from = v.position().x;
+        for (int i = 0; i < frames(40) && v.position().x - from < metres; ++i) {
+            const sky::Vec3 heading = v.rotation() * sky::axis::forward;
+            const sky::Vec3 aim = glm::normalize(sky::Vec3(20, 0, lane - v.position().z));
+            const float turn = heading.x * aim.z - heading.z * aim.x;  // > 0: aim lies to the left
+            axes(std::clamp(-3 * turn, -1.0f, 1.0f), 1);
+            engine->tick(kFrame);
+        }
+        axes(0, -1);
+        until([&] { return v.get<sky::VehicleController>()->speedKmh() < 1; }, 10);
+        axes(0, 0);
+    }
+
+    void expectOnFootAgain() {
+        EXPECT_FALSE(drive().gettingOnCar);
+        EXPECT_FALSE(drive().gettingOnBike);
+        EXPECT_EQ(hero().parent(), nullptr);
+        EXPECT_FALSE(hero().get<sky::RigidBody>()->isKinematic);
+        EXPECT_TRUE(hero().get<sky::CapsuleCollider>()->enabled());
+        EXPECT_TRUE(registry()._tpsPlayerContoller->enabled());
+        EXPECT_TRUE(at("GameplayCamera").shownSelf());
+        EXPECT_FALSE(at("VehicleCamera").get<sky::VehicleCamera>()->enabled());
+        EXPECT_FALSE(play().sit);
+        EXPECT_TRUE(play().ok);
+    }
+
+    std::unique_ptr<sky::Engine> engine;
+    sky::CapturingLog log;
+};
+
+TEST_F(VehicleSceneTest, EveryLevelHasTwoCarsAndAMotorbikeToTake) {
+    openAndPlay(1);
+    for (int level = 1; level <= 10; ++level) {
+        const std::string site = "Level" + std::to_string(level);
+        for (const char* name : {"CarA", "CarB", "Motorbike"}) {
+            sky::SceneObject& v = at(site + name);
+            EXPECT_NE(v.get<sky::VehicleParts>(), nullptr) << site << name;
+            EXPECT_EQ(v.get<sky::VehicleDriver>()->status, sky::VehicleStatus::EmptyEngineOff);
+            EXPECT_TRUE(at(site + name + "/Handle").compareTag("HandleTrigger"));
+        }
+    }
+    seconds(2);
+    const sky::Vec3 up = at(kCar).rotation() * sky::axis::up;
+    EXPECT_GT(up.y, 0.999f) << "parked cars rest on their wheels";
+    EXPECT_GT((at(kBike).rotation() * sky::axis::up).y, 0.999f) << "the motorbike stands";
+}
+
+TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheHandle) {
+    openAndPlay(1);
+    walkToHandle(kCar);
+    EXPECT_FALSE(drive().gettingOnCar) << "touch mode waits for the get-in button";
+    seconds(1);
+    EXPECT_FALSE(drive().gettingOnCar);
+
+    click(kGetIn);
+    ASSERT_TRUE(until([&] { return drive().gettingOnCar; }, 1));
+    // The first step put the hero on the handle point and finished in the same frame.
+    EXPECT_EQ(drive().playerCarStatus, PlayerCarStatus::OpenDoor);
+    EXPECT_LT(glm::distance(hero().position(), handleOf(kCar).position()), 0.01f);
+    EXPECT_TRUE(animator().isInState("Drive Car"));
+    EXPECT_TRUE(animator().getBool("DriveCar"));
+    EXPECT_TRUE(play().sit);
+    EXPECT_EQ(hero().parent(), &at(kCar + "/Seat"));
+    EXPECT_TRUE(hero().get<sky::RigidBody>()->isKinematic);
+    EXPECT_FALSE(hero().get<sky::CapsuleCollider>()->enabled());
+    EXPECT_FALSE(at(kGetIn).shownSelf());
+
+    ASSERT_TRUE(until([&] { return drive().playerCarStatus == PlayerCarStatus::Sit; }, 8));
+    tick(1);
+    EXPECT_EQ(driverOf(kCar).status, sky::VehicleStatus::PlayerDriven);
+    EXPECT_FALSE(at("GameplayCamera").shownSelf());
+    auto& camera = *at("VehicleCamera").get<sky::VehicleCamera>();
+    EXPECT_TRUE(camera.enabled());
+    EXPECT_EQ(camera.target.tryGet(), &at(kCar));
+    EXPECT_EQ(camera.distance, at(kCar).get<sky::CarParts>()->cameraView.distance);
+    EXPECT_EQ(sky::Camera::main(), at("VehicleCamera").get<sky::Camera>());
+    EXPECT_TRUE(at("Canvas/HUD/VehicleHud/DrivePanel").shownInTree());
+    EXPECT_FALSE(at("Canvas/HUD/Player_UI").shownSelf());
+
+    const sky::Vec3 start = at(kCar).position();
+    driveAlong(kCar, -45, 200);
+    EXPECT_GT(at(kCar).position().x - start.x, 200.0f);
+    EXPECT_GT((at(kCar).rotation() * sky::axis::up).y, 0.95f);
+    EXPECT_LT(glm::distance(hero().position(), at(kCar + "/Seat").position()), 0.01f) << "the hero rides along";
+
+    click(kGetOut);
+    ASSERT_TRUE(until([&] { return !drive().gettingOnCar; }, 8));
+    EXPECT_EQ(driverOf(kCar).status, sky::VehicleStatus::EmptyEngineOn) << "left with its engine on";
+    EXPECT_LT(glm::distance(hero().position(), handleOf(kCar).position()), 0.01f);
+    expectOnFootAgain();
+    EXPECT_FALSE(at("Canvas/HUD/VehicleHud/DrivePanel").shownInTree());
+    seconds(1);
+    EXPECT_TRUE(at("Canvas/HUD/Player_UI").shownSelf());
+    const sky::Vec3 parked = at(kCar).position();
+    seconds(2);
+    EXPECT_LT(glm::distance(parked, at(kCar).position()), 0.05f) << "it stays where it was left";
+}
+
+TEST_F(VehicleSceneTest, TheHeroWalksOntoAMotorbikesHandleRidesAwayAndIsLeftUpright) {
+    openAndPlay(1);
+    walkToHandle(kBike);
+    click(kGetIn);
+    ASSERT_TRUE(until([&] { return drive().gettingOnBike; }, 1));
+    // He walks onto the handle point at 3 units/s: no jump, and the step lasts until he is there.
+    int idleFrames = 0;
+    sky::Vec3 last = hero().position();
+    while (drive().playerBikeStatus == PlayerBikeStatus::Idle && idleFrames < frames(5)) {
+        tick(1);
+        ++idleFrames;
+        EXPECT_LE(glm::distance(last, hero().position()), 3 * kFrame + 0.02f) << "frame " << idleFrames;
+        last = hero().position();
+    }
+    EXPECT_GT(idleFrames, 1);
+    EXPECT_EQ(drive().playerBikeStatus, PlayerBikeStatus::GettingOn);
+    EXPECT_TRUE(animator().isInState("Drive Bike"));
+
+    ASSERT_TRUE(until([&] { return drive().playerBikeStatus == PlayerBikeStatus::Sit; }, 5));
+    tick(1);
+    EXPECT_EQ(driverOf(kBike).status, sky::VehicleStatus::PlayerDriven);
+    const sky::Vec3 start = at(kBike).position();
+    seconds(2);  // the get-out press needs 3 s after the get-in press
+    driveAlong(kBike, -24, 200);
+    EXPECT_GT(at(kBike).position().x - start.x, 200.0f);
+    EXPECT_GT((at(kBike).rotation() * sky::axis::up).y, 0.95f);
+
+    click(kGetOut);
+    ASSERT_TRUE(until([&] { return !drive().gettingOnBike; }, 5));
+    EXPECT_EQ(driverOf(kBike).status, sky::VehicleStatus::EmptyEngineOn);
+    expectOnFootAgain();
+    const sky::Vec3 euler = hero().eulerAngles();
+    EXPECT_NEAR(euler.x, 0, 1e-3f);
+    EXPECT_NEAR(euler.z, 0, 1e-3f);
+}
+
+TEST_F(VehicleSceneTest, WhileTheSceneBlocksVehiclesTheHandleShowsNoButtonAndNothingStarts) {
+    openAndPlay(1);
+    play().checkGetInVehicleButton = true;
+    sky::VehicleGameControl::driving = true;
+    hero().setPosition(handleOf(kCar).position());
+    seconds(2);
+    EXPECT_FALSE(at(kGetIn).shownSelf());
+    EXPECT_FALSE(drive().gettingOnCar);
+    EXPECT_EQ(driverOf(kCar).status, sky::VehicleStatus::EmptyEngineOff);
+
+    play().checkGetInVehicleButton = false;
+    ASSERT_TRUE(until([&] { return drive().gettingOnCar; }, 1)) << "the flag let it start once cleared";
+}
+
+TEST_F(VehicleSceneTest, InSimpleModeFHeldGetsInAndOutAndStillHeldGetsInAgainAtOnce) {
+    openAndPlay(1);
+    sky::VehicleGameControl::instance->controlMode = sky::VehicleControlMode::Simple;
+    sky::VehicleGameControl::driving = true;  // the touch flag means nothing here
+    walkToHandle(kCar);
+    seconds(1);
+    EXPECT_FALSE(drive().gettingOnCar);
+
+    sky::Input::get().pressKey("F");
+    ASSERT_TRUE(until([&] { return drive().gettingOnCar; }, 1));
+    ASSERT_TRUE(until([&] { return drive().playerCarStatus == PlayerCarStatus::OutCar; }, 10))
+        << "F still held asks to get out once the sitting clip has played";
+    ASSERT_TRUE(until([&] { return !drive().gettingOnCar; }, 5));
+    EXPECT_EQ(driverOf(kCar).status, sky::VehicleStatus::EmptyEngineOn);
+    ASSERT_TRUE(until([&] { return drive().gettingOnCar; }, 0.2f)) << "standing in the handle volume with F held";
+    sky::Input::get().releaseKey("F");
+    ASSERT_TRUE(until([&] { return drive().playerCarStatus == PlayerCarStatus::Sit; }, 8));
+    seconds(3);
+    EXPECT_EQ(drive().playerCarStatus, PlayerCarStatus::Sit) << "without F the hero stays in";
+}
+
+TEST_F(VehicleSceneTest, AJumpPastHalfwayOutOfTheLastCarStepLeavesDriveCarTrue) {
+    openAndPlay(1);
+    hero().setPosition(handleOf(kCar).position());
+    seconds(0.2f);
+    click(kGetIn);
+    ASSERT_TRUE(until([&] { return drive().playerCarStatus == PlayerCarStatus::Sit; }, 8));
+    seconds(3);
+    click(kGetOut);
+    ASSERT_TRUE(until([&] { return drive().playerCarStatus == PlayerCarStatus::CloseDoor; }, 5));
+    tick(1);  // the first frame of the step, at time 0
+    ASSERT_LE(animator().normalizedTime(), 0.2f);
+    animator().speed = 3;
+    engine->tick(0.25f);  // one long frame: the clip jumps past 0.5
+    animator().speed = 1;
+    engine->tick(kFrame);
+    EXPECT_FALSE(drive().gettingOnCar);
+    EXPECT_TRUE(animator().getBool("DriveCar"));
+}
+
+}  // namespace
