@@ -370,7 +370,7 @@ void CityPopulation::makePolice(const sky::RoadNetwork& roads) {
             ai.attackDistance = 2;
             for (size_t c = 0; c < corners.size(); ++c) ai.waypoints.push_back(*corners[(from + 1 + c) % corners.size()]);
             auto& officer = o.add<PoliceMan>();
-            health.onDamage.calls.push_back(sky::Binding::to(*container, "FindNearestPoliceMan"));
+            health.onDamage.calls.push_back(sky::Binding::to(officer, "AlertPoliceMan"));
             health.onDead.calls.push_back(sky::Binding::to(officer, "RemoveThisPoliceMan"));
             container->policeMen.push_back(officer);
 

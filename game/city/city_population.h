@@ -12,7 +12,8 @@
 //
 // What scares, what calls the police (the scene bindings made here):
 //   - a pedestrian who notices the hero close by (its AI's detection) screams and runs;
-//   - hurting a pedestrian or an officer calls the police (the nearest officer is alerted);
+//   - hurting a pedestrian calls the police (the nearest officer is alerted);
+//   - an officer who is hurt turns on the hero himself (alerted, one more star);
 //   - an officer taken out leaves the list and the next nearest is called.
 //
 // Physics layers: 16 traffic cars' volumes; 17 the city's buildings and props, 9 level triggers

@@ -170,7 +170,6 @@ TEST_F(PopulationSceneTest, TenMinutesOfTrafficWithNobodyInTheWayNeverStopAnyCar
     const auto worst = std::max_element(longest.begin(), longest.end());
     std::printf("traffic: longest stop of any of %zu cars in 10 minutes: %.1f s (%s)\n", cars.size(), *worst,
                 cars[static_cast<size_t>(worst - longest.begin())]->object().name().c_str());
-    for (size_t i = 0; i < cars.size(); ++i) if (longest[i] > 20) std::printf("%s stuck by %s at %.0f %.0f\n", cars[i]->object().name().c_str(), cars[i]->lastObstacle.c_str(), cars[i]->object().position().x, cars[i]->object().position().z);
     for (size_t i = 0; i < cars.size(); ++i) {
         EXPECT_LT(longest[i], 20.0f) << cars[i]->object().name();
         EXPECT_GT(travelled[i], 1000.0f) << cars[i]->object().name();  // it really drove
