@@ -193,6 +193,7 @@ public:
         if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // As the window does: the keys went in already, the movement keys walk before the frame.
         if (keys) keys->beforeFrame(engine);
+        if (options.beforeFrame) options.beforeFrame(options.frameTime);
         engine.tick(options.frameTime);
         // A manager made later reads its behaviour file on its first frame: the script's choice
         // holds over it from then on.

@@ -27,6 +27,8 @@ namespace skyrook {
 
 struct ScenarioOptions {
     float frameTime = 1.0f / 60.0f;
+    /// Called right before every frame with its time step (an input recorder).
+    std::function<void(float)> beforeFrame;
     /// Called after every frame the script runs (progress print-outs).
     std::function<void()> afterFrame;
     /// The window's key map (content/config/keymap.json), which `key` steps play as the window

@@ -83,6 +83,8 @@ struct Desktop::Parts {
     FrameTimes times;
     bool quit = false;
     bool showFrameTime = false;
+    std::function<void(float)> beforeTick;
+    std::function<void()> afterTick;
     int width = 1, height = 1;
 
     ~Parts() {
@@ -162,6 +164,8 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
     if (!p.painter->init(error) || !p.scene->init(error)) return false;
 
     p.input = std::make_unique<InputMapper>(engine_, p.overlay, loadKeyMap(options.keyMapFile));
+    p.beforeTick = options.beforeTick;
+    p.afterTick = options.afterTick;
     if (options.sound && engine_.module<AudioSystem>() != nullptr) {
         p.audio = std::make_unique<AudioOutput>();
         std::string soundError;
@@ -210,7 +214,9 @@ bool Desktop::step(float realSeconds) {
     handleEvents();
     followWindowSize();
     p.input->beforeFrame();
+    if (p.beforeTick) p.beforeTick(realSeconds);
     engine_.tick(realSeconds);
+    if (p.afterTick) p.afterTick();
     p.overlay.update();
     if (Platform::quitRequested()) p.quit = true;
     draw();

@@ -9,6 +9,7 @@
 //
 // One Desktop at a time, on the main thread, for an engine that outlives it.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ struct DesktopOptions {
     /// Key map of on-screen controls (engine/ui/key_map.h); empty for none.
     std::filesystem::path keyMapFile;
     std::filesystem::path fontFile = Font::systemFontPath;
+    /// Called right before and after each engine frame (an input recorder); may be empty.
+    std::function<void(float realSeconds)> beforeTick;
+    std::function<void()> afterTick;
 };
 
 /// How long run() goes on and what it leaves behind.
