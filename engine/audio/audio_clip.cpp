@@ -137,7 +137,8 @@ float AudioClip::duration() const {
 }
 
 std::vector<float> AudioClip::render(int sampleRate) const {
-    if (sampleRate <= 0) return {};
+    // A clip that problem() refuses renders nothing rather than an unbounded buffer.
+    if (sampleRate <= 0 || !(duration() <= kMaxSeconds)) return {};
     std::vector<float> out(static_cast<size_t>(std::llround(static_cast<double>(duration()) * sampleRate)), 0.0f);
     if (!parts.empty()) {
         for (const AudioClip& part : parts) {
@@ -163,6 +164,8 @@ std::string AudioClip::problem() const {
     if (name.empty()) return "a clip with a \"name\"";
     const std::string in = " in clip " + inQuotes(name);
     if (!(volume >= 0 && volume <= 1)) return "\"volume\" 0..1" + in;
+    if (!(duration() <= kMaxSeconds))
+        return "a clip of at most " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds" + in;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (!parts[i].parts.empty()) return "a part without parts of its own" + in;
         AudioClip named = parts[i];
@@ -225,8 +228,9 @@ bool readVoice(const Json& j, AudioClip& c, const std::string& in, std::string& 
     // Reads an optional number key; false when it is there but not a number.
     auto number = [&](const char* key, float& out) {
         if (!j.contains(key)) return true;
-        if (!j[key].is_number()) return false;
-        out = j[key].get<float>();
+        const auto v = jsonFloat(j[key]);
+        if (!v) return false;
+        out = *v;
         return true;
     };
     if (j.contains("wave")) {
@@ -247,20 +251,21 @@ bool readVoice(const Json& j, AudioClip& c, const std::string& in, std::string& 
     if (isSequence) {
         const Json& notes = j["notes"];
         const bool shaped = notes.is_array() && !notes.empty() && std::all_of(notes.begin(), notes.end(), [](const Json& n) {
-            return n.is_array() && n.size() == 2 && (n[0].is_number() || n[0].is_string()) && n[1].is_number();
+            return n.is_array() && n.size() == 2 && ((n[0].is_number() && jsonFloat(n[0])) || n[0].is_string()) &&
+                   jsonFloat(n[1]);
         });
         if (!shaped) {
             error = "\"notes\" as a list of [frequency Hz or note name, seconds] pairs, at least one" + in;
             return false;
         }
         for (const Json& n : notes) {
-            std::optional<float> hz = n[0].is_number() ? std::optional(n[0].get<float>())
+            std::optional<float> hz = n[0].is_number() ? jsonFloat(n[0])
                                                        : AudioClip::noteFrequency(n[0].get<std::string>());
             if (!hz) {
                 error = "a note name such as \"A4\", \"C#5\" or \"Eb3\", not " + inQuotes(n[0].get<std::string>()) + in;
                 return false;
             }
-            c.notes.push_back({*hz, n[1].get<float>()});
+            c.notes.push_back({*hz, *jsonFloat(n[1])});
         }
         return true;
     }
@@ -312,11 +317,12 @@ std::shared_ptr<const AudioClip> AudioClip::fromJson(const Json& j, std::string&
             return nullptr;
         }
         if (j.contains("volume")) {
-            if (!j["volume"].is_number()) {
+            const auto volume = jsonFloat(j["volume"]);
+            if (!volume) {
                 error = "\"volume\" as a number" + in;
                 return nullptr;
             }
-            c.volume = j["volume"].get<float>();
+            c.volume = *volume;
         }
         for (size_t i = 0; i < parts.size(); ++i) {
             const std::string part = in + " (part " + std::to_string(i + 1) + ")";

@@ -25,6 +25,7 @@
 //               and struck sounds; 0 (default) holds the level.
 // For a noise voice the frequency sets how often the noise takes a new value, twice a cycle,
 // gliding from one to the next (0 Hz: a new value every sample): low values rumble, high ones hiss.
+// A clip lasts at most kMaxSeconds.
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@
 namespace sky {
 
 struct AudioClip {
+    /// The longest clip in seconds, notes added up: far longer than any sound or tune of the game,
+    /// short enough that its samples fit in memory.
+    static constexpr float kMaxSeconds = 600;
+
     enum class Wave { Sine, Square, Triangle, Saw, Noise };
     struct Note {
         float frequency;  // Hz; 0 is a rest

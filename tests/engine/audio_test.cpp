@@ -298,6 +298,25 @@ TEST(AudioClip, ReadsInlineClipsFromTheScene) {
     EXPECT_TRUE(reader.failures.empty());
 }
 
+TEST_F(AudioFixture, SynthesisStopsAtTheScenesSampleBudgetWithAnErrorLine) {
+    CapturingLog log;
+    // Each clip 500 s: at 48 kHz 24 million samples, so the second passes the budget.
+    constexpr int kHighRate = 48000;
+    source.clip = AudioClip::tone("first", 220, 500);
+    source.play();
+    AudioSource& other = engine.scene().create("Other").add<AudioSource>();
+    other.clip = AudioClip::tone("second", 330, 500);
+    other.play();
+    std::vector<float> out(2000, 0.0f);
+    audio.mix(out.data(), 2000, kHighRate);
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float v) { return v != 0; })) << "the first clip plays";
+    EXPECT_EQ(log.count("audio: clip \"second\" would take the sound synthesised for this scene past"), 1);
+    audio.mix(out.data(), 2000, kHighRate);
+    EXPECT_EQ(log.errors(), 1) << "said once per clip";
+    // A clip made in code past the longest length renders nothing.
+    EXPECT_TRUE(AudioClip::tone("endless", 440, 1e30f)->render(kHighRate).empty());
+}
+
 TEST(AudioClip, RejectsBadClipsWithTheReason) {
     Engine engine;
     struct Case {
@@ -330,6 +349,12 @@ TEST(AudioClip, RejectsBadClipsWithTheReason) {
         {R"({"name": "a", "notes": [[440, 0.1], [30000, 0.1]]})", "(note 2 in clip \"a\")"},
         {R"({"name": "a", "notes": [[440, 0]]})", "a note length in seconds above 0"},
         {R"({"name": "a", "notes": [[440, 1]], "duration": 1})", "a note list has no tone keys"},
+        {R"({"name": "a", "frequency": 440, "duration": 1e30})", "a clip of at most 600 seconds in clip \"a\""},
+        {R"({"name": "a", "frequency": 440, "duration": 36000})", "a clip of at most 600 seconds"},
+        {R"({"name": "a", "frequency": 440, "duration": 1e39})", "numbers \"frequency\" and \"duration\""},
+        {R"({"name": "a", "notes": [[440, 1e30]]})", "a clip of at most 600 seconds"},
+        {R"({"name": "a", "notes": [[440, 400], [0, 300]]})", "a clip of at most 600 seconds"},
+        {R"({"name": "a", "notes": [[440, 3e38], [440, 3e38]]})", "a clip of at most 600 seconds"},
     };
     for (const Case& c : cases) {
         test::FakeFieldReader reader(engine.scene());
