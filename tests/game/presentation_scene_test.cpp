@@ -19,6 +19,8 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_runtime.h"
+#include "game/play/finish_point.h"
+#include "game/play/game_play_script.h"
 #include "game/presentation/garbage_item_container.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
@@ -45,14 +47,21 @@ protected:
     /// A new process on the game's content with in-memory saved values, straight into `level`,
     /// through the intro to the objective, confirmed.
     void play(int level) {
-        engine = std::make_unique<sky::Engine>();
-        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        GameConstants::levelNo = level;
-        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
-        frames(2);
+        ASSERT_NO_FATAL_FAILURE(open(level));
         ASSERT_TRUE(until([&] { return shown("Canvas/ObjectiveDialog"); }, 30)) << "no objective after the intro";
         click("Canvas/ObjectiveDialog/Box/OkButton");
         ASSERT_TRUE(GameConstants::isGameStarted);
+    }
+    /// Opens the scene for `level` (with `unlocked` as the saved "unlocklevel" when above 0): the
+    /// intro starts.
+    void open(int level, int unlocked = 0) {
+        engine.reset();
+        engine = std::make_unique<sky::Engine>();
+        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
+        if (unlocked > 0) sky::Prefs::setInt(SaveKeys::unlocklevel, unlocked);
+        GameConstants::levelNo = level;
+        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        frames(2);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->tick(kFrame);
@@ -237,6 +246,57 @@ TEST_F(PresentationSceneTest, ThePoliceRadioTypesItsLineWordByWordInTheLevelsItH
     seconds(1);
     EXPECT_FALSE(shown(radio));
     EXPECT_FALSE(shown("Canvas/HUD/Player_UI/Tutorial"));
+}
+
+// The first play of a level has no skip; a level completed before (below the saved
+// "unlocklevel") or replayed in the same run offers it, and it hands over at once, as 23 s would.
+TEST_F(PresentationSceneTest, TheIntroOffersSkipFromALevelsSecondPlayOnAndSkipHandsOverAtOnce) {
+    const std::string skip = "Canvas/SkipButton";
+    open(2);
+    EXPECT_FALSE(shown(skip)) << "a first play offers the skip";
+    seconds(3);
+    EXPECT_FALSE(shown(skip));
+
+    open(2);  // the same level again in this run (a restart after a failure)
+    EXPECT_TRUE(shown(skip));
+
+    skyrook::testing::restoreStatics();
+    open(3, 4);  // completed in an earlier run
+    ASSERT_TRUE(shown(skip));
+    EXPECT_FALSE(shown("Canvas/HUD/Player_UI"));
+    click(skip);
+    EXPECT_FALSE(shown(skip));
+    EXPECT_FALSE(shown("Intro")) << "the intro did not end";
+    EXPECT_FALSE(at("Intro/IntroCamera").shownSelf());
+    EXPECT_TRUE(shown("GameplayCamera"));
+    EXPECT_TRUE(GameManager::get()._gamePlayScript->wakeUp_Animation->isPlaying()) << "no wake-up";
+    for (int n = 1; n <= 6; ++n) EXPECT_TRUE(at("Intro/Lasers/Laser" + std::to_string(n)).shownSelf()) << n;
+    EXPECT_TRUE(until([&] { return shown("Canvas/ObjectiveDialog"); }, 5)) << "no objective after the skip";
+    seconds(25);
+    EXPECT_EQ(log.count("object Destroy"), 0);
+    EXPECT_EQ(log.errors(), 0) << "the skipped intro's routine ran on";
+}
+
+TEST_F(PresentationSceneTest, TheHudCountsTheCarsOfLevelsThatNeedMoreThanOne) {
+    const std::string counter = "Canvas/HUD/Player_UI/HitCounter";
+    play(1);
+    frames(2);
+    EXPECT_FALSE(shown(counter)) << "level 1 needs one car";
+
+    skyrook::testing::restoreStatics();
+    play(3);
+    frames(2);
+    ASSERT_TRUE(shown(counter));
+    EXPECT_EQ(text(counter + "/Label").text, "0 / 3");
+    sky::SceneObject& level = at("Levels/Level3");
+    sky::SceneObject* finish = nullptr;
+    for (sky::SceneObject* child : level.children())
+        if (child->get<FinishPoint>() != nullptr) finish = child;
+    ASSERT_NE(finish, nullptr);
+    at("Levels/Level3/Car1").setPosition(finish->position() + sky::Vec3{0, 1, 0});
+    ASSERT_TRUE(until([&] { return GameManager::get()._gamePlayScript->hitCount == 1; }, 2)) << "the car did not count";
+    frames(1);
+    EXPECT_EQ(text(counter + "/Label").text, "1 / 3");
 }
 
 }  // namespace
