@@ -298,8 +298,7 @@ void Desktop::windowEvent(const SDL_WindowEvent& event) {
             takeKeyboard();
             return;
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-        case SDL_WINDOWEVENT_EXPOSED: p.minimized = false; return;
+        case SDL_WINDOWEVENT_MAXIMIZED: p.minimized = false; return;
         default: return;
     }
 }
