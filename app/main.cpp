@@ -190,6 +190,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skyrook: --screenshot: there is no window to take it from\n");
         return 2;
     }
+    // Every listed scene is checked before the first opens: a fault in a later one would otherwise
+    // only show when the player reaches it.
+    if (const auto faults = skyrook::checkGameContent(options->contentDir); !faults.empty()) {
+        for (const auto& line : faults) std::fprintf(stderr, "skyrook: %s\n", line.c_str());
+        return 2;
+    }
     // Headless frames, and windowed ones with --frame-time, step by simulated time: runs repeat.
     sky::Scenes::get().setSimulatedTime(!windowed || options->frameTime.has_value());
     if (options->level) skyrook::GameConstants::levelNo = *options->level;

@@ -1,10 +1,10 @@
 #include "app/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -16,11 +16,17 @@ const char* env(const char* name) {
     return v != nullptr && *v != '\0' ? v : nullptr;
 }
 
-// A whole number from `least` to `most`, in plain digits.
+// A whole number from `least` to `most`, in plain digits: no sign, no spaces, and no number too
+// large for its type (which the library's reader would quietly clamp).
 bool wholeNumber(const char* text, long long least, long long most, long long& out) {
-    char* end = nullptr;
-    out = std::strtoll(text, &end, 10);
-    return *text != '\0' && *end == '\0' && out >= least && out <= most;
+    const std::string_view digits = text;
+    if (digits.empty() || digits.size() > 18) return false;
+    out = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return false;
+        out = out * 10 + (c - '0');
+    }
+    return out >= least && out <= most;
 }
 
 // One flag: its name, the word after it in --help and what it must be ("" for a switch), its help
@@ -49,8 +55,8 @@ const std::vector<Flag>& flags() {
         {"--frames", "N", "a whole number of frames", "stop after N frames",
          [](AppOptions& o, const char* v) -> std::string {
              long long n = 0;
-             if (!wholeNumber(v, 0, std::numeric_limits<long long>::max(), n))
-                 return std::string("--frames: expected a whole number of at least 0, found '") + v + "'";
+             if (!wholeNumber(v, 0, kMostFrames, n))
+                 return "--frames: expected a whole number from 0 to " + std::to_string(kMostFrames) + ", found '" + v + "'";
              o.frames = n;
              return "";
          }},
@@ -58,7 +64,7 @@ const std::vector<Flag>& flags() {
          [](AppOptions& o, const char* v) -> std::string {
              char* end = nullptr;
              const float s = std::strtof(v, &end);
-             if (*v == '\0' || *end != '\0' || !std::isfinite(s) || s <= 0 || s > 1)
+             if (*v == '\0' || *end != '\0' || std::isspace(static_cast<unsigned char>(*v)) || !std::isfinite(s) || s <= 0 || s > 1)
                  return std::string("--frame-time: expected seconds above 0 and at most 1, found '") + v + "'";
              o.frameTime = s;
              return "";
@@ -90,8 +96,8 @@ const std::vector<Flag>& flags() {
         {"--hash-at", "N", "a frame number", "print the state hash (every transform and the game's values) after frame N",
          [](AppOptions& o, const char* v) -> std::string {
              long long n = 0;
-             if (!wholeNumber(v, 1, std::numeric_limits<long long>::max(), n))
-                 return std::string("--hash-at: expected a frame number of at least 1, found '") + v + "'";
+             if (!wholeNumber(v, 1, kMostFrames, n))
+                 return "--hash-at: expected a frame number from 1 to " + std::to_string(kMostFrames) + ", found '" + v + "'";
              o.hashAt = n;
              return "";
          }},

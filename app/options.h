@@ -6,6 +6,9 @@
 
 namespace skyrook {
 
+/// The most frames --frames takes: over a year of play at 60 frames a second.
+constexpr long long kMostFrames = 2147483647;
+
 struct AppOptions {
     bool help = false;
     bool version = false;        // print the version and exit

@@ -1,14 +1,20 @@
 // Frames per second of the desktop front end at 1280 x 720, drawn and shown, vsync off: an empty
-// frame (the baseline: clearing, the engine's tick and the buffer swap), a menu-like UI scene, and
-// a gameplay-like scene (a city of about 300 meshes, the hero's laser, a mini-map camera and a HUD).
+// frame (the baseline: clearing, the engine's tick and the buffer swap), a menu-like UI scene, a
+// gameplay-like scene (a city of about 300 meshes, the hero's laser, a mini-map camera and a HUD),
+// the same with a dialog open, a made-up city of 625 blocks in StaticMesh chunks (down its long
+// avenue at street level, and from 150 m up over downtown), and the UI's fill cost: eight large opaque rectangles through the
+// UI beside the same eight quads drawn by the plainest flat-colour shader (Mpx/s: covered pixels
+// per second; the fill alone is the time over the empty frame, measured in the same run).
 // Every case runs 600 frames in its own window. Without a display the cases are skipped.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/desktop.h"
+#include "desktop/gl.h"
 #include "engine/core/engine.h"
 #include "engine/core/screen.h"
 #include "engine/core/time.h"
@@ -23,6 +29,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "tests/support/synthetic_city.h"
 
 namespace {
 
@@ -189,6 +196,31 @@ void buildCity(Scene& scene) {
     health.fillAmount = 0.7f;
 }
 
+// A dialog over the game: a shade over the whole screen, a panel with a title, a text and two buttons.
+void buildDialog(Scene& scene) {
+    SceneObject& canvas = scene.create("Dialog");
+    canvas.add<Canvas>().sortOrder = 5;
+    uiBox(scene, canvas, "Shade", {0, 0}, {1280, 720}).add<Image>().color = {0, 0, 0, 0.55f};
+    SceneObject& box = uiBox(scene, canvas, "Box", {290, 130}, {700, 460});
+    Image& panel = box.add<Image>();
+    panel.sprite = "UISprite";
+    panel.color = {0.12f, 0.14f, 0.22f, 1};
+    label(scene, box, "Day 3", {0, 360}, {700, 80}, 48);
+    label(scene, box, "Find the gangsters and push their cars into the police pound.", {40, 170}, {620, 180}, 32);
+    button(scene, box, "Go", {180, 40}, {340, 100}, {0.2f, 0.65f, 0.3f, 1});
+}
+
+// Eight opaque rectangles of 1000 x 560 pixels, each a little offset so that none covers another.
+constexpr int kFillLayers = 8;
+constexpr Vec2 kFillSize{1000, 560};
+Vec2 fillOffset(int i) { return {20.0f * static_cast<float>(i), 10.0f * static_cast<float>(i)}; }
+
+void reportFill(benchmark::State& state) {
+    state.counters["Mpx/s"] = benchmark::Counter(kFillLayers * kFillSize.x * kFillSize.y * 1e-6 *
+                                                     static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate);
+}
+
 void BM_DesktopEmptyFrame(benchmark::State& state) {
     Window w;
     if (!w.open(state)) return;
@@ -209,8 +241,113 @@ void BM_DesktopGameplayFrame(benchmark::State& state) {
     w.run(state);
 }
 
+void BM_DesktopGameplayDialogFrame(benchmark::State& state) {
+    Window w;
+    if (!w.open(state)) return;
+    buildCity(w.engine.scene());
+    buildDialog(w.engine.scene());
+    w.run(state);
+}
+
+void BM_DesktopUiFill(benchmark::State& state) {
+    Window w;
+    if (!w.open(state)) return;
+    Scene& scene = w.engine.scene();
+    SceneObject& canvas = scene.create("Canvas");
+    canvas.add<Canvas>();
+    for (int i = 0; i < kFillLayers; ++i)
+        uiBox(scene, canvas, "Layer", fillOffset(i), kFillSize).add<Image>().color = {0.1f * static_cast<float>(i), 0.3f, 0.5f, 1};
+    w.run(state);
+    reportFill(state);
+}
+
+// The reference for the UI's fill: the same quads after an empty frame, by a shader that only
+// writes its uniform colour, without blending.
+void BM_DesktopFlatFillReference(benchmark::State& state) {
+    Window w;
+    if (!w.open(state)) return;
+    std::string error;
+    const GLuint program = desktop::buildProgram("flat fill", R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+void main() { gl_Position = vec4(aPosition / vec2(640.0, 360.0) - 1.0, 0.0, 1.0); }
+)",
+                                                 R"(#version 300 es
+precision mediump float;
+uniform vec4 uColor;
+out vec4 outColor;
+void main() { outColor = uColor; }
+)",
+                                                 error);
+    if (program == 0) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<Vec2> corners;
+    for (int i = 0; i < kFillLayers; ++i) {
+        const Vec2 a = fillOffset(i), b = a + kFillSize;
+        corners.insert(corners.end(), {a, {b.x, a.y}, b, a, b, {a.x, b.y}});
+    }
+    GLuint vao = 0, buffer = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(Vec2)), corners.data(), GL_STATIC_DRAW);
+    desktop::floatAttribute(0, 2, 0, sizeof(Vec2));
+    auto frame = [&] {
+        w.desktop->step(kFrameTime);
+        glViewport(0, 0, 1280, 720);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(program);
+        glBindVertexArray(vao);
+        for (int i = 0; i < kFillLayers; ++i) {
+            glUniform4f(desktop::uniform(program, "uColor"), 0.1f * static_cast<float>(i), 0.3f, 0.5f, 1);
+            glDrawArrays(GL_TRIANGLES, 6 * i, 6);
+        }
+        w.desktop->present();
+    };
+    frame();
+    for (auto _ : state) frame();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    reportFill(state);
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+}
+
+void cityFrame(benchmark::State& state, Vec3 at, Vec3 lookAt) {
+    Window w;
+    if (!w.open(state)) return;
+    testing::SyntheticCity city;
+    city.build(w.engine.scene());
+    SceneObject& cam = w.engine.scene().create("Main Camera");
+    cam.setPosition(at);
+    cam.lookAt(lookAt);
+    cam.add<Camera>();
+    w.run(state);
+    const desktop::SceneRenderer::Counts counts = w.desktop->sceneCounts();
+    state.counters["chunks"] = static_cast<double>(counts.statics);
+    state.counters["draws"] = static_cast<double>(counts.staticDraws + counts.meshes);
+    state.counters["triangles"] = static_cast<double>(counts.staticTriangles);
+}
+
+void BM_DesktopCityStreet(benchmark::State& state) {
+    using City = testing::SyntheticCity;
+    cityFrame(state, {City::kAvenue, 1.8f, -City::kHalf + 5}, {City::kAvenue, 1.8f, City::kHalf});
+}
+
+void BM_DesktopCityAbove(benchmark::State& state) {
+    cityFrame(state, {testing::SyntheticCity::kAvenue, 150, -260}, {0, 0, 120});
+}
+
 BENCHMARK(BM_DesktopEmptyFrame)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopMenuFrame)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopGameplayFrame)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopGameplayDialogFrame)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopCityStreet)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopCityAbove)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopUiFill)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopFlatFillReference)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

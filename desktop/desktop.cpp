@@ -347,8 +347,8 @@ void Desktop::drawFrameTime() {
     const float seconds = p.times.averageSeconds();
     const SceneRenderer::Counts counts = p.scene->lastCounts();
     char line[160];
-    std::snprintf(line, sizeof line, "%.1f ms  %.0f fps  %d meshes  %d lines  %d cameras", seconds * 1000,
-                  seconds > 0 ? 1 / seconds : 0.0f, counts.meshes, counts.lines, counts.cameras);
+    std::snprintf(line, sizeof line, "%.1f ms  %.0f fps  %d meshes  %d chunks  %d lines  %d cameras", seconds * 1000,
+                  seconds > 0 ? 1 / seconds : 0.0f, counts.meshes, counts.statics, counts.lines, counts.cameras);
     const int pixels = std::max(14, static_cast<int>(std::lround(18 * std::min(1.0f, canvasScale() * 1.5f))));
     const float width = p.painter->textWidth(line, pixels) + 20, height = static_cast<float>(pixels) * 1.8f;
     const Vec2 min{8, static_cast<float>(p.height) - height - 8};

@@ -6,6 +6,7 @@
 #include "desktop/mesh_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/line_renderer.h"
 
 namespace sky::desktop {
@@ -31,66 +32,62 @@ void main() {
 )";
 
 const char* kMeshFragment = R"(#version 300 es
-precision highp float;
 in vec3 vNormal;
 in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 uniform int uPointCount;
 uniform vec4 uPointPlace[4];  // xyz position, w range
 uniform vec3 uPointColor[4];
 out vec4 outColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uToSun), 0.0);
+    vec3 c = lit(uColor.rgb, n);
     for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
         vec3 d = uPointPlace[i].xyz - vWorld;
         float distance = length(d);
         float fade = clamp(1.0 - distance / uPointPlace[i].w, 0.0, 1.0);
-        light += uPointColor[i] * fade * fade * max(dot(n, d / max(distance, 1e-4)), 0.0);
+        c += uColor.rgb * uPointColor[i] * fade * fade * max(dot(n, d / max(distance, 1e-4)), 0.0);
     }
-    outColor = vec4(uColor.rgb * light + uEmission, uColor.a);
+    outColor = vec4(fogged(c + uEmission, vWorld), uColor.a);
 }
 )";
 
-// One triangle that covers the viewport; the fragment works out its view ray.
+// One triangle that covers the viewport at the far plane (behind everything drawn before it);
+// the near and far points of each pixel's view ray are affine across the screen, so they are
+// worked out at the corners.
 const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+out vec3 vNear;
+out vec3 vFar;
 void main() {
-    vNdc = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    gl_Position = vec4(vNdc, 0.0, 1.0);
+    vec2 ndc = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 nearPoint = uInverseViewProjection * vec4(ndc, -1.0, 1.0);
+    vec4 farPoint = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+    vNear = nearPoint.xyz / nearPoint.w;
+    vFar = farPoint.xyz / farPoint.w;
+    gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
-precision highp float;
-in vec2 vNdc;
-uniform mat4 uInverseViewProjection;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
+in vec3 vNear;
+in vec3 vFar;
 uniform vec3 uGround;
 out vec4 outColor;
 void main() {
-    vec4 nearPoint = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 origin = nearPoint.xyz / nearPoint.w;
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - origin);
+    vec3 dir = normalize(vFar - vNear);
     vec3 color;
     if (dir.y >= 0.0) {
-        color = mix(uHorizon, uZenith, sqrt(dir.y));
+        color = skyAlong(dir);
     } else {
-        // The ground plane y = 0, in 4 m tiles that fade into the horizon haze with distance, all
-        // the way to the sky's own colour at the horizon.
-        float t = origin.y > 0.0 ? -origin.y / dir.y : 0.0;
-        vec2 hit = origin.xz + dir.xz * t;
-        float tile = mod(floor(hit.x / 4.0) + floor(hit.y / 4.0), 2.0);
-        vec3 ground = uGround * (0.9 + 0.1 * tile);
-        color = mix(ground, uHorizon, 1.0 - exp(-t / 400.0));
+        // The ground plane y = 0, in 4 m tiles, fogged like everything else all the way to the
+        // horizon's colour.
+        float t = vNear.y > 0.0 ? -vNear.y / dir.y : 0.0;
+        vec3 hit = vNear + dir * t;
+        float tile = mod(floor(hit.x / 4.0) + floor(hit.z / 4.0), 2.0);
+        color = fogged(uGround * (0.9 + 0.1 * tile), hit);
     }
     outColor = vec4(color, 1.0);
 }
@@ -122,6 +119,28 @@ const Vec3 kGroundColor{0.36f, 0.40f, 0.33f};
 // Without a directional light in the scene: a sun high in the south-west, somewhat dimmed.
 const Vec3 kDefaultToSun = glm::normalize(Vec3{-0.35f, 0.85f, -0.4f});
 constexpr float kDefaultSunIntensity = 0.75f;
+// The fog: nothing at first, fully the horizon's colour at kFogEnd metres (or the camera's far
+// clip, when nearer); the city is 2 km across, so its far edge is always in the fog.
+constexpr float kFogEnd = 700;
+constexpr float kFogStartShare = 0.25f;
+// How far above a map camera it still sees (the tallest towers).
+constexpr float kMapHeadroom = 2000;
+// The map's arrow, as a share of the map's half height.
+constexpr float kMarkerSize = 0.09f;
+
+// The box of a built-in shape around its centre, before the object's transform.
+Vec3 halfExtent(MeshShape shape) {
+    switch (shape) {
+        case MeshShape::Capsule:
+        case MeshShape::Cylinder: return {0.5f, 1, 0.5f};
+        case MeshShape::Plane: return {5, 0, 5};
+        case MeshShape::Box:
+        case MeshShape::Sphere: break;
+    }
+    return Vec3(0.5f);
+}
+
+bool isMap(const Camera& camera) { return camera.orthographic && camera.object().forward().y < -0.7f; }
 
 }  // namespace
 
@@ -159,10 +178,10 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::init(std::string& error) {
-    meshProgram_ = buildProgram("mesh", kMeshVertex, kMeshFragment, error);
-    if (meshProgram_ != 0) skyProgram_ = buildProgram("sky", kSkyVertex, kSkyFragment, error);
+    meshProgram_ = buildProgram("mesh", kMeshVertex, withShading(kMeshFragment).c_str(), error);
+    if (meshProgram_ != 0) skyProgram_ = buildProgram("sky", kSkyVertex, withShading(kSkyFragment).c_str(), error);
     if (skyProgram_ != 0) lineProgram_ = buildProgram("line", kLineVertex, kLineFragment, error);
-    if (lineProgram_ == 0) return false;
+    if (lineProgram_ == 0 || !statics_.init(error) || !shadows_.init(error)) return false;
 
     const MeshShape shapes[] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder,
                                 MeshShape::Plane};
@@ -185,6 +204,9 @@ void SceneRenderer::gather(const Scene& scene) {
         if (!c->active()) continue;
         if (auto* mesh = dynamic_cast<const MeshRenderer*>(c.get())) {
             (mesh->material.color().a < 1 ? frame_.transparent : frame_.opaque).push_back(mesh);
+            frame_.all.push_back(mesh);
+        } else if (dynamic_cast<const StaticMesh*>(c.get()) != nullptr) {
+            frame_.statics.push_back(c);
         } else if (auto* line = dynamic_cast<const LineRenderer*>(c.get())) {
             frame_.lines.push_back(line);
         } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
@@ -200,7 +222,11 @@ void SceneRenderer::gather(const Scene& scene) {
 void SceneRenderer::render(const Scene& scene, int width, int height) {
     gather(scene);
     counts_ = {};
+    counts_.uploads = statics_.gather(frame_.statics);
+    frame_.statics.clear();  // owned by the scene, which may end them before the next frame
     const std::vector<Camera*> cameras = Camera::allActive();
+    if (!cameras.empty())
+        shadows_.gather(frame_.all, scene.engine().module<PhysicsWorld>(), cameras.front()->object().position());
     glEnable(GL_SCISSOR_TEST);
     for (size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], width, height, i == 0);
     glDisable(GL_SCISSOR_TEST);
@@ -208,43 +234,96 @@ void SceneRenderer::render(const Scene& scene, int width, int height) {
     counts_.cameras = static_cast<int>(cameras.size());
 }
 
+SceneView SceneRenderer::viewOf(const Camera& camera) const {
+    SceneView v;
+    Mat4 projection = camera.projectionMatrix();
+    if (isMap(camera)) {
+        const float h = camera.orthographicSize, w = h * camera.aspect();
+        projection = glm::orthoLH(-w, w, -h, h, camera.nearClip - kMapHeadroom, camera.farClip);
+        v.fogged = false;
+    }
+    v.viewProjection = projection * camera.viewMatrix();
+    v.eye = camera.object().position();
+    v.fogEnd = std::min(kFogEnd, camera.farClip);
+    v.fogStart = v.fogEnd * kFogStartShare;
+    if (const Light* sun = frame_.sun) {
+        v.toSun = -sun->object().forward();
+        v.sunColor = rgb(sun->color) * sun->intensity;
+    } else {
+        v.toSun = kDefaultToSun;
+        v.sunColor = Vec3(kDefaultSunIntensity);
+    }
+    v.zenith = rgb(camera.clearColor);
+    v.horizon = horizonOf(camera.clearColor);
+    // Ambient light from above takes a little of the sky's colour, from below of the ground's.
+    v.skyAmbient = glm::mix(Vec3(0.45f), v.horizon, 0.3f);
+    v.groundAmbient = kGroundColor * 0.6f;
+    return v;
+}
+
 void SceneRenderer::drawCamera(const Camera& camera, int width, int height, bool first) {
-    const ViewportRect& v = camera.viewport;
-    const auto x = static_cast<GLint>(std::lround(v.x * static_cast<float>(width)));
-    const auto y = static_cast<GLint>(std::lround(v.y * static_cast<float>(height)));
-    const auto w = static_cast<GLsizei>(std::lround(v.width * static_cast<float>(width)));
-    const auto h = static_cast<GLsizei>(std::lround(v.height * static_cast<float>(height)));
+    const ViewportRect& vp = camera.viewport;
+    const auto x = static_cast<GLint>(std::lround(vp.x * static_cast<float>(width)));
+    const auto y = static_cast<GLint>(std::lround(vp.y * static_cast<float>(height)));
+    const auto w = static_cast<GLsizei>(std::lround(vp.width * static_cast<float>(width)));
+    const auto h = static_cast<GLsizei>(std::lround(vp.height * static_cast<float>(height)));
     if (w <= 0 || h <= 0) return;
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
 
-    const Mat4 viewProjection = camera.projectionMatrix() * camera.viewMatrix();
+    const SceneView view = viewOf(camera);
     const bool coversScreen = x <= 0 && y <= 0 && x + w >= width && y + h >= height;
-    if (first || !coversScreen) drawSky(camera, viewProjection);
-    drawMeshes(frame_.opaque, viewProjection, camera.clearColor);
-    drawLines(camera.object().position(), viewProjection);
-    drawMeshes(frame_.transparent, viewProjection, camera.clearColor);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    const StaticGeometry::Drawn statics = statics_.draw(view);
+    counts_.statics += statics.meshes;
+    counts_.staticDraws += statics.draws;
+    counts_.staticTriangles += statics.triangles;
+    drawMeshes(frame_.opaque, view);
+    if (first || !coversScreen) drawSky(view);
+    counts_.shadows += shadows_.draw(view);
+    drawLines(view);
+    drawMeshes(frame_.transparent, view);
+    if (isMap(camera)) drawMarker(camera, view);
 }
 
-void SceneRenderer::drawSky(const Camera& camera, const Mat4& viewProjection) {
-    glDisable(GL_DEPTH_TEST);
+void SceneRenderer::drawSky(const SceneView& view) {
+    // At the far plane, after the opaque geometry: only the pixels nothing covers are shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glUseProgram(skyProgram_);
-    const Mat4 inverse = glm::inverse(viewProjection);
+    view.setUniforms(skyProgram_);
+    const Mat4 inverse = glm::inverse(view.viewProjection);
     glUniformMatrix4fv(uniform(skyProgram_, "uInverseViewProjection"), 1, GL_FALSE, &inverse[0][0]);
-    setVec3(uniform(skyProgram_, "uZenith"), rgb(camera.clearColor));
-    setVec3(uniform(skyProgram_, "uHorizon"), horizonOf(camera.clearColor));
     setVec3(uniform(skyProgram_, "uGround"), kGroundColor);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
-void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, const Mat4& viewProjection,
-                               Color sky) {
+void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, const SceneView& view) {
     if (meshes.empty()) return;
     const bool blended = meshes.front()->material.color().a < 1;
+    // Opaque ones nearest first (the depth test then spares what is behind), see-through ones
+    // farthest first (each blends over what is behind it).
+    std::vector<std::pair<float, const MeshRenderer*>>& order = drawOrder_;
+    order.clear();
+    for (const MeshRenderer* mesh : meshes) {
+        const Vec3 half = halfExtent(mesh->mesh);
+        const WorldBox box = transformedBox(mesh->object().localToWorld(), -half, half);
+        if (!view.sees(box)) continue;
+        const float d = distanceTo(box, view.eye);
+        order.emplace_back(blended ? -d : d, mesh);
+    }
+    if (order.empty()) return;
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(blended ? GL_FALSE : GL_TRUE);
@@ -255,17 +334,7 @@ void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, c
 
     const GLuint p = meshProgram_;
     glUseProgram(p);
-    glUniformMatrix4fv(uniform(p, "uViewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
-    if (const Light* sun = frame_.sun) {
-        setVec3(uniform(p, "uToSun"), -sun->object().forward());
-        setVec3(uniform(p, "uSunColor"), rgb(sun->color) * sun->intensity);
-    } else {
-        setVec3(uniform(p, "uToSun"), kDefaultToSun);
-        setVec3(uniform(p, "uSunColor"), Vec3(kDefaultSunIntensity));
-    }
-    // Ambient light from above takes a little of the sky's colour, from below of the ground's.
-    setVec3(uniform(p, "uSkyAmbient"), glm::mix(Vec3(0.45f), horizonOf(sky), 0.3f));
-    setVec3(uniform(p, "uGroundAmbient"), kGroundColor * 0.6f);
+    view.setUniforms(p);
     glUniform1i(uniform(p, "uPointCount"), static_cast<GLint>(frame_.points.size()));
     for (size_t i = 0; i < frame_.points.size(); ++i) {
         const Light& light = *frame_.points[i];
@@ -277,7 +346,7 @@ void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, c
 
     const GLint model = uniform(p, "uModel"), normalMatrix = uniform(p, "uNormalMatrix");
     const GLint color = uniform(p, "uColor"), emission = uniform(p, "uEmission");
-    for (const MeshRenderer* mesh : meshes) {
+    for (const auto& [distance, mesh] : order) {
         const Mat4 m = mesh->object().localToWorld();
         const glm::mat3 linear(m);
         const float determinant = glm::determinant(linear);
@@ -298,9 +367,40 @@ void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, c
     }
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
+    glDepthMask(GL_TRUE);
 }
 
-void SceneRenderer::drawLines(Vec3 cameraPosition, const Mat4& viewProjection) {
+void SceneRenderer::drawMarker(const Camera& map, const SceneView& view) {
+    const SceneObject* hero = map.object().parent();
+    if (hero == nullptr) return;
+    Vec3 ahead = hero->forward();
+    ahead.y = 0;
+    ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : Vec3{0, 0, 1};
+    const Vec3 side{ahead.z, 0, -ahead.x};
+    const Vec3 at = hero->position();
+    const float size = map.orthographicSize * kMarkerSize;
+    lineVertices_.clear();
+    // A white arrow with a red one inside it.
+    for (const auto& [scale, color] : {std::pair{1.0f, Color::white()}, std::pair{0.68f, Color{0.95f, 0.2f, 0.1f, 1}}}) {
+        const float s = size * scale;
+        const Vec3 tip = at + ahead * s * 1.2f, left = at - ahead * s * 0.8f - side * s * 0.8f,
+                   right = at - ahead * s * 0.8f + side * s * 0.8f, notch = at - ahead * s * 0.35f;
+        lineVertices_.insert(lineVertices_.end(), {{tip, color}, {left, color}, {notch, color},
+                                                   {tip, color}, {notch, color}, {right, color}});
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(lineProgram_);
+    glUniformMatrix4fv(uniform(lineProgram_, "uViewProjection"), 1, GL_FALSE, &view.viewProjection[0][0]);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex)),
+                 lineVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices_.size()));
+}
+
+void SceneRenderer::drawLines(const SceneView& view) {
+    const Vec3 cameraPosition = view.eye;
     lineVertices_.clear();
     for (const LineRenderer* line : frame_.lines) {
         const int count = line->positionCount();
@@ -336,13 +436,14 @@ void SceneRenderer::drawLines(Vec3 cameraPosition, const Mat4& viewProjection) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(lineProgram_);
-    glUniformMatrix4fv(uniform(lineProgram_, "uViewProjection"), 1, GL_FALSE, &viewProjection[0][0]);
+    glUniformMatrix4fv(uniform(lineProgram_, "uViewProjection"), 1, GL_FALSE, &view.viewProjection[0][0]);
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex)),
                  lineVertices_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices_.size()));
     glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 }  // namespace sky::desktop

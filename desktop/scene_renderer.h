@@ -1,20 +1,30 @@
 #pragma once
 // Draws the 3D part of a frame: every active camera by increasing depth, each into its viewport.
 //
-// Looks: a sky gradient from the camera's clear colour (zenith) to a pale horizon, with an endless
-// ground plane at y = 0 below it, drawn behind everything; the built-in meshes lit by the scene's
-// first directional Light (a default sun when there is none), up to four point lights and a
-// sky/ground ambient; the material's colour (with its alpha) plus its emission colour when the
-// material's "_EMISSION" keyword is on; line renderers as unlit strips that face the camera.
+// Looks: the scene's first directional Light is the sun (a default sun high in the south-west
+// when there is none); the sky is a gradient from the camera's clear colour at the zenith to a pale
+// horizon with the sun's glow, over an endless ground plane at y = 0. Distance fog takes the
+// horizon's colour, so that the far city melts into the sky, and whatever lies wholly beyond it
+// is not drawn. The city's StaticMeshes are drawn by static_geometry.h; the built-in meshes are lit
+// by the sun, up to four point lights and a sky/ground ambient, in the material's colour (with its
+// alpha) plus its emission colour when the material's "_EMISSION" keyword is on; line renderers
+// are unlit strips that face the camera; bodies cast soft round shadows (blob_shadows.h).
+// Opaque things are drawn nearest first and the sky last, behind them, so that hidden pixels are
+// not shaded; meshes outside the view are skipped.
 //
 // Cameras after the first one add to the picture: one that covers the whole screen draws over what
 // is there (clearing only depth), one with a smaller viewport first paints its own sky there (the
-// mini-map over the game). No shadows.
+// mini-map over the game). An orthographic camera looking down is a map: it shows all the world's
+// height below and above it, without fog, and marks the object it hangs from (the hero) with an
+// arrow pointing the way that object faces.
 #include <array>
 #include <string>
 #include <vector>
 
+#include "desktop/blob_shadows.h"
 #include "desktop/gl.h"
+#include "desktop/scene_view.h"
+#include "desktop/static_geometry.h"
 #include "engine/core/scene.h"
 #include "engine/render/mesh_renderer.h"
 
@@ -42,9 +52,12 @@ public:
     /// Draws nothing this frame (the UI covers the window); the counts read zero.
     void skip() { counts_ = {}; }
 
-    /// Meshes, lines and cameras drawn in the last render (frame-time overlay).
+    /// What the last render drew, summed over its cameras (frame-time overlay): meshes, lines,
+    /// cameras, StaticMeshes with their draws (one per surface batch) and triangles, StaticMeshes
+    /// uploaded (new or changed since their last upload) and blob shadows.
     struct Counts {
         int meshes = 0, lines = 0, cameras = 0;
+        int statics = 0, staticDraws = 0, staticTriangles = 0, uploads = 0, shadows = 0;
     };
     Counts lastCounts() const { return counts_; }
 
@@ -59,7 +72,8 @@ private:
     };
     // What a frame draws, gathered once for all cameras.
     struct Gathered {
-        std::vector<const MeshRenderer*> opaque, transparent;
+        std::vector<const MeshRenderer*> opaque, transparent, all;
+        std::vector<std::shared_ptr<Component>> statics;
         std::vector<const LineRenderer*> lines;
         const Light* sun = nullptr;
         std::vector<const Light*> points;
@@ -67,10 +81,12 @@ private:
 
     static GpuMesh upload(const MeshData& data);
     void gather(const Scene& scene);
+    SceneView viewOf(const Camera& camera) const;
     void drawCamera(const Camera& camera, int width, int height, bool first);
-    void drawSky(const Camera& camera, const Mat4& viewProjection);
-    void drawMeshes(const std::vector<const MeshRenderer*>& meshes, const Mat4& viewProjection, Color sky);
-    void drawLines(Vec3 cameraPosition, const Mat4& viewProjection);
+    void drawSky(const SceneView& view);
+    void drawMeshes(const std::vector<const MeshRenderer*>& meshes, const SceneView& view);
+    void drawLines(const SceneView& view);
+    void drawMarker(const Camera& map, const SceneView& view);
 
     GLuint meshProgram_ = 0, skyProgram_ = 0, lineProgram_ = 0;
     GLuint emptyVao_ = 0;  // the sky's full-screen triangle comes from gl_VertexID
@@ -78,6 +94,9 @@ private:
     std::array<GpuMesh, 5> meshes_{};
     Gathered frame_;
     std::vector<LineVertex> lineVertices_;
+    std::vector<std::pair<float, const MeshRenderer*>> drawOrder_;  // distance (negated: farthest first)
+    StaticGeometry statics_;
+    BlobShadows shadows_;
     Counts counts_;
 };
 

@@ -1,7 +1,11 @@
 #include "game/game_runtime.h"
 
+#include <algorithm>
+
 #include "engine/core/schema.h"
 #include "engine/runtime.h"
+#include "engine/scene/scene_json.h"
+#include "engine/scene/scenes.h"
 #include "game/ads/ads.h"
 #include "game/city/city.h"
 #include "game/frontend/frontend.h"
@@ -16,6 +20,7 @@
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ads.h"
 #include "kits/character/character.h"
+#include "kits/citygen/citygen.h"
 #include "kits/path/path.h"
 #include "kits/tween/tweens.h"
 #include "kits/vehicle/vehicles.h"
@@ -28,6 +33,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerCharacterComponents(registry);
     sky::registerVehicleComponents(registry);
     sky::registerPathComponents(registry);
+    sky::registerCitygenComponents(registry);
     registerStateComponents(registry);
     registerPlayComponents(registry);
     registerPresentationComponents(registry);
@@ -39,6 +45,22 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registerMenuComponents(registry);
     registerAdsGameComponents(registry);
     registerCityComponents(registry);
+}
+
+std::vector<std::string> checkGameContent(const std::filesystem::path& contentDir) {
+    std::vector<std::string> faults = sky::checkAllScenes(contentDir.string());
+    std::error_code ec;
+    std::vector<std::string> configs;
+    for (const auto& entry : std::filesystem::directory_iterator(contentDir / "config", ec))
+        if (entry.path().extension() == ".json") configs.push_back(entry.path().string());
+    std::sort(configs.begin(), configs.end());
+    for (const auto& file : configs) {
+        sky::SceneErrors errors;
+        sky::Json parsed;
+        if (!sky::readJsonFile(file, parsed, errors))
+            for (const auto& line : errors.lines()) faults.push_back(line);
+    }
+    return faults;
 }
 
 void installGame(sky::Engine& engine, const GameRuntimeOptions& options) {

@@ -3,6 +3,8 @@
 // modules installed, the kits pointed at the content folder, and the game's values named for
 // scenario scripts.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace sky {
 class Engine;
@@ -19,6 +21,10 @@ struct GameRuntimeOptions {
 
 /// Registers every component type the game's scene files may name; doing it again changes nothing.
 void registerGameComponents(sky::ComponentRegistry& registry);
+/// Checks the content before the game starts: the scene list and every listed scene, planned and
+/// built without running, and the JSON of every configuration file. Returns the error lines ("file:
+/// place: what"), none when all is well. Needs the component types registered (installGame).
+std::vector<std::string> checkGameContent(const std::filesystem::path& contentDir);
 /// Makes `engine` ready to open the game's first scene.
 void installGame(sky::Engine& engine, const GameRuntimeOptions& options);
 

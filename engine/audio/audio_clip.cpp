@@ -26,20 +26,48 @@ public:
         phase_ += frequency / sampleRate;
         phase_ -= std::floor(phase_);
         const double p = before;
+        const double step = std::min(std::abs(frequency) / sampleRate, 0.5);
         switch (wave_) {
             case AudioClip::Wave::Sine: return static_cast<float>(std::sin(2 * std::numbers::pi * p));
-            case AudioClip::Wave::Square: return p < 0.5 ? 1.0f : -1.0f;
+            case AudioClip::Wave::Square: {
+                const double half = p + 0.5 - std::floor(p + 0.5);
+                return static_cast<float>((p < 0.5 ? 1.0 : -1.0) + blep(p, step) - blep(half, step));
+            }
             case AudioClip::Wave::Triangle: return static_cast<float>(1 - 4 * std::abs(p - 0.5));
-            case AudioClip::Wave::Saw: return static_cast<float>(2 * p - 1);
-            case AudioClip::Wave::Noise:
-                // A new value every half cycle (or every sample at 0 Hz) colours the noise by pitch.
-                if (frequency <= 0 || (before < 0.5) != (phase_ < 0.5) || phase_ < before) held_ = random();
-                return held_;
+            case AudioClip::Wave::Saw: return static_cast<float>(2 * p - 1 - blep(p, step));
+            case AudioClip::Wave::Noise: {
+                // A new value every half cycle (or every sample at 0 Hz) colours the noise by
+                // pitch; gliding from one value to the next keeps low noise a soft rumble rather
+                // than a rattle of steps.
+                if (frequency <= 0) return random();
+                if ((before < 0.5) != (phase_ < 0.5) || phase_ < before) {
+                    from_ = to_;
+                    to_ = random();
+                }
+                const double half = 2 * (phase_ < 0.5 ? phase_ : phase_ - 0.5);
+                return static_cast<float>(from_ + (to_ - from_) * half);
+            }
         }
         return 0;
     }
 
 private:
+    // The correction that rounds off a wave's jump at phase 0 over the samples next to it (a
+    // polynomial band-limited step): square and saw lose the harmonics above half the sample
+    // rate, which would otherwise fold back as false, inharmonic tones.
+    static double blep(double phase, double step) {
+        if (step <= 0) return 0;
+        if (phase < step) {
+            const double t = phase / step;
+            return t + t - t * t - 1;
+        }
+        if (phase > 1 - step) {
+            const double t = (phase - 1) / step;
+            return t * t + t + t + 1;
+        }
+        return 0;
+    }
+
     // A fixed linear congruential sequence keeps every render of a clip identical.
     float random() {
         state_ = state_ * 1664525u + 1013904223u;
@@ -49,11 +77,12 @@ private:
     AudioClip::Wave wave_;
     double phase_ = 0;
     std::uint32_t state_ = 0x2545F491u;
-    float held_ = 0;
+    float from_ = 0, to_ = 0;  // the noise glides between these
 };
 
-// Fade-in and fade-out of one tone or note, shortened in proportion when they overlap.
-double envelope(double t, double length, double attack, double release) {
+// Fade-in, fade-out and decay of one tone or note; fades are shortened in proportion when they
+// overlap.
+double envelope(double t, double length, double attack, double release, double decay) {
     if (attack + release > length) {
         const double k = length / (attack + release);
         attack *= k;
@@ -62,6 +91,7 @@ double envelope(double t, double length, double attack, double release) {
     double gain = 1;
     if (attack > 0 && t < attack) gain = t / attack;
     if (release > 0 && t > length - release) gain = std::min(gain, (length - t) / release);
+    if (decay > 0) gain *= std::exp(-t / decay);
     return std::max(gain, 0.0);
 }
 
@@ -77,7 +107,7 @@ void renderSegment(std::vector<float>& out, Oscillator& osc, const AudioClip& cl
         const double t = static_cast<double>(i - first) / sampleRate;
         const double f = f0 + (f1 - f0) * (t / seconds);
         const float v = osc.next(f, sampleRate);
-        if (!rest) out[i] = static_cast<float>(v * clip.volume * envelope(t, seconds, clip.attack, clip.release));
+        if (!rest) out[i] = static_cast<float>(v * clip.volume * envelope(t, seconds, clip.attack, clip.release, clip.decay));
     }
 }
 
@@ -95,6 +125,11 @@ const std::string* unknownKey(const Json& j, std::initializer_list<std::string_v
 }  // namespace
 
 float AudioClip::duration() const {
+    if (!parts.empty()) {
+        float longest = 0;
+        for (const AudioClip& part : parts) longest = std::max(longest, part.duration());
+        return longest;
+    }
     if (notes.empty()) return toneSeconds;
     float total = 0;
     for (const Note& n : notes) total += n.seconds;
@@ -102,8 +137,16 @@ float AudioClip::duration() const {
 }
 
 std::vector<float> AudioClip::render(int sampleRate) const {
-    if (sampleRate <= 0) return {};
+    // A clip that problem() refuses renders nothing rather than an unbounded buffer.
+    if (sampleRate <= 0 || !(duration() <= kMaxSeconds)) return {};
     std::vector<float> out(static_cast<size_t>(std::llround(static_cast<double>(duration()) * sampleRate)), 0.0f);
+    if (!parts.empty()) {
+        for (const AudioClip& part : parts) {
+            const std::vector<float> voice = part.render(sampleRate);
+            for (size_t i = 0; i < std::min(voice.size(), out.size()); ++i) out[i] += voice[i] * volume;
+        }
+        return out;
+    }
     Oscillator osc(wave);
     if (notes.empty()) {
         renderSegment(out, osc, *this, 0, toneSeconds, frequency, frequencyEnd.value_or(frequency), sampleRate);
@@ -118,10 +161,21 @@ std::vector<float> AudioClip::render(int sampleRate) const {
 }
 
 std::string AudioClip::problem() const {
-    const std::string in = " in clip " + inQuotes(name);
     if (name.empty()) return "a clip with a \"name\"";
+    const std::string in = " in clip " + inQuotes(name);
     if (!(volume >= 0 && volume <= 1)) return "\"volume\" 0..1" + in;
-    if (!(attack >= 0) || !(release >= 0)) return "\"attack\" and \"release\" as seconds, 0 or more" + in;
+    if (!(duration() <= kMaxSeconds))
+        return "a clip of at most " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds" + in;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i].parts.empty()) return "a part without parts of its own" + in;
+        AudioClip named = parts[i];
+        named.name = name;
+        std::string wrong = named.problem();
+        if (!wrong.empty()) return wrong + " (part " + std::to_string(i + 1) + ")";
+    }
+    if (!parts.empty()) return {};
+    if (!(attack >= 0) || !(release >= 0) || !(decay >= 0))
+        return "\"attack\", \"release\" and \"decay\" as seconds, 0 or more" + in;
     if (notes.empty()) {
         if (!(toneSeconds > 0)) return "\"duration\" as seconds above 0" + in;
         if (!validFrequency(frequency) || !validFrequency(frequencyEnd.value_or(frequency)))
@@ -157,27 +211,26 @@ std::shared_ptr<const AudioClip> AudioClip::sequence(std::string name, std::vect
     return std::make_shared<const AudioClip>(std::move(c));
 }
 
-std::shared_ptr<const AudioClip> AudioClip::fromJson(const Json& j, std::string& error) {
-    if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
-        error = "a clip object with a \"name\"";
-        return nullptr;
-    }
-    AudioClip c;
-    c.name = j["name"].get<std::string>();
-    const std::string in = " in clip " + inQuotes(c.name);
+namespace {
+
+// Reads the keys of one voice (a tone or a note sequence) into `c`; false with `error` saying
+// what is wrong. `in` names the clip (and the part) for the message.
+bool readVoice(const Json& j, AudioClip& c, const std::string& in, std::string& error) {
     const bool isSequence = j.contains("notes");
     const std::string* stray =
-        isSequence ? unknownKey(j, {"name", "wave", "notes", "volume", "attack", "release"})
-                   : unknownKey(j, {"name", "wave", "frequency", "frequencyEnd", "duration", "volume", "attack", "release"});
+        isSequence ? unknownKey(j, {"name", "wave", "notes", "volume", "attack", "release", "decay"})
+                   : unknownKey(j, {"name", "wave", "frequency", "frequencyEnd", "duration", "volume", "attack",
+                                    "release", "decay"});
     if (stray != nullptr) {
         error = "no key " + inQuotes(*stray) + in + (isSequence ? " (a note list has no tone keys)" : "");
-        return nullptr;
+        return false;
     }
     // Reads an optional number key; false when it is there but not a number.
     auto number = [&](const char* key, float& out) {
         if (!j.contains(key)) return true;
-        if (!j[key].is_number()) return false;
-        out = j[key].get<float>();
+        const auto v = jsonFloat(j[key]);
+        if (!v) return false;
+        out = *v;
         return true;
     };
     if (j.contains("wave")) {
@@ -186,38 +239,104 @@ std::shared_ptr<const AudioClip> AudioClip::fromJson(const Json& j, std::string&
         });
         if (it == std::end(kWaves)) {
             error = "\"wave\" as one of \"sine\" \"square\" \"triangle\" \"saw\" \"noise\"" + in;
-            return nullptr;
+            return false;
         }
         c.wave = it->second;
     }
-    if (!number("volume", c.volume) || !number("attack", c.attack) || !number("release", c.release)) {
-        error = "\"volume\", \"attack\" and \"release\" as numbers" + in;
-        return nullptr;
+    if (!number("volume", c.volume) || !number("attack", c.attack) || !number("release", c.release) ||
+        !number("decay", c.decay)) {
+        error = "\"volume\", \"attack\", \"release\" and \"decay\" as numbers" + in;
+        return false;
     }
     if (isSequence) {
         const Json& notes = j["notes"];
         const bool shaped = notes.is_array() && !notes.empty() && std::all_of(notes.begin(), notes.end(), [](const Json& n) {
-            return n.is_array() && n.size() == 2 && n[0].is_number() && n[1].is_number();
+            return n.is_array() && n.size() == 2 && ((n[0].is_number() && jsonFloat(n[0])) || n[0].is_string()) &&
+                   jsonFloat(n[1]);
         });
         if (!shaped) {
-            error = "\"notes\" as a list of [frequency Hz, seconds] pairs, at least one" + in;
+            error = "\"notes\" as a list of [frequency Hz or note name, seconds] pairs, at least one" + in;
+            return false;
+        }
+        for (const Json& n : notes) {
+            std::optional<float> hz = n[0].is_number() ? jsonFloat(n[0])
+                                                       : AudioClip::noteFrequency(n[0].get<std::string>());
+            if (!hz) {
+                error = "a note name such as \"A4\", \"C#5\" or \"Eb3\", not " + inQuotes(n[0].get<std::string>()) + in;
+                return false;
+            }
+            c.notes.push_back({*hz, *jsonFloat(n[1])});
+        }
+        return true;
+    }
+    if (!j.contains("frequency") || !j.contains("duration") || !number("frequency", c.frequency) ||
+        !number("duration", c.toneSeconds)) {
+        error = "a tone with numbers \"frequency\" and \"duration\", or a \"notes\" list" + in;
+        return false;
+    }
+    if (j.contains("frequencyEnd")) {
+        float end = 0;
+        if (!number("frequencyEnd", end)) {
+            error = "\"frequencyEnd\" as a number" + in;
+            return false;
+        }
+        c.frequencyEnd = end;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<float> AudioClip::noteFrequency(std::string_view name) {
+    static constexpr int kSemitones[] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+    if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') return std::nullopt;
+    int semitone = kSemitones[name[0] - 'A'];
+    size_t at = 1;
+    if (name[at] == '#' || name[at] == 'b') semitone += name[at++] == '#' ? 1 : -1;
+    if (at + 1 != name.size() || name[at] < '0' || name[at] > '9') return std::nullopt;
+    const int midi = 12 * (name[at] - '0' + 1) + semitone;
+    return static_cast<float>(440.0 * std::pow(2.0, (midi - 69) / 12.0));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::fromJson(const Json& j, std::string& error) {
+    if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
+        error = "a clip object with a \"name\"";
+        return nullptr;
+    }
+    AudioClip c;
+    c.name = j["name"].get<std::string>();
+    const std::string in = " in clip " + inQuotes(c.name);
+    if (j.contains("parts")) {
+        const Json& parts = j["parts"];
+        if (const std::string* stray = unknownKey(j, {"name", "parts", "volume"})) {
+            error = "no key " + inQuotes(*stray) + in + " (a clip of parts has only \"volume\" besides them)";
             return nullptr;
         }
-        for (const Json& n : notes) c.notes.push_back({n[0].get<float>(), n[1].get<float>()});
-    } else {
-        if (!j.contains("frequency") || !j.contains("duration") || !number("frequency", c.frequency) ||
-            !number("duration", c.toneSeconds)) {
-            error = "a tone with numbers \"frequency\" and \"duration\", or a \"notes\" list" + in;
+        if (!parts.is_array() || parts.empty()) {
+            error = "\"parts\" as a list of voices, at least one" + in;
             return nullptr;
         }
-        if (j.contains("frequencyEnd")) {
-            float end = 0;
-            if (!number("frequencyEnd", end)) {
-                error = "\"frequencyEnd\" as a number" + in;
+        if (j.contains("volume")) {
+            const auto volume = jsonFloat(j["volume"]);
+            if (!volume) {
+                error = "\"volume\" as a number" + in;
                 return nullptr;
             }
-            c.frequencyEnd = end;
+            c.volume = *volume;
         }
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const std::string part = in + " (part " + std::to_string(i + 1) + ")";
+            if (!parts[i].is_object() || parts[i].contains("name") || parts[i].contains("parts")) {
+                error = "a part as a voice object without \"name\" or \"parts\"" + part;
+                return nullptr;
+            }
+            AudioClip voice;
+            voice.name = c.name;
+            if (!readVoice(parts[i], voice, part, error)) return nullptr;
+            c.parts.push_back(std::move(voice));
+        }
+    } else if (!readVoice(j, c, in, error)) {
+        return nullptr;
     }
     error = c.problem();
     if (!error.empty()) return nullptr;

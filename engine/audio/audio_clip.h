@@ -1,21 +1,35 @@
 #pragma once
-// Sounds of the game, synthesised from a few parameters written in the scene: a tone (one wave,
-// optionally sweeping from one pitch to another) or a sequence of notes. Clips are immutable values
-// shared as std::shared_ptr<const AudioClip>; rendering is deterministic.
+// Sounds of the game, synthesised from a few parameters written in the scene. Clips are immutable
+// values shared as std::shared_ptr<const AudioClip>; rendering is deterministic.
 //
-// Scene files write a clip inline, or null for none:
+// A clip is one voice, or several voices sounding together. One voice is a tone (one wave,
+// optionally sweeping from one pitch to another) or a sequence of notes:
 //   {"name": "buttonClick", "wave": "square", "frequency": 880, "frequencyEnd": 440,
 //    "duration": 0.08, "volume": 0.6, "attack": 0.005, "release": 0.03}
-//   {"name": "levelComplete", "wave": "triangle", "notes": [[523, 0.15], [0, 0.05], [784, 0.4]],
-//    "volume": 0.8}
-// "wave" is "sine" (default), "square", "triangle", "saw" or "noise"; frequencies are 0..20000 Hz
-// (0 Hz is silence: a rest in a note list); durations are seconds above 0; volume 0..1 (default 1);
-// attack and release are the fade-in and fade-out of the tone or of each note, seconds (0.01 and
-// 0.05 by default). "frequencyEnd" defaults to "frequency". For a noise tone the frequency sets how
-// often the noise changes value, twice a cycle (0 Hz: every sample).
+//   {"name": "levelComplete", "wave": "triangle", "notes": [[523, 0.15], [0, 0.05], ["G5", 0.4]],
+//    "volume": 0.8, "decay": 0.3}
+// Several voices are "parts", each written as one voice without a name; the clip lasts as long as
+// its longest part and its "volume" scales them all:
+//   {"name": "gameplay", "volume": 0.8, "parts": [{"wave": "saw", "notes": [...]}, {...}]}
+// Scene files write a clip inline, or null for none. Keys of a voice:
+//   "wave"      "sine" (default), "square", "triangle", "saw" or "noise"; square and saw are
+//               band-limited, so high notes do not fold back into false tones;
+//   "frequency" Hz 0..20000 (0 Hz is silence), "frequencyEnd" (default: "frequency"), "duration"
+//               seconds above 0: a tone;
+//   "notes"     [[pitch, seconds], ...]: a sequence; a pitch is Hz (0: a rest) or a note name
+//               such as "A4" (440 Hz), "C#5", "Eb3";
+//   "volume"    0..1 (default 1);
+//   "attack", "release"  seconds of fade-in and fade-out of the tone or of each note (0.01 and
+//               0.05 by default);
+//   "decay"     seconds in which a tone or note falls to about a third (exponentially), for plucked
+//               and struck sounds; 0 (default) holds the level.
+// For a noise voice the frequency sets how often the noise takes a new value, twice a cycle,
+// gliding from one to the next (0 Hz: a new value every sample): low values rumble, high ones hiss.
+// A clip lasts at most kMaxSeconds.
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/schema.h"
@@ -23,6 +37,10 @@
 namespace sky {
 
 struct AudioClip {
+    /// The longest clip in seconds, notes added up: far longer than any sound or tune of the game,
+    /// short enough that its samples fit in memory.
+    static constexpr float kMaxSeconds = 600;
+
     enum class Wave { Sine, Square, Triangle, Saw, Noise };
     struct Note {
         float frequency;  // Hz; 0 is a rest
@@ -38,6 +56,8 @@ struct AudioClip {
     float volume = 1;                    // 0..1
     float attack = 0.01f;                // seconds
     float release = 0.05f;               // seconds
+    float decay = 0;                     // seconds; 0: no decay
+    std::vector<AudioClip> parts;        // not empty: the clip is these voices together
 
     /// Length in seconds.
     float duration() const;
@@ -50,6 +70,8 @@ struct AudioClip {
                                                  Wave wave = Wave::Sine, float volume = 1);
     static std::shared_ptr<const AudioClip> sequence(std::string name, std::vector<Note> notes,
                                                      Wave wave = Wave::Square, float volume = 1);
+    /// Hz of a note name ("A4" is 440, "C#5", "Eb3"); none for anything else.
+    static std::optional<float> noteFrequency(std::string_view name);
     /// Reads the inline form above; on failure returns nullptr and says why in `error`.
     static std::shared_ptr<const AudioClip> fromJson(const Json& j, std::string& error);
 };
@@ -57,8 +79,8 @@ struct AudioClip {
 template <>
 struct FieldCodec<std::shared_ptr<const AudioClip>> {
     static constexpr const char* expected =
-        "a clip {\"name\", \"wave\", \"frequency\", \"duration\"} or {\"name\", \"wave\", \"notes\": [[Hz, s], ...]}, "
-        "or null";
+        "a clip {\"name\", \"wave\", \"frequency\", \"duration\"}, {\"name\", \"wave\", \"notes\": [[Hz, s], ...]} "
+        "or {\"name\", \"parts\": [...]}, or null";
     static bool read(const Json& j, std::shared_ptr<const AudioClip>& out, FieldReader& r);
 };
 

@@ -13,7 +13,9 @@ void AudioSource::describe(Schema<AudioSource>& s) {
         .field("mute", &AudioSource::mute)
         .field("loop", &AudioSource::loop)
         .field("playOnStart", &AudioSource::playOnStart)
+        .field("playOnEnable", &AudioSource::playOnEnable)
         .op("Play", &AudioSource::play)
+        .op("PlayOneShot", &AudioSource::playClipOnce)
         .op("Stop", &AudioSource::stop);
 }
 
@@ -87,7 +89,10 @@ void AudioSource::advance(double realSeconds) {
     std::erase_if(oneShots_, [](const OneShot& s) { return s.position >= s.clip->duration(); });
 }
 
-void AudioSource::onEnable() { AudioSystem::get().attach(*this); }
+void AudioSource::onEnable() {
+    AudioSystem::get().attach(*this);
+    if (playOnEnable) play();
+}
 
 void AudioSource::onDisable() {
     // A hidden source falls silent; showing it again does not resume the sound.

@@ -21,6 +21,9 @@ public:
     bool mute = false;
     bool loop = false;
     bool playOnStart = false;
+    /// Plays the main clip from its beginning every time the source is enabled or its object
+    /// shown (a beam's hum); use it instead of playOnStart.
+    bool playOnEnable = false;
 
     static void describe(Schema<AudioSource>& s);
 
@@ -30,6 +33,8 @@ public:
     void stop();
     /// Plays `oneShot` once over whatever plays, at volume × `volumeScale`; the main clip goes on.
     void playOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1);
+    /// Plays the source's own clip once over whatever plays (bindable: every hit its own sound).
+    void playClipOnce() { playOneShot(clip); }
     /// The main clip is playing.
     bool isPlaying() const { return playing_; }
     /// Number of one-shots still sounding.

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 
 namespace sky {
 namespace {
@@ -47,7 +48,10 @@ void AudioSystem::onAnimate(float) {
     std::erase_if(voices_, [](const Voice& v) { return v.fadingFor > staleSeconds; });
 }
 
-void AudioSystem::onSceneUnload(Scene&) { rendered_.clear(); }
+void AudioSystem::onSceneUnload(Scene&) {
+    rendered_.clear();
+    renderedSamples_ = 0;
+}
 
 void AudioSystem::attach(AudioSource& source) {
     if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
@@ -80,7 +84,16 @@ void AudioSystem::fadeOut(const AudioSource& source, bool mainOnly) {
 
 AudioSystem::Samples AudioSystem::samples(const std::shared_ptr<const AudioClip>& clip, int sampleRate) {
     auto [it, added] = rendered_.try_emplace({clip.get(), sampleRate});
-    if (added) it->second = {clip, std::make_shared<const std::vector<float>>(clip->render(sampleRate))};
+    if (!added) return it->second.second;
+    const double wanted = static_cast<double>(clip->duration()) * std::max(sampleRate, 0);
+    if (!(wanted <= static_cast<double>(kMaxRenderedSamples - renderedSamples_))) {
+        Log::error("audio: clip \"" + clip->name + "\" would take the sound synthesised for this scene past " +
+                   std::to_string(kMaxRenderedSamples) + " samples; it plays silent");
+        it->second = {clip, std::make_shared<const std::vector<float>>()};
+        return it->second.second;
+    }
+    it->second = {clip, std::make_shared<const std::vector<float>>(clip->render(sampleRate))};
+    renderedSamples_ += it->second.second->size();
     return it->second.second;
 }
 

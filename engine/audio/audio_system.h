@@ -42,6 +42,9 @@ const char* audioRequestKindName(AudioRequest::Kind kind);
 
 class AudioSystem : public Module {
 public:
+    /// Samples synthesised for one scene at most (about ten minutes of sound at 48 kHz); a clip
+    /// that would pass it plays silent, with an error line.
+    static constexpr size_t kMaxRenderedSamples = 32u << 20;
     /// Gain of the sum before the limiter: room for several loud sounds at once.
     static constexpr float headroom = 0.5f;
     /// Length of the ramp of a stop, a swap or a change of volume.
@@ -114,6 +117,7 @@ private:
     std::vector<Voice> voices_;
     SoftLimiter limiter_;
     std::map<std::pair<const AudioClip*, int>, std::pair<std::shared_ptr<const AudioClip>, Samples>> rendered_;
+    size_t renderedSamples_ = 0;  // held in rendered_, at most kMaxRenderedSamples
 };
 
 }  // namespace sky

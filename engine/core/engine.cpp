@@ -183,6 +183,7 @@ void Engine::tick(float realSeconds) {
     scene_->flushDestroyed();
     reapRoutines();
     for (auto& m : modules_) guard("end of frame", [&] { m->onEndFrame(); });
+    Log::flush();
 }
 
 // ---- routines: the scheduler ----

@@ -13,7 +13,8 @@
 //   5. timed routines whose wait has ended resume;
 //   6. every module's onAnimate and every registered Animated (animation, tweens; events fire);
 //   7. onLateFrame;
-//   8. deferred destruction, then every module's onEndFrame (a pending scene switch happens here).
+//   8. deferred destruction, then every module's onEndFrame (a pending scene switch happens here);
+//      the log's console echo is flushed.
 //
 // Every hook, routine step and binding runs through `guard`: an exception that leaves it is
 // written as one error line naming the object, the component and what went wrong, and the frame

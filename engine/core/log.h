@@ -1,6 +1,14 @@
 #pragma once
-// The game's log: plain lines with a level. Every line goes to every sink; by default the lines are
-// echoed to stderr. Tests and the scenario runner attach a capturing sink to assert on what was said.
+// The game's log: plain lines with a level. Every line goes to every sink, as it was written; by
+// default the lines are also echoed to stderr. Tests and the scenario runner attach a capturing sink
+// to assert on what was said.
+//
+// The echo is buffered: it reaches stderr at the end of every frame (Log::flush), when an error line
+// is written, when the buffer fills and at exit, so nothing is lost on an orderly exit and an error
+// shows at once. Repeats of the same line, one after another, are folded on the echo only: the line
+// shows once, and when something else is written (or at exit) one more line tells how many times
+// it was written in all, as "fastfly ×120". The sinks still get every line.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +37,10 @@ public:
     static void removeSink(int id);
     /// Turns the stderr echo on or off (on by default).
     static void setEcho(bool on);
+    /// Writes the echo's buffer to stderr now (the engine calls it at the end of every frame).
+    static void flush();
+    /// Where the echo goes (stderr unless set; null: stderr again), for tests of the echo.
+    static void setEchoStream(std::FILE* stream);
 };
 
 /// Records every line written while it lives. Not thread-safe, like the log itself.

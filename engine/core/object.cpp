@@ -102,6 +102,7 @@ void SceneObject::invalidateWorld() {
     // A stale object's descendants are stale already: the walk stops there.
     if (worldStale_) return;
     worldStale_ = true;
+    matrixStale_ = true;
     ++worldVersion_;
     for (SceneObject* child : children_) child->invalidateWorld();
 }
@@ -109,30 +110,36 @@ void SceneObject::invalidateWorld() {
 // The same arithmetic as composing through the parent chain on every read, once per change.
 void SceneObject::refreshWorld() const {
     if (!worldStale_) return;
-    const Mat4 local = composeTransform(localPosition_, localRotation_, localScale_);
     if (parent_ != nullptr) {
         parent_->refreshWorld();
-        localToWorld_ = parent_->localToWorld_ * local;
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = parent_->worldScale_ * localScale_;
     } else {
-        localToWorld_ = local;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     }
     worldStale_ = false;
 }
 
-Mat4 SceneObject::localToWorld() const {
+// The matrix waits for the first read that needs it: most objects only have their rotation or
+// their children's positions read.
+const Mat4& SceneObject::matrix() const {
     refreshWorld();
+    if (matrixStale_) {
+        const Mat4 local = composeTransform(localPosition_, localRotation_, localScale_);
+        localToWorld_ = parent_ != nullptr ? parent_->matrix() * local : local;
+        matrixStale_ = false;
+    }
     return localToWorld_;
 }
+
+Mat4 SceneObject::localToWorld() const { return matrix(); }
 
 Mat4 SceneObject::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 Vec3 SceneObject::position() const {
     refreshWorld();  // a read: the next change moves worldVersion on
-    return parent_ ? Vec3(parent_->localToWorld_ * Vec4(localPosition_, 1)) : localPosition_;
+    return parent_ ? Vec3(parent_->matrix() * Vec4(localPosition_, 1)) : localPosition_;
 }
 
 void SceneObject::setPosition(Vec3 world) {

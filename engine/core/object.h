@@ -235,8 +235,10 @@ private:
     void touchTransform();
     /// Marks the cached world values of this object and its descendants stale.
     void invalidateWorld();
-    /// Works out the cached world values if they are stale (the parent's first).
+    /// Works out the cached world rotation and scale if they are stale (the parent's first).
     void refreshWorld() const;
+    /// The cached local-to-world matrix, worked out if stale.
+    const Mat4& matrix() const;
 
     Scene* scene_;
     std::string name_;
@@ -248,11 +250,13 @@ private:
     Quat localRotation_ = identityRotation();
     Vec3 localScale_{1, 1, 1};
     unsigned transformVersion_ = 0;
-    // The world values, valid while !worldStale_. A stale object has only stale descendants.
+    // The world values: rotation and scale valid while !worldStale_, the matrix while
+    // !matrixStale_. A stale object has only stale descendants.
     mutable Mat4 localToWorld_{1};
     mutable Quat worldRotation_ = identityRotation();
     mutable Vec3 worldScale_{1, 1, 1};
     mutable bool worldStale_ = true;
+    mutable bool matrixStale_ = true;
     unsigned worldVersion_ = 0;
     bool shownSelf_ = true;
     bool destroyPending_ = false;

@@ -20,6 +20,9 @@ namespace sky {
 class PhysicsWorld;
 class RigidBody;
 
+/// The kinds of volume; each is one class below.
+enum class ColliderShape { Box, Sphere, Capsule };
+
 class Collider : public Component {
 public:
     /// Reports overlaps through the trigger hooks instead of colliding.
@@ -29,12 +32,14 @@ public:
 
     /// The nearest active RigidBody on this object or an ancestor, or nullptr (static collider).
     RigidBody* attachedRigidBody() const;
+    /// Which of the classes below this collider is.
+    ColliderShape shape() const { return shape_; }
 
     void onEnable() override;
     void onDisable() override;
 
 protected:
-    Collider() = default;  // a collider is a box, a sphere or a capsule
+    explicit Collider(ColliderShape shape) : shape_(shape) {}  // a collider is a box, a sphere or a capsule
 
     template <class C>
     static void describeCollider(Schema<C>& s) {
@@ -44,12 +49,14 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    ColliderShape shape_;
     PhysicsWorld* world_ = nullptr;  // the world this collider has joined, or null
 };
 
 /// An axis-aligned box in the object's space.
 class BoxCollider : public Collider {
 public:
+    BoxCollider() : Collider(ColliderShape::Box) {}
     /// Edge lengths in metres before scaling.
     Vec3 size{1, 1, 1};
     static void describe(Schema<BoxCollider>& s);
@@ -58,6 +65,7 @@ public:
 /// A sphere; it scales with the largest of the object's scale axes.
 class SphereCollider : public Collider {
 public:
+    SphereCollider() : Collider(ColliderShape::Sphere) {}
     float radius = 0.5f;
     static void describe(Schema<SphereCollider>& s);
 };
@@ -66,6 +74,7 @@ public:
 /// scales with the larger of the x and z scales, the height with the y scale.
 class CapsuleCollider : public Collider {
 public:
+    CapsuleCollider() : Collider(ColliderShape::Capsule) {}
     float radius = 0.5f;
     float height = 2.0f;
     static void describe(Schema<CapsuleCollider>& s);

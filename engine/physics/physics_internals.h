@@ -15,7 +15,8 @@ struct PhysicsInternals {
     static PhysicsWorld* worldOf(const Component& c);
     static btDiscreteDynamicsWorld& dynamicsWorld(PhysicsWorld& world);
     /// The body's Bullet body while it is in the world, else nullptr. Transient: may be replaced
-    /// or freed when the body is disabled; ask again every step.
+    /// or freed when the body is disabled; ask again every step. Brings the broad phase up to
+    /// the poses of the last step first, so that rays cast through the dynamics world see them.
     static btRigidBody* bodyOf(PhysicsWorld& world, const RigidBody& body);
 };
 

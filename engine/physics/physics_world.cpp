@@ -62,9 +62,8 @@ struct MoveWatch {
 };
 
 // Everything a collider's Bullet shape is built from; a change means a new shape.
-enum class ShapeKind { Box, Sphere, Capsule };
 struct ShapeKey {
-    ShapeKind kind = ShapeKind::Box;
+    ColliderShape kind = ColliderShape::Box;
     Vec3 dims{0, 0, 0};  // box: size; sphere: (radius, 0, 0); capsule: (radius, height, 0)
     Vec3 center{0, 0, 0};
     Vec3 scale{1, 1, 1};  // the object's lossyScale
@@ -74,19 +73,20 @@ struct ShapeKey {
     }
 };
 
+// Checked for every collider before every step: the kind says which class it is, no cast asks.
 ShapeKey keyOf(const Collider& c) {
     ShapeKey k;
+    k.kind = c.shape();
     k.center = c.center;
     k.scale = c.object().lossyScale();
-    if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-        k.kind = ShapeKind::Box;
-        k.dims = box->size;
-    } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
-        k.kind = ShapeKind::Sphere;
-        k.dims = {sphere->radius, 0, 0};
-    } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
-        k.kind = ShapeKind::Capsule;
-        k.dims = {capsule->radius, capsule->height, 0};
+    switch (k.kind) {
+        case ColliderShape::Box: k.dims = static_cast<const BoxCollider&>(c).size; break;
+        case ColliderShape::Sphere: k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
+        case ColliderShape::Capsule: {
+            const auto& capsule = static_cast<const CapsuleCollider&>(c);
+            k.dims = {capsule.radius, capsule.height, 0};
+            break;
+        }
     }
     return k;
 }
@@ -94,17 +94,17 @@ ShapeKey keyOf(const Collider& c) {
 std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
     const Vec3 s = glm::abs(k.scale);
     switch (k.kind) {
-        case ShapeKind::Box: {
+        case ColliderShape::Box: {
             const Vec3 half = glm::max(glm::abs(k.dims) * s * 0.5f, Vec3(kMinExtent));
             auto box = std::make_unique<btBoxShape>(toBt(half));
             // Bullet keeps the margin inside the box: a box thinner than the margin needs a smaller one.
             box->setMargin(std::min<btScalar>(box->getMargin(), std::min({half.x, half.y, half.z})));
             return box;
         }
-        case ShapeKind::Sphere:
+        case ColliderShape::Sphere:
             return std::make_unique<btSphereShape>(
                 std::max(std::abs(k.dims.x) * std::max({s.x, s.y, s.z}), kMinExtent));
-        case ShapeKind::Capsule: {
+        case ColliderShape::Capsule: {
             const float radius = std::max(std::abs(k.dims.x) * std::max(s.x, s.z), kMinExtent);
             const float height = std::abs(k.dims.y) * s.y;
             // Our height counts the caps; Bullet's is the distance between the cap centres.
@@ -165,8 +165,10 @@ struct BodyRecord {
     RigidBody* component = nullptr;
     SceneObject* object = nullptr;              // the body's object
     std::unique_ptr<btRigidBody> body;          // made at the first sync after joining
-    std::unique_ptr<btCompoundShape> compound;  // null while the body has no solid collider
-    std::vector<ColliderRecord*> children;      // by compound child index
+    // Null while the body has no solid collider, and when its one solid collider sits at its
+    // origin: the body then uses that collider's shape itself.
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> children;  // by compound child index
     bool childrenElsewhere = false;             // some child lies on another object than the body
     Member member;
     Settings applied;
@@ -214,7 +216,15 @@ void nearCallbackWithoutTriggers(btBroadphasePair& pair, btCollisionDispatcher& 
 ColliderRecord* colliderAt(const Member& m, int childIndex) {
     if (m.collider != nullptr) return m.collider;
     const auto& children = m.body->children;
+    if (!m.body->compound) return children.size() == 1 ? children.front() : nullptr;
     return childIndex >= 0 && childIndex < static_cast<int>(children.size()) ? children[childIndex] : nullptr;
+}
+
+// A body whose one solid collider sits on the body's object at its origin needs no compound.
+bool wearsItsColliderDirectly(const BodyRecord& b) {
+    if (b.children.size() != 1) return false;
+    const ColliderRecord& only = *b.children.front();
+    return only.object == b.object && only.collider->center == Vec3(0);
 }
 
 // Two overlapping colliders, the earlier joined first.
@@ -307,12 +317,14 @@ struct PhysicsWorld::Impl {
     void createBody(BodyRecord& b);
     void rebuildBody(BodyRecord& b);
     void configure(BodyRecord& b, bool shapeChanged);
+    btVector3 inertiaOf(BodyRecord& b, float mass) const;
     void followScene();
     btTransform childLocal(const ColliderRecord& r, const BodyRecord& b) const;
 
     // The step.
     void applyForces();
     void writeBack();
+    void updateMovedBounds();
     std::vector<TouchPair> overlapsAfterStep();
     void reportTriggers(std::vector<TouchPair> now);
 
@@ -346,10 +358,12 @@ struct PhysicsWorld::Impl {
     Contacts2D contacts2d;
     std::vector<TouchPair> touching;  // sorted; the overlaps of the last step
     unsigned nextSerial = 1;
-    bool topologyDirty = false;
+    bool topologyDirty = false;  // who belongs to which body, or some shape, must be worked out again
+    int placedTriggers = 0;      // trigger colliders with their own collision object
+    bool boundsBehind = false;   // the dynamic bodies' bounds are those from before the last step
     // The scene and its transform change count as of the last time the world followed it.
     const Scene* syncedScene = nullptr;
-    unsigned long long syncedChanges = 0;  // who belongs to which body, or some shape, must be worked out again
+    unsigned long long syncedChanges = 0;
 };
 
 PhysicsWorld::Impl::Impl() {
@@ -442,6 +456,7 @@ void PhysicsWorld::Impl::unplace(ColliderRecord& r, std::vector<std::unique_ptr<
     if (r.own) {
         world.removeCollisionObject(r.own.get());
         r.own.reset();
+        if (r.role == Role::Trigger) --placedTriggers;
     }
     if (r.role == Role::Child) {
         std::erase(r.owner->children, &r);
@@ -456,7 +471,10 @@ void PhysicsWorld::Impl::addStandalone(ColliderRecord& r) {
     r.own = std::make_unique<btCollisionObject>();
     r.own->setCollisionShape(r.shape.get());
     int flags = r.owner != nullptr ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (r.role == Role::Trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (r.role == Role::Trigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        ++placedTriggers;
+    }
     r.own->setCollisionFlags(flags);
     r.own->setActivationState(DISABLE_DEACTIVATION);
     r.member = {&r, r.owner, r.role == Role::Trigger, r.layer};
@@ -500,8 +518,13 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
         b.inWorld = false;
     }
     b.compound.reset();
+    b.childrenElsewhere = false;
     if (b.children.empty()) {
         b.body->setCollisionShape(&emptyShape);
+    } else if (wearsItsColliderDirectly(b)) {
+        ColliderRecord& only = *b.children.front();
+        only.local.setIdentity();
+        b.body->setCollisionShape(only.shape.get());
     } else {
         b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.children.size()));
         for (ColliderRecord* child : b.children) {
@@ -533,6 +556,22 @@ btTransform PhysicsWorld::Impl::childLocal(const ColliderRecord& r, const BodyRe
     return Pose{toBody * (volume.position - body.position), toBody * volume.rotation}.bt();
 }
 
+// The body's inertia. One that wears its collider's shape directly gets what a compound of that
+// one shape would give it (the box around the shape), so that it turns as it always has.
+btVector3 PhysicsWorld::Impl::inertiaOf(BodyRecord& b, float mass) const {
+    btVector3 inertia(0, 0, 0);
+    if (b.compound) {
+        b.compound->calculateLocalInertia(mass, inertia);
+    } else if (!b.children.empty()) {
+        btCompoundShape single(false, 1);
+        btTransform origin;
+        origin.setIdentity();
+        single.addChildShape(origin, b.children.front()->shape.get());
+        single.calculateLocalInertia(mass, inertia);
+    }
+    return inertia;
+}
+
 // Takes in the body's fields; `shapeChanged` forces it (mass properties follow the shape).
 void PhysicsWorld::Impl::configure(BodyRecord& b, bool shapeChanged) {
     const Settings want = settingsOf(*b.component);
@@ -552,9 +591,7 @@ void PhysicsWorld::Impl::configure(BodyRecord& b, bool shapeChanged) {
         if (kinematicChanged) body.setInterpolationWorldTransform(body.getWorldTransform());
     } else {
         const float mass = want.mass > 0 ? want.mass : kFallbackMass;
-        btVector3 inertia(0, 0, 0);
-        if (b.compound) b.compound->calculateLocalInertia(mass, inertia);
-        body.setMassProps(mass, inertia);
+        body.setMassProps(mass, inertiaOf(b, mass));
         body.setCollisionFlags(flags);
     }
     if (kinematicChanged && !firstTime) {
@@ -628,6 +665,15 @@ void PhysicsWorld::Impl::followScene() {
         if (r->own) follow(*r);
 }
 
+// The step leaves the broad phase's bounds of the bodies it moved where they were before it;
+// trigger overlaps and rays need them at the poses it produced.
+void PhysicsWorld::Impl::updateMovedBounds() {
+    if (!boundsBehind) return;
+    boundsBehind = false;
+    for (auto& b : bodies)
+        if (b->inWorld && !b->applied.isKinematic) world.updateSingleAabb(b->body.get());
+}
+
 void PhysicsWorld::Impl::applyForces() {
     for (auto& b : bodies) {
         RigidBody& c = *b->component;
@@ -648,10 +694,9 @@ void PhysicsWorld::Impl::applyForces() {
 void PhysicsWorld::Impl::writeBack() {
     for (auto& b : bodies) {
         if (b->applied.isKinematic) continue;
-        SceneObject& o = b->component->object();
+        SceneObject& o = *b->object;
         const Pose p = poseOf(b->body->getWorldTransform());
-        o.setPosition(p.position);
-        o.setRotation(p.rotation);
+        o.setPose(p.position, p.rotation);
         b->written = objectPose(o);  // as read back, so that rounding through a parent is no teleport
         b->watch.seen(o);
     }
@@ -659,8 +704,9 @@ void PhysicsWorld::Impl::writeBack() {
 
 // The exact overlaps of trigger pairs at the poses the step produced.
 std::vector<TouchPair> PhysicsWorld::Impl::overlapsAfterStep() {
-    for (auto& b : bodies)
-        if (b->inWorld && !b->applied.isKinematic) world.updateSingleAabb(b->body.get());
+    // Every pair that reports has a trigger: without one there is nothing to look at.
+    if (placedTriggers == 0) return {};
+    updateMovedBounds();
     for (auto& r : colliders)
         if (r->role == Role::Trigger && r->owner != nullptr) follow(*r);
     // Updating the bounds has added the new pairs. A full broad-phase pass is not wanted: the
@@ -675,6 +721,12 @@ std::vector<TouchPair> PhysicsWorld::Impl::overlapsAfterStep() {
         const Member& m0 = memberOf(pair.m_pProxy0);
         const Member& m1 = memberOf(pair.m_pProxy1);
         if (!m0.trigger && !m1.trigger) continue;
+        // Only the overlap at these poses counts: points kept from earlier steps are let go.
+        if (pair.m_algorithm != nullptr) {
+            manifolds.resize(0);
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int k = 0; k < manifolds.size(); ++k) manifolds[k]->clearManifold();
+        }
         btCollisionDispatcher::defaultNearCallback(pair, dispatcher, world.getDispatchInfo());
         if (pair.m_algorithm == nullptr) continue;
         manifolds.resize(0);
@@ -770,6 +822,7 @@ std::vector<RayHit> PhysicsWorld::Impl::cast(Vec3 origin, Vec3 direction, float 
     const Vec3 dir = direction / length;
     const float distance = std::min(maxDistance, PhysicsWorld::maxRayDistance);
     syncPoses();
+    updateMovedBounds();
     const btVector3 from = toBt(origin), to = toBt(origin + dir * distance);
     RayCollector collector(mask, triggers, all);
     world.rayTest(from, to, collector);
@@ -843,6 +896,7 @@ void PhysicsWorld::onPhysicsStep(float step) {
     w.sync();
     w.applyForces();
     w.world.stepSimulation(step, 0, step);
+    w.boundsBehind = true;
     w.writeBack();
     w.noteSynced();
     w.reportTriggers(w.overlapsAfterStep());
@@ -948,6 +1002,7 @@ PhysicsWorld* PhysicsInternals::worldOf(const Component& c) { return PhysicsWorl
 btDiscreteDynamicsWorld& PhysicsInternals::dynamicsWorld(PhysicsWorld& world) { return world.impl_->world; }
 
 btRigidBody* PhysicsInternals::bodyOf(PhysicsWorld& world, const RigidBody& body) {
+    world.impl_->updateMovedBounds();
     const BodyRecord* r = world.impl_->bodyFor(body);
     return r != nullptr && r->inWorld ? r->body.get() : nullptr;
 }

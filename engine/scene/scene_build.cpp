@@ -1,5 +1,6 @@
 // Step 2 of loading: the planned objects become a scene, and every field is read.
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/scene/scene_file.h"
@@ -10,25 +11,18 @@ namespace {
 
 const std::vector<std::string> kCallKeys = {"target", "op", "arg"};
 
-// Builds the JSON pointer of `target` inside `root` (nothing when they are the same value).
-bool locate(const Json& root, const Json* target, std::string& pointer) {
-    if (&root == target) return true;
-    if (root.is_array()) {
-        for (size_t i = 0; i < root.size(); ++i) {
-            if (locate(root[i], target, pointer)) {
-                pointer = pointerStep(i) + pointer;
-                return true;
-            }
-        }
-    } else if (root.is_object()) {
-        for (const auto& [key, value] : root.items()) {
-            if (locate(value, target, pointer)) {
-                pointer = pointerStep(key) + pointer;
-                return true;
-            }
-        }
+// The JSON pointer of every object inside a field's value, relative to the value, so that each
+// call of a long call list finds its place at once (a search per call would make loading
+// quadratic in the list's length).
+void indexObjects(const Json& value, const std::string& pointer, std::unordered_map<const Json*, std::string>& out) {
+    if (value.is_object()) {
+        out.emplace(&value, pointer);
+        for (const auto& [key, child] : value.items())
+            if (child.is_structured()) indexObjects(child, pointer + pointerStep(key), out);
+    } else if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i)
+            if (value[i].is_structured()) indexObjects(value[i], pointer + pointerStep(i), out);
     }
-    return false;
 }
 
 std::vector<std::string> typeNames(const SceneObject& o) {
@@ -94,9 +88,13 @@ public:
     }
 
     bool binding(const Json& call, Binding& out) override {
-        std::string pointer;
-        if (!locate(current_->value, &call, pointer)) pointer.clear();
-        pointer = current_->pointer + pointer;
+        if (indexed_ != current_) {
+            objectPointers_.clear();
+            indexObjects(current_->value, "", objectPointers_);
+            indexed_ = current_;
+        }
+        const auto at = objectPointers_.find(&call);
+        const std::string pointer = current_->pointer + (at == objectPointers_.end() ? "" : at->second);
         if (!call.is_object() || !call.contains("target") || !call.contains("op")) {
             addError(pointer, expectedFound("a call {\"target\": \"@Object:Type\", \"op\": \"Name\"}", call));
             return false;
@@ -250,6 +248,8 @@ private:
     const std::vector<SceneObject*>& made_;
     SceneErrors& errors_;
     const FieldPlan* current_ = nullptr;
+    const FieldPlan* indexed_ = nullptr;  // the field objectPointers_ was built for
+    std::unordered_map<const Json*, std::string> objectPointers_;
 };
 
 }  // namespace

@@ -9,62 +9,43 @@
 namespace sky {
 namespace {
 
-// Thrown from the parser's callback to stop at a nesting too deep to walk.
+// Thrown from the parser's events to stop at a nesting too deep to walk.
 struct TooDeep {};
 
-// Follows the parser's events to know the JSON pointer of each key, so that a key written twice
-// can be named, a fault the parser raises can be placed, and a nesting too deep can be refused
-// before anything walks it.
-class ParseWatcher {
+// Builds the document as the library's own reader does, following its events to know the JSON
+// pointer of each key, so that a key written twice can be named, a fault the parser raises can be
+// placed, and a nesting too deep can be refused before anything walks it. (The library's reader
+// with a callback would do this too, but it searches the whole parent list at the end of every
+// object, which makes a long list of objects quadratic to load.)
+class WatchingReader {
 public:
-    ParseWatcher(const std::string& file, SceneErrors& errors) : file_(file), errors_(errors) {}
+    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
 
-    bool operator()(int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-            case Json::parse_event_t::array_start:
-                beginElement();
-                if (frames_.size() >= kMaxJsonDepth) throw TooDeep{};
-                frames_.push_back({event == Json::parse_event_t::object_start});
-                break;
-            case Json::parse_event_t::object_end:
-            case Json::parse_event_t::array_end:
-                frames_.pop_back();
-                break;
-            case Json::parse_event_t::key: {
-                Frame& top = frames_.back();
-                top.key = parsed.get<std::string>();
-                if (!top.keys.insert(top.key).second)
-                    errors_.add(file_, pointer(), "the key " + shortName(top.key) + " is written twice in this object");
-                break;
-            }
-            case Json::parse_event_t::value:
-                beginElement();
-                break;
-        }
-        return true;
+    WatchingReader(Json& out, const std::string& file, SceneErrors& errors) : dom_(out, true), file_(file), errors_(errors) {}
+
+    bool null() { return element(), dom_.null(); }
+    bool boolean(bool v) { return element(), dom_.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return element(), dom_.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return element(), dom_.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const std::string& text) { return element(), dom_.number_float(v, text); }
+    bool string(std::string& v) { return element(), dom_.string(v); }
+    bool binary(Json::binary_t& v) { return element(), dom_.binary(v); }
+    bool start_object(std::size_t size) { return open(true), dom_.start_object(size); }
+    bool start_array(std::size_t size) { return open(false), dom_.start_array(size); }
+    bool end_object() { return frames_.pop_back(), dom_.end_object(); }
+    bool end_array() { return frames_.pop_back(), dom_.end_array(); }
+    bool key(std::string& key) {
+        Frame& top = frames_.back();
+        top.key = key;
+        if (!top.keys.insert(key).second)
+            errors_.add(file_, pointer(), "the key " + shortName(key) + " is written twice in this object");
+        return dom_.key(key);
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        return dom_.parse_error(position, token, e);
     }
 
-private:
-    struct Frame {
-        bool object;
-        std::set<std::string> keys{};
-        std::string key{};
-        size_t next = 0;  // arrays: index of the next element
-        size_t index = 0;
-    };
-
-    void beginElement() {
-        if (!frames_.empty() && !frames_.back().object) frames_.back().index = frames_.back().next++;
-    }
-
-    std::string pointer() const {
-        std::string out;
-        for (const auto& f : frames_) out += f.object ? pointerStep(f.key) : pointerStep(f.index);
-        return out;
-    }
-
-public:
     /// Where the value the parser is reading now sits: after a key, or the next element of a list.
     std::string pendingPointer() const {
         if (frames_.empty() || frames_.back().object) return pointer();
@@ -75,7 +56,31 @@ public:
     }
 
 private:
+    struct Frame {
+        bool object;
+        std::set<std::string> keys{};
+        std::string key{};
+        size_t next = 0;  // lists: index of the next element
+        size_t index = 0;
+    };
 
+    void element() {
+        if (!frames_.empty() && !frames_.back().object) frames_.back().index = frames_.back().next++;
+    }
+
+    void open(bool object) {
+        element();
+        if (frames_.size() >= kMaxJsonDepth) throw TooDeep{};
+        frames_.push_back({object});
+    }
+
+    std::string pointer() const {
+        std::string out;
+        for (const auto& f : frames_) out += f.object ? pointerStep(f.key) : pointerStep(f.index);
+        return out;
+    }
+
+    Dom dom_;
     const std::string& file_;
     SceneErrors& errors_;
     std::vector<Frame> frames_;
@@ -85,9 +90,11 @@ private:
 
 bool parseJsonText(const std::string& text, const std::string& file, Json& out, SceneErrors& errors) {
     const int before = errors.count();
-    ParseWatcher watcher(file, errors);
+    Json parsed;
+    WatchingReader watcher(parsed, file, errors);
     try {
-        out = Json::parse(text, std::ref(watcher), true, true);
+        Json::sax_parse(text, &watcher, Json::input_format_t::json, true, true);
+        out = std::move(parsed);
     } catch (const Json::parse_error& e) {
         // "[json.exception.parse_error.101] parse error at line 3, column 6: syntax error ..."
         std::string what = e.what();

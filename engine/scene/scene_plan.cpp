@@ -194,7 +194,7 @@ private:
         std::unique_ptr<Json> doc;
         if (!std::ifstream(prefabFile)) {
             plan_.errors.add(file, at,
-                             "expected a prefab file, found " + describeJson(name) + " (" + prefabFile + " cannot be read)");
+                             "expected a prefab file, found " + describeJson(name) + " (" + shortened(prefabFile) + " cannot be read)");
         } else {
             doc = std::make_unique<Json>();
             if (!readJsonFile(prefabFile, *doc, plan_.errors)) doc.reset();

@@ -1,6 +1,7 @@
 #pragma once
 // The loading panel: cycles its loading messages while shown and starts the background load of
 // `SceneName` when its animation says so.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,9 @@
 #include "engine/core/schema.h"
 
 namespace sky {
+class SceneLoad;
 class Text;
-}
+}  // namespace sky
 
 namespace skyrook {
 
@@ -26,8 +28,15 @@ public:
     std::string SceneName;
     int loadingPer = 0;
 
+    /// Shown in `loadingText` when the scene cannot be loaded (a fault in its file); the game
+    /// then returns to the main menu after kFailedLoadSeconds.
+    static constexpr const char* kFailedText = "Loading failed";
+    static constexpr float kFailedLoadSeconds = 3;
+
     /// Each time the panel is shown: starts the message cycle.
     void onEnable() override;
+    /// Watches the load this panel started: a failed one is reported instead of loading forever.
+    void onFrame() override;
 
     /// Shows the next message `textChangeDelay` from now, then goes on with the one after.
     sky::Routine ChangeLoading_Text();
@@ -37,6 +46,12 @@ public:
     void ChangePercentage(int i);
 
     static void describe(sky::Schema<LoadingScript>& s);
+
+private:
+    sky::Routine ReturnToMenu();
+
+    std::shared_ptr<sky::SceneLoad> load_;
+    bool failed_ = false;
 };
 
 }  // namespace skyrook

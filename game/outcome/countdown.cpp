@@ -30,7 +30,8 @@ std::string formatClock(float minutes, float seconds) {
 void Countdown::describe(sky::Schema<Countdown>& s) {
     s.field("gameOverScript", &Countdown::gameOverScript)
         .field("timeLeft", &Countdown::timeLeft)
-        .field("text", &Countdown::text);
+        .field("text", &Countdown::text)
+        .field("onLastSeconds", &Countdown::onLastSeconds);
 }
 
 void Countdown::onStart() {
@@ -58,7 +59,9 @@ void Countdown::startTimer(float from) {
 
 void Countdown::step() {
     if (GameConstants::isGameOver || GameConstants::isGamePause || !GameConstants::isGameStarted || stop) return;
+    const float before = timeLeft;
     timeLeft -= sky::Time::delta();
+    if (timeLeft > 0 && timeLeft <= lastSeconds && std::ceil(timeLeft) < std::ceil(before)) onLastSeconds.invoke();
     minutes = std::floor(timeLeft / 60);
     seconds = std::min(std::fmod(timeLeft, 60.0f), 59.0f);
 

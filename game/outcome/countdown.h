@@ -27,6 +27,10 @@ public:
     sky::Ref<sky::Text> text;
     /// The orange warning colour is on.
     bool timerWarning = false;
+    /// Called as the clock passes each of its last whole seconds, 10 down to 1, while it counts
+    /// (the scene binds the ticking sound here).
+    sky::BindingList onLastSeconds;
+    static constexpr float lastSeconds = 10;
 
     /// The level's time limit; 1000 s when no level number is set.
     void onStart() override;

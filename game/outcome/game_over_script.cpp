@@ -46,6 +46,7 @@ void showResultPanel() {
 void GameOverScript::describe(sky::Schema<GameOverScript>& s) {
     s.field("gameOverTitle_text", &GameOverScript::gameOverTitle_text)
         .field("go_TotalCash_Text", &GameOverScript::go_TotalCash_Text)
+        .field("onCashPaid", &GameOverScript::onCashPaid)
         .op("LevelComplete", &GameOverScript::LevelComplete)
         .op("LevelFailed", &GameOverScript::LevelFailed)
         .op("ChangeTitle", &GameOverScript::ChangeTitle)
@@ -93,6 +94,7 @@ void GameOverScript::LevelComplete() {
     ChangeTitle();
     AdManager::Show_interstitial(AdManager::interstitial_GO);
     gm._soundManager->PlayAudioClip("levelComplete");
+    if (reward > 0) onCashPaid.invoke();
     gm.arrow_UI->hide();
 }
 

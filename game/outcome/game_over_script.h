@@ -19,6 +19,9 @@ class GameOverScript : public sky::Component {
 public:
     sky::Ref<sky::Text> gameOverTitle_text;
     sky::Ref<sky::Text> go_TotalCash_Text;
+    /// Called when a completed level has paid its cash, after the jingle has started (the scene
+    /// binds the cash sound here).
+    sky::BindingList onCashPaid;
 
     /// A rewarded video is loaded and can be offered at time-up; written by the ad listener.
     static inline bool isRewardedLoaded = false;

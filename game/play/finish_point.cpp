@@ -14,6 +14,7 @@ void FinishPoint::onTriggerBegin(sky::Collider& other) {
     if (play.countsHits()) {
         sky::Log::info("hit");
         play.Hit_Increament();
+        onCarCounted.invoke();
     }
     arrival.setTag("Untagged");
 }

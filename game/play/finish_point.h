@@ -8,9 +8,12 @@ namespace skyrook {
 
 class FinishPoint : public sky::Component {
 public:
+    /// Called when a car counts (the scene binds the arrival sound here).
+    sky::BindingList onCarCounted;
+
     void onTriggerBegin(sky::Collider& other) override;
 
-    static void describe(sky::Schema<FinishPoint>&) {}
+    static void describe(sky::Schema<FinishPoint>& s) { s.field("onCarCounted", &FinishPoint::onCarCounted); }
 };
 
 }  // namespace skyrook

@@ -2,6 +2,7 @@
 
 #include "engine/core/schema.h"
 #include "game/play/finish_point.h"
+#include "game/play/flight_whoosh.h"
 #include "game/play/game_play_script.h"
 #include "game/play/hero_flight_motor.h"
 #include "game/play/hero_joystick.h"
@@ -13,6 +14,7 @@ void registerPlayComponents(sky::ComponentRegistry& registry) {
     registry.add<FinishPoint>("FinishPoint");
     registry.add<HeroJoystick>("HeroJoystick");
     registry.add<HeroFlightMotor>("HeroFlightMotor");
+    registry.add<FlightWhoosh>("FlightWhoosh");
 }
 
 }  // namespace skyrook

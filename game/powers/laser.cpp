@@ -44,6 +44,7 @@ void Laser::onFrame() {
     lr->setPosition(0, origin);
     const auto hit = sky::PhysicsWorld::get().raycast(origin, ahead, sky::PhysicsWorld::maxRayDistance);
     if (!hit) {
+        struck_ = nullptr;
         lr->setPosition(1, origin + ahead * reach);
         return;
     }
@@ -54,6 +55,10 @@ void Laser::onFrame() {
 }
 
 void Laser::strike(sky::SceneObject& struck) {
+    const bool affected =
+        struck.get<sky::AIController>() != nullptr || struck.compareTag("car") || struck.compareTag("dish");
+    if (affected && struck_.tryGet() != &struck) onHit.invoke();
+    struck_ = affected ? &struck : nullptr;
     if (sky::AIController* ai = struck.get<sky::AIController>()) ai->health().ChangeHealth(0);
     if (struck.compareTag("car")) {
         sky::RigidBody& body = required<sky::RigidBody>(struck, "RigidBody to shove");
@@ -83,7 +88,10 @@ void Laser::onLateFrame() {
 }
 
 void Laser::describe(sky::Schema<Laser>& s) {
-    s.field("cameraRotation", &Laser::cameraRotation).field("anm", &Laser::anm).field("offset", &Laser::offset);
+    s.field("cameraRotation", &Laser::cameraRotation)
+        .field("anm", &Laser::anm)
+        .field("offset", &Laser::offset)
+        .field("onHit", &Laser::onHit);
 }
 
 }  // namespace skyrook

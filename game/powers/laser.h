@@ -35,6 +35,9 @@ public:
     sky::Ref<sky::Animator> anm;             // the hero's controller, to find the arm bone
     sky::Vec3 offset{0, 0, 0};               // degrees turned after aiming the arm
     sky::Ref<sky::SceneObject> hand;         // the right upper arm, found at start
+    /// Called when the beam comes to rest on a character, a car or a dish it was not on the frame
+    /// before (the scene binds the hit crackle here).
+    sky::BindingList onHit;
 
     void onStart() override;
     void onFrame() override;
@@ -47,6 +50,8 @@ private:
     /// What the beam does to the object it rests on this frame.
     void strike(sky::SceneObject& struck);
     void takeOverDish(sky::SceneObject& dish);
+
+    sky::Ref<sky::SceneObject> struck_;  // what the beam rested on last frame, if it affects it
 };
 
 }  // namespace skyrook

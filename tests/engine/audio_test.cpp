@@ -203,6 +203,30 @@ TEST_F(AudioFixture, PlayOnStartStartsOnTheFirstFrame) {
     EXPECT_TRUE(music2.isPlaying());
 }
 
+// A beam's hum: it starts every time its object is shown, from the beginning, and fades when the
+// object is hidden; "PlayOneShot" plays the source's own clip over itself.
+TEST_F(AudioFixture, PlayOnEnableStartsWheneverTheObjectIsShown) {
+    source.setClip(music);
+    source.loop = true;
+    source.playOnEnable = true;
+    speaker.hide();
+    for (int i = 0; i < 2; ++i) {
+        audio.clearRequests();
+        speaker.show();
+        EXPECT_TRUE(source.isPlaying());
+        EXPECT_EQ(source.time(), 0.0f);
+        engine.tick(0.5f);
+        speaker.hide();
+        EXPECT_FALSE(source.isPlaying());
+        EXPECT_EQ(audio.requests().front(), (AudioRequest{Kind::Play, "Menu", "mainmenu", 1}));
+    }
+    speaker.show();
+    source.playClipOnce();
+    source.playClipOnce();
+    EXPECT_EQ(source.oneShotsPlaying(), 2);
+    EXPECT_EQ(audio.requests().back(), (AudioRequest{Kind::OneShot, "Menu", "mainmenu", 1}));
+}
+
 TEST(AudioSystemMissing, ASourceOnAnEngineWithoutAudioSaysWhatIsMissing) {
     Engine engine;
     CapturingLog log;
@@ -274,6 +298,25 @@ TEST(AudioClip, ReadsInlineClipsFromTheScene) {
     EXPECT_TRUE(reader.failures.empty());
 }
 
+TEST_F(AudioFixture, SynthesisStopsAtTheScenesSampleBudgetWithAnErrorLine) {
+    CapturingLog log;
+    // Each clip 500 s: at 48 kHz 24 million samples, so the second passes the budget.
+    constexpr int kHighRate = 48000;
+    source.clip = AudioClip::tone("first", 220, 500);
+    source.play();
+    AudioSource& other = engine.scene().create("Other").add<AudioSource>();
+    other.clip = AudioClip::tone("second", 330, 500);
+    other.play();
+    std::vector<float> out(2000, 0.0f);
+    audio.mix(out.data(), 2000, kHighRate);
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float v) { return v != 0; })) << "the first clip plays";
+    EXPECT_EQ(log.count("audio: clip \"second\" would take the sound synthesised for this scene past"), 1);
+    audio.mix(out.data(), 2000, kHighRate);
+    EXPECT_EQ(log.errors(), 1) << "said once per clip";
+    // A clip made in code past the longest length renders nothing.
+    EXPECT_TRUE(AudioClip::tone("endless", 440, 1e30f)->render(kHighRate).empty());
+}
+
 TEST(AudioClip, RejectsBadClipsWithTheReason) {
     Engine engine;
     struct Case {
@@ -291,12 +334,27 @@ TEST(AudioClip, RejectsBadClipsWithTheReason) {
         {R"({"name": "a", "wave": "organ", "frequency": 440, "duration": 1})", "\"wave\" as one of"},
         {R"({"name": "a", "frequency": 440, "duration": 1, "pitch": 2})", "no key \"pitch\" in clip \"a\""},
         {R"({"name": "a", "frequency": 440, "duration": 1, "volume": 2})", "\"volume\" 0..1"},
-        {R"({"name": "a", "frequency": 440, "duration": 1, "release": -1})", "\"attack\" and \"release\""},
-        {R"({"name": "a", "notes": []})", "\"notes\" as a list of [frequency Hz, seconds] pairs"},
+        {R"({"name": "a", "frequency": 440, "duration": 1, "release": -1})", "\"attack\", \"release\" and \"decay\""},
+        {R"({"name": "a", "frequency": 440, "duration": 1, "decay": -1})", "\"decay\" as seconds, 0 or more"},
+        {R"({"name": "a", "frequency": 440, "duration": 1, "decay": "long"})", "\"decay\" as numbers"},
+        {R"({"name": "a", "notes": []})", "\"notes\" as a list of [frequency Hz or note name, seconds] pairs"},
+        {R"({"name": "a", "notes": [["H2", 0.1]]})", "a note name such as \"A4\", \"C#5\" or \"Eb3\", not \"H2\" in clip \"a\""},
+        {R"({"name": "a", "notes": [["C#", 0.1]]})", "not \"C#\""},
+        {R"({"name": "a", "parts": []})", "\"parts\" as a list of voices, at least one in clip \"a\""},
+        {R"({"name": "a", "parts": [{"frequency": 440, "duration": 1}], "wave": "saw"})", "no key \"wave\" in clip \"a\""},
+        {R"({"name": "a", "parts": [{"frequency": 440, "duration": 1}, {"frequency": 440}]})", "(part 2)"},
+        {R"({"name": "a", "parts": [{"name": "b", "frequency": 440, "duration": 1}]})", "without \"name\" or \"parts\""},
+        {R"({"name": "a", "parts": [{"frequency": 440, "duration": 1, "volume": 3}]})", "\"volume\" 0..1 in clip \"a\" (part 1)"},
         {R"({"name": "a", "notes": [[440]]})", "\"notes\" as a list"},
         {R"({"name": "a", "notes": [[440, 0.1], [30000, 0.1]]})", "(note 2 in clip \"a\")"},
         {R"({"name": "a", "notes": [[440, 0]]})", "a note length in seconds above 0"},
         {R"({"name": "a", "notes": [[440, 1]], "duration": 1})", "a note list has no tone keys"},
+        {R"({"name": "a", "frequency": 440, "duration": 1e30})", "a clip of at most 600 seconds in clip \"a\""},
+        {R"({"name": "a", "frequency": 440, "duration": 36000})", "a clip of at most 600 seconds"},
+        {R"({"name": "a", "frequency": 440, "duration": 1e39})", "numbers \"frequency\" and \"duration\""},
+        {R"({"name": "a", "notes": [[440, 1e30]]})", "a clip of at most 600 seconds"},
+        {R"({"name": "a", "notes": [[440, 400], [0, 300]]})", "a clip of at most 600 seconds"},
+        {R"({"name": "a", "notes": [[440, 3e38], [440, 3e38]]})", "a clip of at most 600 seconds"},
     };
     for (const Case& c : cases) {
         test::FakeFieldReader reader(engine.scene());
@@ -308,6 +366,74 @@ TEST(AudioClip, RejectsBadClipsWithTheReason) {
     }
 }
 
+TEST(AudioClip, NoteNamesAreEqualTemperedFromA4) {
+    const std::pair<const char*, float> cases[] = {
+        {"A4", 440}, {"A3", 220}, {"C4", 261.626f}, {"C#5", 554.365f}, {"Eb3", 155.563f}, {"B0", 30.868f}, {"G9", 12543.9f},
+    };
+    for (const auto& [name, hz] : cases) {
+        const auto f = AudioClip::noteFrequency(name);
+        ASSERT_TRUE(f) << name;
+        EXPECT_NEAR(*f, hz, hz * 1e-4f) << name;
+    }
+    for (const char* bad : {"", "A", "a4", "H4", "A#", "A44", "Ax4", "A-1"}) EXPECT_FALSE(AudioClip::noteFrequency(bad)) << bad;
+}
+
+TEST(AudioClip, PartsSoundTogetherAndDecayFadesPluckedNotes) {
+    Engine engine;
+    std::string error;
+    const auto chord = AudioClip::fromJson(Json::parse(R"({"name": "chord", "volume": 0.5, "parts": [
+        {"wave": "sine", "frequency": 440, "duration": 1},
+        {"wave": "triangle", "notes": [["A3", 0.25], [0, 0.25]], "decay": 0.1}]})"),
+                                           error);
+    ASSERT_TRUE(chord) << error;
+    EXPECT_NEAR(chord->duration(), 1.0f, 1e-6);  // the longest part
+    const std::vector<float> together = chord->render(kRate);
+    const std::vector<float> high = chord->parts[0].render(kRate), low = chord->parts[1].render(kRate);
+    ASSERT_EQ(together.size(), high.size());
+    for (size_t i = 0; i < together.size(); ++i) {
+        const float expected = 0.5f * (high[i] + (i < low.size() ? low[i] : 0.0f));
+        ASSERT_NEAR(together[i], expected, 1e-6f) << i;
+    }
+    // The plucked note: strong at first, a third of that 0.1 s later, almost gone at its end.
+    auto level = [&](double from) {
+        const auto a = static_cast<size_t>(from * kRate);
+        return rms(std::vector<float>(low.begin() + a, low.begin() + a + kRate / 100));
+    };
+    EXPECT_NEAR(level(0.11) / level(0.01), std::exp(-1.0f), 0.05f);
+    EXPECT_LT(level(0.2), level(0.01) * 0.2f);
+}
+
+// The coin's square at 1319 Hz: a naive square's harmonics above 24 kHz fold back as tones that
+// are not harmonics at all. The band-limited one keeps those far below its fundamental.
+TEST(AudioClip, SquareAndSawDoNotFoldBackAboveHalfTheSampleRate) {
+    auto magnitude = [](const std::vector<float>& s, double hz) {
+        double re = 0, im = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            const double a = 2 * M_PI * hz * static_cast<double>(i) / kRate;
+            re += s[i] * std::cos(a);
+            im -= s[i] * std::sin(a);
+        }
+        return std::hypot(re, im);
+    };
+    const double f0 = 1319;
+    for (auto wave : {AudioClip::Wave::Square, AudioClip::Wave::Saw}) {
+        AudioClip c = *AudioClip::tone("coincollect", static_cast<float>(f0), 1.0f, wave);
+        c.attack = c.release = 0;
+        const std::vector<float> s = c.render(kRate);
+        const double fundamental = magnitude(s, f0);
+        double worst = 0;
+        // Harmonics 19..60 fold back to |k f0 - m 48000|; look at those that land below 12 kHz,
+        // where they are heard, away from a true harmonic.
+        for (int k = 19; k <= 60; ++k) {
+            double folded = std::fmod(k * f0, kRate);
+            if (folded > kRate / 2) folded = kRate - folded;
+            const double nearestHarmonic = std::round(folded / f0) * f0;
+            if (folded < 12000 && std::abs(folded - nearestHarmonic) > 50) worst = std::max(worst, magnitude(s, folded));
+        }
+        EXPECT_LT(20 * std::log10(worst / fundamental), -50) << static_cast<int>(wave);
+    }
+}
+
 TEST(AudioComponents, RegisterOnce) {
     registerAudioComponents(ComponentRegistry::global());
     const ComponentType* type = ComponentRegistry::global().find("AudioSource");
@@ -316,4 +442,6 @@ TEST(AudioComponents, RegisterOnce) {
     EXPECT_EQ(ComponentRegistry::global().find("AudioSource"), type);
     EXPECT_NE(type->field("playOnStart"), nullptr);
     EXPECT_NE(type->operation("Play"), nullptr);
+    EXPECT_NE(type->field("playOnEnable"), nullptr);
+    EXPECT_NE(type->operation("PlayOneShot"), nullptr);
 }

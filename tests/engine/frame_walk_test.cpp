@@ -96,8 +96,9 @@ TEST(FrameWalk, HooksRunInCreationOrderOnTheComponentsThatOverrideThem) {
     EXPECT_EQ(trace, (Trace{"C.step", "D.step", "D.frame", "E.frame", "Spawned.frame", "C.late", "D.late"}));
 }
 
-TEST(FrameWalk, StartsFollowCreationOrderAndOnesBehindTheWalkWaitANextFrame) {
-    // X comes first but is hidden; S, second, shows X and Y in its start; Y comes after S.
+TEST(FrameWalk, StartsFollowCreationOrderAndOnesBehindTheWalkWaitForTheNextPass) {
+    // X comes first but is hidden; S, second, shows X and Y in its start; Y comes after S and
+    // starts in the same pass, X in the frame's pass after the input.
     struct Shower : Traced {
         std::vector<SceneObject*> targets;
         void onStart() override {

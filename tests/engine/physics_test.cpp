@@ -591,3 +591,17 @@ TEST_F(Rays, SeeWhatMovedSinceTheLastRayOrStepWhereverItSits) {
     far.setPosition({0, 0, 40});
     EXPECT_EQ(nearest({0, 0, 12}), "Far 2650");
 }
+
+TEST_F(Physics, RaysFindABodyWhereTheLastStepLeftItWithNoTriggerAround) {
+    SceneObject& dart = make("Dart", {0, 0, 0});
+    dart.add<BoxCollider>();
+    floatingBody(dart).setVelocity({100, 0, 0});  // 2 m a step: far out of its bounds of before
+    for (int step = 1; step <= 3; ++step) {
+        frames(1);
+        const float x = dart.position().x;
+        auto hit = world.raycast({x, 5, 0}, {0, -1, 0}, 10);
+        ASSERT_TRUE(hit.has_value()) << "step " << step << " at x " << x;
+        EXPECT_EQ(hit->object, &dart);
+        EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    }
+}

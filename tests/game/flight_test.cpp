@@ -2,7 +2,10 @@
 // rules (sprint speeds, ground check).
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "game/play/flight_whoosh.h"
 #include "tests/game/hero_kit_world.h"
 
 using namespace skyrook;
@@ -128,6 +131,41 @@ TEST_F(FlightTest, PushesHeldInSlowTimeActForTheirGameTimeOnly) {
 }
 
 struct FlightRulesTest : skyrook::testing::GameplayTest {};
+
+// The wind of flight follows the hero's speed while he flies and is silent on foot.
+TEST_F(FlightTest, TheWhooshGrowsWithFlyingSpeedAndStopsOnFoot) {
+    sky::SceneObject& whooshObject = world().scene().create("Whoosh", &kit().hero);
+    sky::AudioSource& source = whooshObject.add<sky::AudioSource>();
+    source.clip = sky::AudioClip::tone("flightWhoosh", 500, 3, sky::AudioClip::Wave::Noise);
+    source.loop = true;
+    FlightWhoosh& whoosh = whooshObject.add<FlightWhoosh>();
+    whoosh.motor = &kit().controller;
+    whoosh.quietSpeed = 1;
+    whoosh.fullSpeed = 14;
+    whoosh.loudest = 0.8f;
+    kit().body.useGravity = false;
+    struct Case {
+        bool flying;
+        float climb;  // metres per second straight up (the motor leaves the vertical speed alone)
+        bool sounds;
+        float volume;
+    };
+    const Case cases[] = {
+        {false, 10, false, 0}, {true, 0.5f, false, 0}, {true, 7.5f, true, 0.4f},
+        {true, 20, true, 0.8f}, {true, 1.0f, false, 0}, {false, 20, false, 0},
+    };
+    for (const Case& c : cases) {
+        motor().isFlying = c.flying;
+        kit().body.setVelocity({0, c.climb, 0});
+        world().frames(1);
+        EXPECT_EQ(source.isPlaying(), c.sounds) << c.flying << " " << c.climb;
+        EXPECT_NEAR(source.volume, c.volume, 0.02f) << c.flying << " " << c.climb;
+    }
+    int plays = 0;
+    for (const auto& r : sky::AudioSystem::get().requests()) plays += r.kind == sky::AudioRequest::Kind::Play;
+    EXPECT_EQ(plays, 1);  // started once, the volume followed the speed without new requests
+    EXPECT_EQ(log.errors(), 0);
+}
 
 TEST_F(FlightRulesTest, GroundCheckOnFootOnlyAndSprintSpeedByFlight) {
     struct Case {

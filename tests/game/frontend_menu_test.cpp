@@ -5,12 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "engine/animation/animation_player.h"
 #include "engine/audio/audio_listener.h"
@@ -88,6 +86,8 @@ struct FrontendMenuTest : GameStateTest {
         sky::AdSdk::events().clear();
         engine = std::make_unique<sky::Engine>();
         installGame(*engine, {content, data});
+        // Fixed frames, as a headless run steps them: scene switches come at the same frame always.
+        sky::Scenes::get().setSimulatedTime(true);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->tick(kFrame);
@@ -461,14 +461,19 @@ TEST_F(FrontendMenuTest, StartHandsTheLevelToTheLoadingScreenAndTheGamePlayScene
     for (auto [key, value] : {std::pair{"cash", 40}, {"unlocklevel", 5}, {"initialvalue", 1}})
         EXPECT_EQ(storedOnDisk(key), value) << key;
 
-    // The loading panel's animation counts up and asks for the scene; it opens once read.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (sky::Scenes::get().currentName() != "GamePlay" && std::chrono::steady_clock::now() < deadline) {
+    // The loading panel's animation counts up and asks for the scene at 2.6 s of its own time; the
+    // scene opens at the end of that frame. The animation took its first step in the click's
+    // frame, which ended at startedAt.
+    const double animationStarted = startedAt - kFrame;
+    for (int i = 0; i < 600 && sky::Scenes::get().currentName() != "GamePlay"; ++i) {
+        const double before = engine->time();
         frames(1);
-        if (engine->time() - startedAt > 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (sky::Scenes::get().currentName() == "GamePlay") {
+            EXPECT_LT(before - animationStarted, 2.6 - 1e-4) << "opened after the frame of the load event";
+            EXPECT_GE(engine->time() - animationStarted, 2.6 - 1e-4) << "opened before the load event";
+        }
     }
     ASSERT_EQ(sky::Scenes::get().currentName(), "GamePlay");
-    EXPECT_GE(engine->time() - startedAt, 2.6);  // not before the loading animation's load event
     EXPECT_EQ(GameConstants::levelNo, 3);
     EXPECT_EQ(log.errors(), 0);
 }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -20,6 +22,7 @@
 #include "game/frontend/game_utilities.h"
 #include "game/frontend/loading_script.h"
 #include "game/frontend/sound_manger_script.h"
+#include "game/state/game_constants.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"
 
@@ -135,6 +138,36 @@ TEST_F(LoadingScreenTest, LoadsTheNamedSceneInTheBackground) {
     }
     EXPECT_EQ(scenes.currentName(), "GamePlay");
     EXPECT_NE(scene().find("GamePlayRoot"), nullptr);
+}
+
+TEST_F(LoadingScreenTest, AFailedLoadIsReportedOnThePanelAndTheGameReturnsToTheMenu) {
+    // The gameplay scene's file has a fault the start-up check would have caught.
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("skyrook-failed-load-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(skyrook::testing::outcomeScenes(), dir, std::filesystem::copy_options::recursive);
+    std::ofstream(dir / "game_play.json") << R"({"objects": [{"name": "GamePlayRoot", "position": [0, 1e400, 0]}]})";
+    auto& scenes = engine->addModule<sky::Scenes>(dir.string());
+    sky::CapturingLog log;
+    GameConstants::levelNo = 3;
+    panel->show();
+    loading->SceneName = "GamePlay";
+    loading->LoadRequired_Scene();
+    for (int i = 0; i < 2000 && scenes.pending(); ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    frames(1);
+    EXPECT_TRUE(log.contains("game_play.json: /objects/0/position/1: number overflow parsing '1e400'"));
+    EXPECT_TRUE(log.contains("loading: scene \"GamePlay\" could not be loaded; back to the main menu"));
+    EXPECT_EQ(message(), LoadingScript::kFailedText);
+    seconds(2);
+    EXPECT_EQ(message(), LoadingScript::kFailedText) << "the messages do not cover the failure";
+    seconds(LoadingScript::kFailedLoadSeconds);
+    frames(2);
+    EXPECT_EQ(scenes.currentName(), "MainMenu");
+    EXPECT_EQ(GameConstants::levelNo, 0);
+    std::filesystem::remove_all(dir);
 }
 
 // ---- sound manager -----------------------------------------------------------------------

@@ -375,8 +375,8 @@ TEST_F(GamePlaySceneTest, EverySoundNamePlaysItsClipTheWayItShould) {
         {"xpDecreament", {{K::OneShot, main, "xpDecreament", 1}}},
         {"mainmenu", {{K::Play, main, "mainmenu", 0.6f}}},
         {"selection", {{K::Play, main, "selection", 0.6f}}},
-        {"levelComplete", {{K::Stop, main, "", 0}, {K::Volume, music, "", 0.4f}, {K::Play, jingles, "levelComplete", 0.9f}}},
-        {"levelFailed", {{K::Stop, main, "", 0}, {K::Volume, music, "", 0.4f}, {K::Play, jingles, "levelFailed", 0.9f}}},
+        {"levelComplete", {{K::Stop, main, "", 0}, {K::Volume, music, "", 0.4f}, {K::Play, jingles, "levelComplete", 0.4f}}},
+        {"levelFailed", {{K::Stop, main, "", 0}, {K::Volume, music, "", 0.4f}, {K::Play, jingles, "levelFailed", 0.4f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

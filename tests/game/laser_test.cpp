@@ -2,6 +2,9 @@
 // the decorative beam that grows once.
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/powers/camera_fallow_leser.h"

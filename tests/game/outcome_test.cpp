@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
 
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "game/frontend/frontend.h"
 #include "game/state/save_keys.h"
 #include "kits/character/health.h"
 #include "kits/character/hero_controller.h"
@@ -25,6 +27,7 @@ class LevelOutcomeTest : public GameStateTest {
 protected:
     void SetUp() override {
         GameStateTest::SetUp();
+        registerFrontendComponents(sky::ComponentRegistry::global());  // bindings name its operations
         world.emplace();
     }
     void TearDown() override {
@@ -123,6 +126,40 @@ TEST_F(LevelOutcomeTest, WarningTurnsOrangeAtTheFirstStepBelowElevenSeconds) {
     EXPECT_EQ(timer().text->color, kOrange);
 }
 
+// The clock's last ten seconds tick through the scene's binding to the sound manager: one tick as
+// each whole second from 10 down to 1 is passed, none while the clock is halted, none at time-up.
+TEST_F(LevelOutcomeTest, TheLastTenSecondsTickOncePerWholeSecond) {
+    w().sound->timerWarning_Clip = sky::AudioClip::tone("timerWarning", 1000, 0.1f);
+    timer().onLastSeconds.calls.push_back(sky::Binding::to(*w().sound, "PlayAudioClip", std::string("timerWarning")));
+    w().frames(1);  // the sound manager finds its source
+    auto ticks = [&] { return w().audioRequests(sky::AudioRequest::Kind::OneShot, "timerWarning"); };
+    w().startPlaying();
+    timer().startTimer(12.5f);
+    std::vector<float> tickedAt;
+    int heard = 0;
+    while (timer().timeLeft > 5) {
+        w().frames(1);
+        if (ticks() > heard) tickedAt.push_back(timer().timeLeft), heard = ticks();
+    }
+    GameConstants::isGamePause = true;  // halted: the clock neither moves nor ticks
+    w().seconds(3);
+    EXPECT_EQ(ticks(), heard);
+    GameConstants::isGamePause = false;
+    while (!timer().stop) {
+        w().frames(1);
+        if (ticks() > heard) tickedAt.push_back(timer().timeLeft), heard = ticks();
+    }
+    ASSERT_EQ(tickedAt.size(), 10u);
+    for (int k = 10; k >= 1; --k) {
+        const float at = tickedAt[static_cast<size_t>(10 - k)];
+        EXPECT_LE(at, static_cast<float>(k)) << k;
+        EXPECT_GT(at, static_cast<float>(k) - 1.0f / 30) << k;  // the first frame past the second
+    }
+    timer().startTimer(60);  // more time: quiet again until the last ten seconds come round
+    w().seconds(5);
+    EXPECT_EQ(ticks(), 10);
+}
+
 TEST_F(LevelOutcomeTest, ExactlyElevenSecondsLeavesTheColourAsItWas) {
     frozenAt(11.0f);
     EXPECT_EQ(timer().text->color, sky::Color::white());
@@ -187,6 +224,28 @@ TEST_F(LevelOutcomeTest, CompletingPaysTheRewardAndAdvances) {
         EXPECT_FALSE(shown(hidden)) << hidden;
     EXPECT_TRUE(w().requested(AdRequestKind::ShowInterstitial, AdManager::interstitial_GO));
     EXPECT_EQ(w().audioRequests(sky::AudioRequest::Kind::Play, "levelComplete"), 1);
+}
+
+// The cash sound goes off after the jingle has stopped the main source (it would cut a coin
+// started earlier), and only when there was cash to pay.
+TEST_F(LevelOutcomeTest, PaidCashCallsItsBindingAfterTheJingle) {
+    w().sound->coinCollect = sky::AudioClip::tone("coincollect", 1319, 0.2f);
+    results().onCashPaid.calls.push_back(sky::Binding::to(*w().sound, "PlayAudioClip", std::string("coincollect")));
+    w().frames(1);
+    results().LevelComplete();
+    const auto& requests = sky::AudioSystem::get().requests();
+    const auto coin = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.clip == "coincollect"; });
+    const auto jingle = std::find_if(requests.begin(), requests.end(), [](const auto& r) { return r.clip == "levelComplete"; });
+    ASSERT_NE(coin, requests.end());
+    EXPECT_GT(coin, jingle);
+    EXPECT_EQ(w().sound->audioSource_Component->oneShotsPlaying(), 1);
+
+    fresh();
+    GameConstants::levelNo = 11;  // past the table: nothing to pay
+    sky::CapturingLog log;
+    results().onCashPaid.calls.push_back(sky::Binding::to(*w().sound, "PlayAudioClip", std::string("coincollect")));
+    results().LevelComplete();
+    EXPECT_EQ(w().audioRequests(sky::AudioRequest::Kind::OneShot, "coincollect"), 0);
 }
 
 TEST_F(LevelOutcomeTest, CashNearTheLimitSaturates) {

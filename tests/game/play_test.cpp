@@ -2,8 +2,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
@@ -11,6 +14,7 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/button.h"
 #include "game/game_runtime.h"
+#include "game/play/finish_point.h"
 #include "game/state/game_constants.h"
 #include "game/state/level_constants.h"
 #include "game/state/save_keys.h"
@@ -41,6 +45,19 @@ struct PlayTest : skyrook::testing::GameplayTest {
     }
     sky::AdRequest request(sky::AdRequestKind kind, const std::string& unit, const std::string& parameters = "") {
         return {kind, unit, parameters};
+    }
+    /// Binds every finish point's count to one chime; the number of chimes heard so far.
+    std::function<int()> chimes() {
+        sky::registerAudioComponents(sky::ComponentRegistry::global());
+        sky::AudioSource& chime = world().scene().create("Chime").add<sky::AudioSource>();
+        chime.clip = sky::AudioClip::tone("carCounted", 660, 0.3f);
+        for (sky::SceneObject* f : world().finishes)
+            f->get<FinishPoint>()->onCarCounted.calls.push_back(sky::Binding::to(chime, "PlayOneShot"));
+        return [] {
+            int n = 0;
+            for (const auto& r : sky::AudioSystem::get().requests()) n += r.clip == "carCounted";
+            return n;
+        };
     }
 };
 
@@ -203,6 +220,7 @@ TEST_F(PlayTest, TheHitThatReachesTheTargetCompletesTheLevel) {
 
 TEST_F(PlayTest, ACountedObjectNeverCountsAgain) {
     world().startLevel(3);
+    const auto heard = chimes();
     sky::SceneObject& car = world().car("Car", "car", {0, -100, 0});
     world().driveInto(car, 0);
     world().driveOut(car);
@@ -211,6 +229,7 @@ TEST_F(PlayTest, ACountedObjectNeverCountsAgain) {
     world().driveInto(car, 1);  // and another one
     EXPECT_EQ(play().hitCount, 1);
     EXPECT_EQ(hits(log), 1);
+    EXPECT_EQ(heard(), 1);  // the count's chime, once
 }
 
 TEST_F(PlayTest, OnlyTheCarTagCounts) {
@@ -227,6 +246,7 @@ TEST_F(PlayTest, OnlyTheCarTagCounts) {
 
 TEST_F(PlayTest, ArrivalsAfterTheCompletingHitAreIgnoredButUntagged) {
     world().startLevel(1);
+    const auto heard = chimes();
     world().driveInto(world().car("First", "car", {0, -100, 0}), 0);
     sky::SceneObject& during = world().car("DuringTheWait", "car", {0, -100, 0});
     world().driveInto(during, 1);
@@ -243,6 +263,7 @@ TEST_F(PlayTest, ArrivalsAfterTheCompletingHitAreIgnoredButUntagged) {
     EXPECT_EQ(hits(log), 1);
     EXPECT_EQ(during.tag(), "Untagged");
     EXPECT_EQ(after.tag(), "Untagged");
+    EXPECT_EQ(heard(), 1);                 // only the counted car chimes
     EXPECT_EQ(GameConstants::levelNo, 2);  // completed once: advanced once
     EXPECT_EQ(sky::Prefs::getInt(SaveKeys::cash), LevelConstants::totalPenniesToCollect[0]);
 }

@@ -1,0 +1,167 @@
+// Frames per second of the game's own "GamePlay" scene in the window at 1280 x 720, vsync off, on
+// level 1 after the intro and the objective, with the HUD shown; seen from two places of its city
+// that are found from the scene itself, so that they follow the city as it changes:
+//  - street level: 1.8 m above a road, from the start of the carriageway piece that has the
+//    longest run ahead of it free of walls by the physics ray (down the longest avenue);
+//  - over downtown: 150 m up, south of the city chunk whose geometry rises highest, looking down
+//    across it.
+// The game's own cameras are switched off and a camera of the benchmark takes their place. Read
+// beside BM_DesktopEmptyFrame of the same run. Without a display the cases are skipped.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "desktop/scene_view.h"
+#include "engine/core/engine.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
+#include "engine/render/static_mesh.h"
+#include "engine/scene/scenes.h"
+#include "game/game_runtime.h"
+#include "game/play/game_play_script.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+
+namespace {
+
+using namespace sky;
+
+constexpr int kFrames = 600;
+constexpr float kFrameTime = 1.0f / 60;
+constexpr float kEyeHeight = 1.8f;
+constexpr float kAboveHeight = 150;
+
+struct View {
+    Vec3 at, lookAt;
+    std::string label;
+};
+
+struct GameWindow {
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    std::unique_ptr<desktop::Desktop> desktop;
+
+    bool open(benchmark::State& state) {
+        skyrook::installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
+        desktop::DesktopOptions options;
+        options.vsync = false;
+        options.sound = false;
+        std::string error;
+        desktop = desktop::Desktop::open(*engine, options, error);
+        if (!desktop) {
+            state.SkipWithError(("no window: " + error).c_str());
+            return false;
+        }
+        skyrook::GameConstants::levelNo = 1;
+        if (!Scenes::get().loadNow("GamePlay")) {
+            state.SkipWithError("the gameplay scene did not load");
+            return false;
+        }
+        for (int i = 0; i < static_cast<int>(27.5f / kFrameTime); ++i) engine->tick(kFrameTime);  // the intro
+        skyrook::GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
+        return true;
+    }
+};
+
+// The world box of the scene's StaticMesh that rises highest (downtown's chunk).
+std::optional<desktop::WorldBox> tallestChunk(const Scene& scene) {
+    std::optional<desktop::WorldBox> tallest;
+    for (const auto& c : scene.components()) {
+        const auto* mesh = dynamic_cast<const StaticMesh*>(c.get());
+        if (mesh == nullptr || !mesh->active() || mesh->triangleCount() == 0) continue;
+        const desktop::WorldBox box =
+            desktop::transformedBox(mesh->object().localToWorld(), mesh->bounds().min, mesh->bounds().max);
+        if (!tallest || box.max.y > tallest->max.y) tallest = box;
+    }
+    return tallest;
+}
+
+// Every long road piece of the scene's static meshes, as world boxes: a carriageway between two
+// crossings, at least three times as long as it is wide.
+std::vector<desktop::WorldBox> roadPieces(const Scene& scene) {
+    std::vector<desktop::WorldBox> pieces;
+    for (const auto& c : scene.components()) {
+        const auto* mesh = dynamic_cast<const StaticMesh*>(c.get());
+        if (mesh == nullptr || !mesh->active()) continue;
+        const Mat4 m = mesh->object().localToWorld();
+        for (const StaticMesh::Batch& b : mesh->batches()) {
+            if (b.surface != Surface::Road) continue;
+            for (size_t q = 0; q + 4 <= b.vertices.size(); q += 4) {  // flat pieces are single quads
+                desktop::WorldBox box{Vec3(1e30f), Vec3(-1e30f)};
+                for (size_t v = q; v < q + 4; ++v) {
+                    const Vec3 p = Vec3(m * Vec4(b.vertices[v].position, 1));
+                    box.min = glm::min(box.min, p);
+                    box.max = glm::max(box.max, p);
+                }
+                const Vec3 size = box.max - box.min;
+                if (std::max(size.x, size.z) >= 3 * std::max(std::min(size.x, size.z), 1.0f)) pieces.push_back(box);
+            }
+        }
+    }
+    return pieces;
+}
+
+std::optional<View> streetView(Scene& scene) {
+    PhysicsWorld* physics = scene.engine().module<PhysicsWorld>();
+    if (physics == nullptr) return std::nullopt;
+    std::optional<View> best;
+    float longest = -1;
+    for (const desktop::WorldBox& road : roadPieces(scene)) {
+        const Vec3 size = road.max - road.min;
+        const int axis = size.x > size.z ? 0 : 2, across = 2 - axis;
+        // Along the middle of the carriageway from its start, as far as the ray finds no wall.
+        Vec3 from{0, road.max.y + kEyeHeight, 0}, dir{0, 0, 0};
+        from[axis] = road.min[axis] + 0.5f;
+        from[across] = (road.min[across] + road.max[across]) * 0.5f;
+        dir[axis] = 1;
+        constexpr float kReach = 5000;
+        const auto hit = physics->raycast(from, dir, kReach);
+        const float free = hit ? hit->distance : kReach;
+        if (free <= longest) continue;
+        longest = free;
+        best = View{from, from + dir * 100.0f, "street, " + std::to_string(static_cast<int>(free)) + " m clear"};
+    }
+    return best;
+}
+
+std::optional<View> aboveView(Scene& scene) {
+    const std::optional<desktop::WorldBox> downtown = tallestChunk(scene);
+    if (!downtown) return std::nullopt;
+    const Vec3 centre = (downtown->min + downtown->max) * 0.5f;
+    return View{{centre.x, kAboveHeight, centre.z - 220}, {centre.x, 0, centre.z + 60}, "150 m over downtown"};
+}
+
+void gamePlayFrame(benchmark::State& state, std::optional<View> (*place)(Scene&)) {
+    GameWindow w;
+    if (!w.open(state)) return;
+    Scene& scene = w.engine->scene();
+    const std::optional<View> view = place(scene);
+    if (!view) {
+        state.SkipWithError("the scene has no city to place the camera in");
+        return;
+    }
+    for (Camera* c : Camera::allActive()) c->setEnabled(false);
+    SceneObject& eye = scene.create("Bench Camera");
+    eye.setPosition(view->at);
+    eye.lookAt(view->lookAt);
+    eye.add<Camera>().farClip = 2000;
+    w.desktop->frame(kFrameTime);  // uploads and shaders before the clock starts
+    for (auto _ : state) w.desktop->frame(kFrameTime);
+    const desktop::SceneRenderer::Counts counts = w.desktop->sceneCounts();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["chunks"] = static_cast<double>(counts.statics);
+    state.counters["draws"] = static_cast<double>(counts.staticDraws + counts.meshes);
+    state.counters["triangles"] = static_cast<double>(counts.staticTriangles);
+    state.SetLabel(view->label);
+}
+
+void BM_DesktopGamePlayStreet(benchmark::State& state) { gamePlayFrame(state, streetView); }
+void BM_DesktopGamePlayAbove(benchmark::State& state) { gamePlayFrame(state, aboveView); }
+
+BENCHMARK(BM_DesktopGamePlayStreet)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopGamePlayAbove)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

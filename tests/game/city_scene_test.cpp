@@ -1,0 +1,136 @@
+// The city in the game's gameplay scene: built at load as a few chunk objects with merged meshes
+// and colliders, solid to the hero (walls stop him, roofs carry him) and closed at its edge.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/virtual_axes.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/render/static_mesh.h"
+#include "engine/scene/scenes.h"
+#include "game/game_runtime.h"
+#include "game/play/game_play_script.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+#include "kits/character/hero_controller.h"
+#include "kits/character/motion.h"
+#include "kits/citygen/city_builder.h"
+#include "tests/support/game_fixture.h"
+
+using namespace skyrook;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class CitySceneTest : public GameStateTest {
+protected:
+    void SetUp() override {
+        GameStateTest::SetUp();
+        engine = std::make_unique<sky::Engine>();
+        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
+        GameConstants::levelNo = 1;
+        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        seconds(0.1f);
+        city = engine->scene().find("City")->get<sky::CityBuilder>();
+        ASSERT_NE(city, nullptr);
+        ASSERT_NE(city->layout(), nullptr);
+    }
+    void TearDown() override {
+        engine.reset();
+        GameStateTest::TearDown();
+    }
+    void seconds(float s) {
+        for (int i = 0; i < static_cast<int>(s / kFrame); ++i) engine->tick(kFrame);
+    }
+    sky::HeroController& hero() { return *GameManager::_Instence->_vTPController; }
+    sky::SceneObject& heroObject() { return hero().object(); }
+    /// The first mid-rise building of the layout at least `minSide` metres on each side.
+    const sky::CityBuilding& building(sky::DistrictKind kind, float minSide) {
+        const sky::CityLayout& c = *city->layout();
+        for (const sky::CityBuilding& b : c.buildings)
+            if (b.district >= 0 && c.description.districts[static_cast<size_t>(b.district)].kind == kind &&
+                b.footprint.size().x >= minSide && b.footprint.size().y >= minSide)
+                return b;
+        throw std::runtime_error("no such building");
+    }
+
+    std::unique_ptr<sky::Engine> engine;
+    sky::CapturingLog log;
+    sky::CityBuilder* city = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CitySceneTest, TheCityIsAFewChunkObjectsOfMergedMeshesAndColliders) {
+    int chunks = 0, colliders = 0;
+    size_t triangles = 0;
+    for (sky::SceneObject* o : engine->scene().roots()) {
+        if (o->name().rfind("City_Chunk_", 0) != 0) continue;
+        ++chunks;
+        ASSERT_NE(o->get<sky::StaticMesh>(), nullptr) << o->name();
+        triangles += o->get<sky::StaticMesh>()->triangleCount();
+        for (auto* box : o->getAll<sky::BoxCollider>()) {
+            EXPECT_FALSE(box->isTrigger);
+            ++colliders;
+        }
+    }
+    const auto& pieces = city->layout()->pieces;
+    int solid = 0;
+    for (const auto& p : pieces) solid += p.solid ? 1 : 0;
+    EXPECT_GT(chunks, 100);
+    EXPECT_LT(chunks, 250);  // one per 200 m square of the world, not one per building
+    EXPECT_EQ(colliders, solid);
+    EXPECT_GT(triangles, 100000u);
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(CitySceneTest, TheHeroRunsIntoAWallAndStopsThenStandsOnTheRoof) {
+    const sky::CityBuilding& b = building(sky::DistrictKind::Blocks, 14);
+    const sky::Vec2 c = b.footprint.center();
+    // Through the intro and the wake-up, then three metres south of the south wall, the stick
+    // held towards north (whichever way the camera looks) for three seconds.
+    seconds(28);
+    GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
+    heroObject().setPosition({c.x, 0.2f, b.footprint.min.y - 3});
+    for (int i = 0; i < static_cast<int>(3 / kFrame); ++i) {
+        const sky::Vec3 f = glm::normalize(sky::planar(GameManager::_Instence->tpsCamera->forward()));
+        const sky::Vec3 right = glm::cross(sky::axis::up, f);
+        sky::VirtualAxes::set(hero().verticalAxis, f.z);
+        sky::VirtualAxes::set(hero().horizontalAxis, right.z);
+        engine->tick(kFrame);
+    }
+    sky::VirtualAxes::set(hero().verticalAxis, 0);
+    sky::VirtualAxes::set(hero().horizontalAxis, 0);
+    EXPECT_LT(heroObject().position().z, b.footprint.min.y) << "the hero went through the wall";
+    EXPECT_GT(heroObject().position().z, b.footprint.min.y - 1.5f) << "the hero never reached the wall";
+
+    // Dropped over the roof, he lands on it and his ground check holds there.
+    heroObject().setPosition({c.x, b.height + 4, c.y});
+    hero().rigidBody().setVelocity({0, 0, 0});
+    seconds(3);
+    EXPECT_NEAR(heroObject().position().y, b.height + 0.6f, 0.35f);  // the roof under the cornice's top
+    EXPECT_TRUE(hero().isGrounded());
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(CitySceneTest, TheWorldsEdgeHoldsTheHeroInAndTheSeaHasAFloor) {
+    const sky::CityDescription& d = city->layout()->description;
+    // Flying out to sea at speed, he meets the wall at the world's edge.
+    heroObject().setPosition({0, 30, d.world.min.y + 30});
+    hero().rigidBody().setUseGravity(false);
+    for (int i = 0; i < static_cast<int>(3 / kFrame); ++i) {
+        hero().rigidBody().setVelocity({0, 0, -20});
+        engine->tick(kFrame);
+    }
+    EXPECT_GT(heroObject().position().z, d.world.min.y);
+    // Falling into the sea, he comes to rest on its floor instead of falling for ever.
+    hero().rigidBody().setUseGravity(true);
+    hero().rigidBody().setVelocity({0, 0, 0});
+    seconds(4);
+    EXPECT_GT(heroObject().position().y, -4);
+    EXPECT_LT(heroObject().position().y, 0);
+}
