@@ -24,6 +24,7 @@
 
 #ifdef SKYROOK_HAS_DESKTOP
 #include "desktop/desktop.h"
+#include "desktop/window_state.h"
 #endif
 
 #ifndef SKYROOK_VERSION
@@ -168,6 +169,10 @@ std::unique_ptr<sky::desktop::Desktop> openWindow(sky::Engine& engine, const sky
         window.afterTick = [recorder] { recorder->afterFrame(); };
     }
     window.keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
+    window.gamepadFile = std::filesystem::path(options.contentDir) / "config" / "gamepad.json";
+    // A run of a set number of frames (a screenshot, a check) opens as asked, and leaves the
+    // player's window where it was.
+    if (!options.frames) window.windowStateFile = sky::desktop::WindowState::defaultFile();
     std::string error;
     auto desktop = sky::desktop::Desktop::open(engine, window, error);
     if (!desktop) std::fprintf(stderr, "skyrook: %s: playing headless\n", error.c_str());
