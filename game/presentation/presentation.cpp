@@ -5,7 +5,9 @@
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
 #include "game/presentation/hand_animation.h"
+#include "game/presentation/hit_counter.h"
 #include "game/presentation/intro_site_tour.h"
+#include "game/presentation/level_briefing.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/presentation/word_by_word_script.h"
 
@@ -19,6 +21,8 @@ void registerPresentationComponents(sky::ComponentRegistry& registry) {
     registry.add<HandAnimation>("HandAnimation");
     registry.add<GarbageItems_UI>("GarbageItems_UI");
     registry.add<GarbageItemContainer>("GarbageItemContainer");
+    registry.add<LevelBriefing>("LevelBriefing");
+    registry.add<HitCounter>("HitCounter");
 }
 
 }  // namespace skyrook
