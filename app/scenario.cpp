@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -645,7 +646,8 @@ const std::vector<CheckKind>& checkKinds() {
              sky::SceneObject* o = p.object(c.args[0]);
              sky::Component* component = o ? componentOn(*o, *m.type) : nullptr;
              if (component == nullptr) return found = o ? "no " + m.type->name + " on it" : "no such object", false;
-             const sky::Json actual = m.type->field(m.name)->write(*component);
+             sky::Json actual;
+             m.type->field(m.name)->write(*component, actual);
              found = actual.dump();
              const sky::Json want = jsonOf(c.args[3]);
              if (actual.is_number() && want.is_number())
