@@ -19,6 +19,7 @@
 // Physics layers: 16 traffic cars' volumes; 17 the city's buildings and props, 9 level triggers
 // (finish points, items), 8 door-handle volumes of parked vehicles: a volume ignores those three.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -28,6 +29,7 @@ namespace sky {
 class AudioClip;
 class CityBuilder;
 class RoadNetwork;
+struct ScenePlan;
 }  // namespace sky
 
 namespace skyrook {
@@ -44,6 +46,9 @@ public:
     sky::Ref<sky::SceneObject> hero;
 
     int trafficCars = 44;
+    /// The vehicle-kit car every traffic car is an instance of (content path), so that the hero
+    /// can take any of them; the population adds what traffic needs (see TrafficDriver).
+    std::string trafficCarPrefab = "prefabs/vehicles/car.json";
     int pedestrians = 64;
     int officersPerSite = 6;
     /// Seeds the choice of lanes, routes and colours; the same seed gives the same population.
@@ -69,6 +74,7 @@ private:
     void makePedestrians(const sky::RoadNetwork& roads);
     void makePolice(const sky::RoadNetwork& roads);
     void giveHeroADetector();
+    sky::ScenePlan trafficCarPlan() const;
 
     int madeCars_ = 0, madePedestrians_ = 0, madeOfficers_ = 0;
 };
