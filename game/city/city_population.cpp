@@ -174,7 +174,6 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
 
     auto& body = *car.get<sky::RigidBody>();
     body.setKinematic(true);
-    body.setUseGravity(false);
     auto& volume = car.add<sky::BoxCollider>();  // ahead of the car only
     volume.isTrigger = true;
     volume.size = {2.0f, 1.6f, 5.0f};
