@@ -5,6 +5,9 @@
 // in code so that it follows the city wherever its streets run; how many, how fast and what they
 // sound like are fields of the scene.
 //
+// Every traffic car is an instance of the vehicle kit's car (`trafficCarPrefab`), a root object of
+// the scene so that the hero can take it; a TrafficDriver keeps it on its path until he does.
+//
 // Traffic never turns across another lane: each car drives round one block with right turns
 // only, so the lanes and intersection corners of two loops never meet, cars of one loop queue
 // behind each other, and no two cars can wait for each other. A car's volume lies ahead of it
@@ -17,7 +20,7 @@
 //   - an officer taken out leaves the list and the next nearest is called.
 //
 // Physics layers: 16 traffic cars' volumes; 17 the city's buildings and props, 9 level triggers
-// (finish points, items), 8 door-handle volumes of parked vehicles: a volume ignores those three.
+// (finish points, items), 8 door-handle volumes of vehicles: a volume ignores those three.
 #include <memory>
 #include <string>
 #include <vector>
