@@ -1,7 +1,7 @@
 // The gameplay frame of the whole populated city: the game's own gameplay scene on level 1, played
 // headless at 1/60 s frames after the intro and the objective, with every traffic car, pedestrian
 // and police officer that the scene's CityPopulation makes, at 1x, 2x and 4x its counts (the
-// growth should be linear). The last case takes every traffic car out of traffic first, as if the
+// growth should be linear), and at 0x: the same scene with nobody in the streets. The last case takes every traffic car out of traffic first, as if the
 // hero had left each one standing, so that all of them are vehicle-kit cars resting on their
 // wheels in the physics: what a traffic car costs at most.
 #include <benchmark/benchmark.h>
@@ -80,6 +80,7 @@ void BM_PopulatedCityFrame(benchmark::State& state) {
     state.SetLabel(std::to_string(scale) + "x population" + (parked ? ", every traffic car parked in the physics" : ""));
 }
 BENCHMARK(BM_PopulatedCityFrame)
+    ->Args({0, 0})
     ->Args({1, 0})
     ->Args({2, 0})
     ->Args({4, 0})

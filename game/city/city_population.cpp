@@ -78,7 +78,8 @@ void setLayerOfTree(SceneObject& o, int layer) {
     for (SceneObject* c : o.children()) setLayerOfTree(*c, layer);
 }
 
-// A detector traffic stops for: a small trigger on `owner`, moving with it.
+// A detector traffic stops for: a small trigger on `owner`, moving with it (the hero, who keeps
+// his "Player" tag).
 void addDetector(SceneObject& owner, float radius) {
     SceneObject& d = owner.scene().create("CarDetector", &owner);
     d.setTag("cardetector");
@@ -87,6 +88,13 @@ void addDetector(SceneObject& owner, float radius) {
     auto& sphere = d.add<sky::SphereCollider>();
     sphere.isTrigger = true;
     sphere.radius = radius;
+}
+
+// A pedestrian or an officer is its own detector: its capsule is what traffic stops for, so the
+// physics has one moving volume per character instead of two.
+void becomeADetector(SceneObject& character) {
+    character.setTag("cardetector");
+    character.add<CarDetector>();
 }
 
 // The lane that turns right at the end of `lane`, outermost first; -1 when there is none.
@@ -378,7 +386,7 @@ void CityPopulation::makePedestrians(const sky::RoadNetwork& roads) {
         part(p, "Legs", {0, 0.42f * tall, 0}, {0.36f, 0.42f * tall, 0.24f}, sky::MeshShape::Capsule,
              Color{0.2f, 0.22f, 0.3f, 1});
         part(p, "Head", {0, 1.68f * tall, 0}, {0.26f, 0.28f, 0.26f}, sky::MeshShape::Sphere, skin);
-        addDetector(p, 0.5f);
+        becomeADetector(p);
         ++madePedestrians_;
     }
 }
@@ -445,7 +453,7 @@ void CityPopulation::makePolice(const sky::RoadNetwork& roads) {
             part(o, "Legs", {0, 0.45f, 0}, {0.38f, 0.45f, 0.26f}, sky::MeshShape::Capsule, Color{0.06f, 0.07f, 0.12f, 1});
             part(o, "Head", {0, 1.74f, 0}, {0.27f, 0.29f, 0.27f}, sky::MeshShape::Sphere, kSkin[k % 3]);
             part(o, "Cap", {0, 1.9f, 0.02f}, {0.3f, 0.06f, 0.34f}, sky::MeshShape::Cylinder, kPoliceBlue);
-            addDetector(o, 0.5f);
+            becomeADetector(o);
             ++madeOfficers_;
         }
     }
