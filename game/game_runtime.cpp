@@ -5,7 +5,7 @@
 
 #include "engine/core/schema.h"
 #include "engine/runtime.h"
-#include "engine/scene/scene_json.h"
+#include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
 #include "game/ads/ads.h"
 #include "game/city/city.h"
