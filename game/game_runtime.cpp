@@ -42,6 +42,9 @@
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
 #include "game/presentation/hand_animation.h"
+#include "game/presentation/hit_counter.h"
+#include "game/presentation/intro_site_tour.h"
+#include "game/presentation/level_briefing.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/presentation/word_by_word_script.h"
 #include "game/state/game_manager.h"
@@ -68,10 +71,13 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     // hand and the collected-items panel
     registry.add<TpsPlayerController>("TpsPlayerController");
     registry.add<CutScene>("CutScene");
+    registry.add<IntroSiteTour>("IntroSiteTour");
     registry.add<WordByWordScript>("WordByWordScript");
     registry.add<HandAnimation>("HandAnimation");
     registry.add<GarbageItems_UI>("GarbageItems_UI");
     registry.add<GarbageItemContainer>("GarbageItemContainer");
+    registry.add<LevelBriefing>("LevelBriefing");
+    registry.add<HitCounter>("HitCounter");
     // powers and cameras: the laser beams, the dish view with its camera glide, the objective
     // distance arrow
     registry.add<IntelligentDistanceCalculator>("IntelligentDistanceCalculator");
