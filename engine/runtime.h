@@ -15,7 +15,8 @@ struct RuntimeOptions {
     std::filesystem::path prefsFile;
 };
 
-/// Registers the engine's own component types; doing it again changes nothing.
+/// Registers the engine's own component types (the engine's one registration table); doing it
+/// again changes nothing.
 void registerEngineComponents(ComponentRegistry& registry);
 /// Adds the standard modules to a new engine, in the order the frame needs them.
 void installEngineModules(Engine& engine, const RuntimeOptions& options);

@@ -5,47 +5,119 @@
 
 #include "engine/core/schema.h"
 #include "engine/runtime.h"
-#include "engine/scene/scene_json.h"
+#include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
-#include "game/ads/ads.h"
-#include "game/city/city.h"
-#include "game/frontend/frontend.h"
-#include "game/frontend/map.h"
-#include "game/frontend/menu.h"
-#include "game/outcome/outcome.h"
-#include "game/play/play.h"
-#include "game/powers/powers.h"
-#include "game/presentation/presentation.h"
-#include "game/state/state.h"
-#include "game/vehicles/vehicles.h"
+#include "game/ads/ad_event_listener.h"
+#include "game/ads/ad_test_panel.h"
+#include "game/city/car_detector.h"
+#include "game/city/civilian_attack.h"
+#include "game/city/civilian_car.h"
+#include "game/city/civilian_people.h"
+#include "game/city/city_population.h"
+#include "game/city/driven_car_detector.h"
+#include "game/city/police_container.h"
+#include "game/city/police_man.h"
+#include "game/city/traffic_driver.h"
+#include "game/frontend/game_utilities.h"
+#include "game/frontend/level_selection_script.h"
+#include "game/frontend/loading_script.h"
+#include "game/frontend/main_menu_script.h"
+#include "game/frontend/map_camera.h"
+#include "game/frontend/setting_script.h"
+#include "game/frontend/sound_manger_script.h"
+#include "game/frontend/splash_screen.h"
+#include "game/outcome/countdown.h"
+#include "game/outcome/game_over_script.h"
+#include "game/outcome/item_bonus.h"
+#include "game/outcome/slider_arrow.h"
+#include "game/play/finish_point.h"
+#include "game/play/flight_whoosh.h"
+#include "game/play/game_play_script.h"
+#include "game/play/hero_flight_motor.h"
+#include "game/play/hero_joystick.h"
+#include "game/powers/camera_fallow_leser.h"
+#include "game/powers/camera_view_gamep_lay.h"
+#include "game/powers/dish_controller.h"
+#include "game/powers/intelligent_distance_calculator.h"
+#include "game/powers/laser.h"
+#include "game/presentation/cut_scene.h"
+#include "game/presentation/garbage_item_container.h"
+#include "game/presentation/garbage_items_ui.h"
+#include "game/presentation/hand_animation.h"
+#include "game/presentation/hit_counter.h"
+#include "game/presentation/intro_site_tour.h"
+#include "game/presentation/level_briefing.h"
+#include "game/presentation/tps_player_controller.h"
+#include "game/presentation/word_by_word_script.h"
+#include "game/state/game_manager.h"
+#include "game/vehicles/drive_vehicle_tps.h"
+#include "game/vehicles/vehicle_control_config.h"
 #include "kits/ads/ad_mediation_manager.h"
-#include "kits/ads/ads.h"
-#include "kits/character/character.h"
-#include "kits/citygen/citygen.h"
-#include "kits/path/path.h"
+#include "kits/kit_components.h"
 #include "kits/tween/tweens.h"
-#include "kits/vehicle/vehicles.h"
 
 namespace skyrook {
 
 void registerGameComponents(sky::ComponentRegistry& registry) {
     sky::registerEngineComponents(registry);
-    sky::registerAdsComponents(registry);
-    sky::registerCharacterComponents(registry);
-    sky::registerVehicleComponents(registry);
-    sky::registerPathComponents(registry);
-    sky::registerCitygenComponents(registry);
-    registerStateComponents(registry);
-    registerPlayComponents(registry);
-    registerPresentationComponents(registry);
-    registerPowersComponents(registry);
-    registerVehiclesComponents(registry);
-    registerOutcomeComponents(registry);
-    registerFrontendComponents(registry);
-    registerMapComponents(registry);
-    registerMenuComponents(registry);
-    registerAdsGameComponents(registry);
-    registerCityComponents(registry);
+    sky::registerKitComponents(registry);
+    // game state and level data: the gameplay scene's registry
+    registry.add<GameManager>("GameManager");
+    // level play: the gameplay controller, the finish points, the hero's flight
+    registry.add<GamePlayScript>("GamePlayScript");
+    registry.add<FinishPoint>("FinishPoint");
+    registry.add<HeroJoystick>("HeroJoystick");
+    registry.add<HeroFlightMotor>("HeroFlightMotor");
+    registry.add<FlightWhoosh>("FlightWhoosh");
+    // in-level presentation: the hero's extras, the intro cut scene, typewriter text, the tutorial
+    // hand and the collected-items panel
+    registry.add<TpsPlayerController>("TpsPlayerController");
+    registry.add<CutScene>("CutScene");
+    registry.add<IntroSiteTour>("IntroSiteTour");
+    registry.add<WordByWordScript>("WordByWordScript");
+    registry.add<HandAnimation>("HandAnimation");
+    registry.add<GarbageItems_UI>("GarbageItems_UI");
+    registry.add<GarbageItemContainer>("GarbageItemContainer");
+    registry.add<LevelBriefing>("LevelBriefing");
+    registry.add<HitCounter>("HitCounter");
+    // powers and cameras: the laser beams, the dish view with its camera glide, the objective
+    // distance arrow
+    registry.add<IntelligentDistanceCalculator>("IntelligentDistanceCalculator");
+    registry.add<DishController>("DishController");
+    registry.add<CameraViewGamepLay>("CameraViewGamepLay");
+    registry.add<Laser>("Laser");
+    registry.add<CameraFallowLeser>("CameraFallowLeser");
+    // vehicles: the hero getting into and out of the vehicle kit's cars and motorbikes
+    registry.add<DriveVehicleTPS>("DriveVehicleTPS");
+    registry.add<VehicleControlConfig>("VehicleControlConfig");
+    // the level's outcome: the countdown and the result screens
+    registry.add<Countdown>("Countdown");
+    registry.add<GameOverScript>("GameOverScript");
+    registry.add<SliderArrow>("SliderArrow");
+    registry.add<ItemBonus>("ItemBonus");
+    // the front end: loading screen, sound manager, game utilities, mini-map and the menus
+    registry.add<LoadingScript>("LoadingScript");
+    registry.add<SoundMangerScript>("SoundMangerScript");
+    registry.add<GameUtilities>("GameUtilities");
+    registry.add<MapCamera>("MapCamera");
+    registry.add<SplashScreen>("SplashScreen");
+    registry.add<MainMenuScript>("MainMenuScript");
+    registry.add<LevelSelectionScript>("LevelSelectionScript");
+    registry.add<SettingScript>("SettingScript");
+    // the game's side of advertising
+    registry.add<AdEventListener>("AdEventListener");
+    registry.add<AdTestPanel>("AdTestPanel");
+    // the city's population: police dispatch, pedestrians and traffic cars
+    registry.add<PoliceContainer>("PoliceContainer");
+    registry.add<PoliceMan>("PoliceMan");
+    registry.add<CivilianAttack>("CivilianAttack");
+    registry.add<CivilianPeople>("CivilianPeople");
+    registry.add<CivilianCar>("CivilianCar");
+    registry.add<CarDetector>("CarDetector");
+    registry.add<CityPopulation>("CityPopulation");
+    registry.add<TrafficDriver>("TrafficDriver");
+    registry.add<DrivenCarDetector>("DrivenCarDetector");
+    registry.add<RunOverDamage>("RunOverDamage");
 }
 
 std::vector<std::string> checkGameContent(const std::filesystem::path& contentDir) {

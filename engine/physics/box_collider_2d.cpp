@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "engine/physics/contacts_2d.h"
-#include "engine/physics/hook_calls.h"
+#include "engine/physics/internal/contacts_2d.h"
+#include "engine/physics/internal/hook_calls.h"
 #include "engine/physics/physics_world.h"
 
 namespace sky {

@@ -1,4 +1,4 @@
-#include "engine/physics/layer_matrix.h"
+#include "engine/physics/internal/layer_matrix.h"
 
 #include <string>
 

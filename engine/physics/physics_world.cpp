@@ -12,10 +12,10 @@
 #include "engine/core/log.h"
 #include "engine/physics/box_collider_2d.h"
 #include "engine/physics/collider.h"
-#include "engine/physics/contacts_2d.h"
-#include "engine/physics/hook_calls.h"
-#include "engine/physics/layer_matrix.h"
-#include "engine/physics/physics_internals.h"
+#include "engine/physics/internal/contacts_2d.h"
+#include "engine/physics/internal/hook_calls.h"
+#include "engine/physics/internal/layer_matrix.h"
+#include "engine/physics/internal/physics_internals.h"
 #include "engine/physics/rigid_body.h"
 
 namespace sky {

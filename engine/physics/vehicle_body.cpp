@@ -11,7 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/physics/physics_internals.h"
+#include "engine/physics/internal/physics_internals.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 

@@ -20,6 +20,4 @@ void SaveNotice::refresh() {
     if (Text* text = object().get<Text>()) text->text = Prefs::progressSaved() ? "" : kText;
 }
 
-void registerPrefsComponents(ComponentRegistry& registry) { registry.add<SaveNotice>("SaveNotice"); }
-
 }  // namespace sky

@@ -19,7 +19,4 @@ private:
     void refresh();
 };
 
-/// Registers "SaveNotice".
-void registerPrefsComponents(ComponentRegistry& registry);
-
 }  // namespace sky

@@ -3,8 +3,8 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
-#include "engine/scene/scene_file.h"
-#include "engine/scene/scene_paths.h"
+#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/internal/scene_paths.h"
 
 namespace sky {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/scene/scene_paths.h"
+#include "engine/scene/internal/scene_paths.h"
 
 #include "engine/scene/scene_errors.h"
 

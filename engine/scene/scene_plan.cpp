@@ -4,9 +4,9 @@
 #include <fstream>
 #include <map>
 
-#include "engine/scene/scene_file.h"
-#include "engine/scene/scene_json.h"
-#include "engine/scene/scene_paths.h"
+#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/json_file.h"
+#include "engine/scene/internal/scene_paths.h"
 
 namespace sky {
 namespace {

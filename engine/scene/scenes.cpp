@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "engine/core/log.h"
-#include "engine/scene/scene_file.h"
-#include "engine/scene/scene_json.h"
+#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/json_file.h"
 
 namespace sky {
 namespace {

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "engine/scene/scene_json.h"
+#include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
 
 namespace skyrook {

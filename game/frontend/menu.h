@@ -1,5 +1,6 @@
 #pragma once
-// The front end's menus: the splash, the main menu, the level selection and the settings panel.
+// Shared by the front end's menus (the splash, the main menu, the level selection and the
+// settings panel).
 #include <string>
 
 #include "engine/core/object.h"
@@ -7,10 +8,6 @@
 #include "engine/core/schema.h"
 
 namespace skyrook {
-
-/// Registers "SplashScreen", "MainMenuScript", "LevelSelectionScript" and "SettingScript"; doing it
-/// again changes nothing.
-void registerMenuComponents(sky::ComponentRegistry& registry);
 
 /// The T on `object` (a dialog's animation player, a button's image). Throws MissingReference
 /// naming the object when it has none, so broken content is one logged error line.

@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/scene/scene_json.h"
+#include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
 #include "kits/citygen/city_geometry.h"
 

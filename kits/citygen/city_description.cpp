@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "engine/scene/scene_json.h"
+#include "engine/scene/json_file.h"
 
 namespace sky {
 

@@ -1,6 +1,7 @@
 // Gamepads through SDL's own game-controller events: a virtual pad, plugged in and out while the
 // window runs, pressing and holding the scene's controls, walking with the key map's stick,
 // looking with the look area, driving on the axes and going through buttons with the D-pad.
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <filesystem>

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/animation/animation.h"
 #include "engine/animation/animation_player.h"
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/runtime.h"
 #include "tests/support/fake_field_reader.h"
 
 using namespace sky;
@@ -44,7 +44,7 @@ struct AnimationFixture : ::testing::Test {
     CapturingLog log;
 
     AnimationFixture() {
-        registerAnimationComponents(ComponentRegistry::global());
+        registerEngineComponents(ComponentRegistry::global());
         if (ComponentRegistry::global().find("EventProbe") == nullptr)
             ComponentRegistry::global().add<EventProbe>("EventProbe");
     }

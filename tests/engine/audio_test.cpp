@@ -4,13 +4,13 @@
 #include <cmath>
 #include <numeric>
 
-#include "engine/audio/audio.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/runtime.h"
 #include "tests/support/fake_field_reader.h"
 
 using namespace sky;
@@ -436,10 +436,10 @@ TEST(AudioClip, SquareAndSawDoNotFoldBackAboveHalfTheSampleRate) {
 }
 
 TEST(AudioComponents, RegisterOnce) {
-    registerAudioComponents(ComponentRegistry::global());
+    registerEngineComponents(ComponentRegistry::global());
     const ComponentType* type = ComponentRegistry::global().find("AudioSource");
     ASSERT_NE(type, nullptr);
-    registerAudioComponents(ComponentRegistry::global());
+    registerEngineComponents(ComponentRegistry::global());
     EXPECT_EQ(ComponentRegistry::global().find("AudioSource"), type);
     EXPECT_NE(type->field("playOnStart"), nullptr);
     EXPECT_NE(type->operation("Play"), nullptr);

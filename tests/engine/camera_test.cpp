@@ -9,7 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
-#include "engine/render/render.h"
+#include "engine/runtime.h"
 #include "tests/support/fake_field_reader.h"
 
 using namespace sky;
@@ -252,9 +252,9 @@ TEST(LineRenderer, PointsOutsideTheListAreRefusedWithAnError) {
 }
 
 TEST(RenderComponents, RegisterOnceUnderTheirNames) {
-    registerRenderComponents(ComponentRegistry::global());
+    registerEngineComponents(ComponentRegistry::global());
     const ComponentType* camera = ComponentRegistry::global().find("Camera");
-    registerRenderComponents(ComponentRegistry::global());
+    registerEngineComponents(ComponentRegistry::global());
     EXPECT_EQ(ComponentRegistry::global().find("Camera"), camera);
     for (const char* name : {"Camera", "MeshRenderer", "LineRenderer", "Light"})
         EXPECT_NE(ComponentRegistry::global().find(name), nullptr) << name;

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/runtime.h"
 
 using namespace sky;
 
@@ -546,7 +547,7 @@ TEST_F(Physics, OverlappingBoxesReportContact2DStayEveryStep) {
 
 TEST(PhysicsRegistry, RegistersEveryTypeWithItsFields) {
     ComponentRegistry registry;
-    registerPhysicsComponents(registry);
+    registerEngineComponents(registry);
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"RigidBody", {"mass", "useGravity", "isKinematic", "drag", "angularDrag", "freezeRotation"}},
         {"BoxCollider", {"isTrigger", "center", "size"}},

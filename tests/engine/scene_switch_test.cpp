@@ -8,7 +8,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/scene/scene_json.h"
+#include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
 #include "scene_test_components.h"
 

@@ -3,13 +3,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/pointer_area.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
-#include "engine/ui/ui_components.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 
@@ -546,7 +546,7 @@ TEST_F(UiTest, APanelStartsBeforeTheFirstInputThatReachesIt) {
 
 TEST(UiComponents, RegisterTheirSchemas) {
     ComponentRegistry registry;
-    registerUiComponents(registry);
+    registerEngineComponents(registry);
     struct Case {
         const char* type;
         std::vector<const char*> fields;

@@ -9,8 +9,8 @@
 
 #include "engine/core/log.h"
 #include "game/ads/ad_test_panel.h"
-#include "game/ads/ads.h"
 #include "game/frontend/config_file.h"
+#include "game/game_runtime.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"
 
@@ -207,7 +207,7 @@ TEST_F(AdBridgeTest, DisablingTheListenerRemovesItsElevenSubscriptions) {
 
 TEST_F(AdBridgeTest, TestPanelButtonsMakeOneRequestEach) {
     OutcomeWorld& w = world.emplace();
-    registerAdsGameComponents(sky::ComponentRegistry::global());
+    registerGameComponents(sky::ComponentRegistry::global());
     const sky::ComponentType* type = sky::ComponentRegistry::global().find("AdTestPanel");
     ASSERT_NE(type, nullptr);
     auto& panel = w.scene().create("AdTests").add<AdTestPanel>();

@@ -6,9 +6,9 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/ui/slider.h"
+#include "game/game_runtime.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/powers/dish_controller.h"
-#include "game/powers/powers.h"
 #include "game/presentation/tps_player_controller.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/game/gameplay_world.h"
@@ -38,7 +38,7 @@ struct DishAnglesTest : GameStateTest {
     void SetUp() override {
         GameStateTest::SetUp();
         // Registered before the dish is made, so that sliders can name its operations.
-        registerPowersComponents(sky::ComponentRegistry::global());
+        registerGameComponents(sky::ComponentRegistry::global());
         dishPtr = &dishObject.add<DishController>();
         dishPtr->dish = &rotating;
     }

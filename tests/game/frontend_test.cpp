@@ -18,10 +18,10 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/graphics.h"
 #include "game/frontend/config_file.h"
-#include "game/frontend/frontend.h"
 #include "game/frontend/game_utilities.h"
 #include "game/frontend/loading_script.h"
 #include "game/frontend/sound_manger_script.h"
+#include "game/game_runtime.h"
 #include "game/state/game_constants.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"
@@ -284,7 +284,7 @@ TEST_F(SoundManagerTest, MuteTogglesTheMasterVolume) {
     EXPECT_FLOAT_EQ(sky::AudioListener::volume(), 0);
 
     // The bound form, as a scene control calls it.
-    registerFrontendComponents(sky::ComponentRegistry::global());
+    registerGameComponents(sky::ComponentRegistry::global());
     const sky::OperationInfo* op = sky::ComponentRegistry::global().find("SoundMangerScript")->operation("MuteCompleteAudio");
     ASSERT_NE(op, nullptr);
     op->call(*sound, {});

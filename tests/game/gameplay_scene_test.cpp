@@ -2,6 +2,7 @@
 // played: its content per level, its layout on the 1280 x 720 canvas, every level from its set-up
 // to the level-complete screen, the sound names and the mute, the loading panel and the ad SDK.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cmath>

@@ -2,7 +2,6 @@
 // the decorative beam that grows once.
 #include <gtest/gtest.h>
 
-#include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"

@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
-#include "game/frontend/frontend.h"
+#include "game/game_runtime.h"
 #include "game/state/save_keys.h"
 #include "kits/character/health.h"
 #include "kits/character/hero_controller.h"
@@ -27,7 +27,7 @@ class LevelOutcomeTest : public GameStateTest {
 protected:
     void SetUp() override {
         GameStateTest::SetUp();
-        registerFrontendComponents(sky::ComponentRegistry::global());  // bindings name its operations
+        registerGameComponents(sky::ComponentRegistry::global());  // bindings name its operations
         world.emplace();
     }
     void TearDown() override {

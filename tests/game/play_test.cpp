@@ -5,12 +5,12 @@
 #include <functional>
 #include <fstream>
 
-#include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
+#include "engine/runtime.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/button.h"
 #include "game/game_runtime.h"
@@ -48,7 +48,7 @@ struct PlayTest : skyrook::testing::GameplayTest {
     }
     /// Binds every finish point's count to one chime; the number of chimes heard so far.
     std::function<int()> chimes() {
-        sky::registerAudioComponents(sky::ComponentRegistry::global());
+        sky::registerEngineComponents(sky::ComponentRegistry::global());
         sky::AudioSource& chime = world().scene().create("Chime").add<sky::AudioSource>();
         chime.clip = sky::AudioClip::tone("carCounted", 660, 0.3f);
         for (sky::SceneObject* f : world().finishes)

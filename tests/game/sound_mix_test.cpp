@@ -13,7 +13,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
-#include "engine/scene/scene_json.h"
+#include "engine/scene/json_file.h"
 
 using namespace sky;
 

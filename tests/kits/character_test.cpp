@@ -4,16 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation/animation.h"
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/input/virtual_axes.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime.h"
 #include "engine/ui/graphics.h"
 #include "kits/character/ai_controller.h"
-#include "kits/character/character.h"
 #include "kits/character/health.h"
 #include "kits/character/hero_animation.h"
 #include "kits/character/hero_controller.h"
@@ -23,6 +22,7 @@
 #include "kits/character/rotator.h"
 #include "kits/character/third_person_camera.h"
 #include "kits/character/trigger_action.h"
+#include "kits/kit_components.h"
 #include "tests/support/fake_field_reader.h"
 
 using namespace sky;
@@ -56,9 +56,8 @@ protected:
     CallProbe* probe = nullptr;
 
     CharacterWorld() {
-        registerCharacterComponents(ComponentRegistry::global());
-        registerAnimationComponents(ComponentRegistry::global());
-        registerPhysicsComponents(ComponentRegistry::global());
+        registerKitComponents(ComponentRegistry::global());
+        registerEngineComponents(ComponentRegistry::global());
         if (ComponentRegistry::global().find("CallProbe") == nullptr)
             ComponentRegistry::global().add<CallProbe>("CallProbe");
         VirtualAxes::clearAll();
@@ -955,8 +954,9 @@ TEST_F(CharacterWorld, RotatorSpinsAboutItsOwnAxesWhileRotating) {
 
 TEST(CharacterRegistry, RegistersEveryTypeOnceWithTheFieldsGamesWrite) {
     ComponentRegistry registry;
-    registerCharacterComponents(registry);
-    registerCharacterComponents(registry);
+    registerKitComponents(registry);
+    const std::vector<std::string> once = registry.names();
+    registerKitComponents(registry);
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"HeroController", {"walkSpeed", "sprintSpeed", "isFlying", "skipGroundCheck", "spawnPoint"}},
         {"HeroAnimation", {"animator"}},
@@ -970,7 +970,7 @@ TEST(CharacterRegistry, RegistersEveryTypeOnceWithTheFieldsGamesWrite) {
         {"TriggerAction", {"actionButton", "onAction"}},
         {"Rotator", {"rotationSpeed", "isRotating"}},
     };
-    EXPECT_EQ(registry.names().size(), expected.size());
+    EXPECT_EQ(registry.names(), once);
     for (const auto& [type, fields] : expected) {
         const ComponentType* t = registry.find(type);
         ASSERT_NE(t, nullptr) << type;

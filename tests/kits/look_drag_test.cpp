@@ -15,9 +15,9 @@
 #include "engine/ui/pointer_handler.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
-#include "kits/character/character.h"
 #include "kits/character/look_drag_area.h"
 #include "kits/character/third_person_camera.h"
+#include "kits/kit_components.h"
 
 using namespace sky;
 
@@ -44,7 +44,7 @@ protected:
     float frameTime = kFrame;
 
     LookDrag() {
-        registerCharacterComponents(ComponentRegistry::global());
+        registerKitComponents(ComponentRegistry::global());
         Screen::setSize(Screen::referenceWidth, Screen::referenceHeight);
         VirtualAxes::clearAll();
         UiRect& full = areaObject.add<UiRect>();

@@ -10,14 +10,15 @@
 #include "engine/input/virtual_axes.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/vehicle_body.h"
+#include "engine/runtime.h"
 #include "engine/ui/button.h"
+#include "kits/kit_components.h"
 #include "kits/vehicle/drive_controls.h"
 #include "kits/vehicle/vehicle_camera.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "kits/vehicle/vehicle_driver.h"
 #include "kits/vehicle/vehicle_game_control.h"
 #include "kits/vehicle/vehicle_parts.h"
-#include "kits/vehicle/vehicles.h"
 
 using namespace sky;
 
@@ -33,8 +34,8 @@ protected:
     PhysicsWorld& world = engine.addModule<PhysicsWorld>();
 
     VehicleWorld() {
-        registerPhysicsComponents(ComponentRegistry::global());
-        registerVehicleComponents(ComponentRegistry::global());
+        registerEngineComponents(ComponentRegistry::global());
+        registerKitComponents(ComponentRegistry::global());
         VirtualAxes::clearAll();
         VehicleGameControl::driving = false;
     }

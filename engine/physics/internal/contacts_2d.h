@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/physics/box_collider_2d.h"
-#include "engine/physics/layer_matrix.h"
+#include "engine/physics/internal/layer_matrix.h"
 
 namespace sky {
 

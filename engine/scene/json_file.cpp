@@ -1,4 +1,4 @@
-#include "engine/scene/scene_json.h"
+#include "engine/scene/json_file.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,6 @@
 #pragma once
-// Reading the JSON of scene, prefab, scene list and configuration files, written by hand: comments
+// Reading hand-written JSON files (scenes, prefabs, the scene list, configuration and content
+// descriptions), for the scene loader and for any layer that reads such a file: comments
 // are allowed; a syntax error is reported with its line and column, a key written twice in one
 // object, a number too large for a double and a nesting deeper than kMaxJsonDepth with its JSON
 // pointer (the parser alone would silently keep the last of two keys).
