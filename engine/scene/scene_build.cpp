@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
-#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/internal/scene_paths.h"
 
 namespace sky {

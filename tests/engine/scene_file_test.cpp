@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/json_file.h"
 #include "scene_test_components.h"
 
