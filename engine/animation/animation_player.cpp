@@ -87,6 +87,7 @@ void AnimationPlayer::play(const std::string& clip) {
 
 void AnimationPlayer::stop() {
     playing_ = false;
+    played_ = true;  // code has decided: the first frame does not start the default clip after all
     ++generation_;
 }
 

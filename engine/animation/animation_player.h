@@ -84,7 +84,8 @@ public:
 
     void onEnable() override;
     void onDisable() override;
-    /// Plays the default clip when `playOnStart` is set and code has not played one before.
+    /// Plays the default clip when `playOnStart` is set and code has neither played nor stopped
+    /// one before.
     void onStart() override;
     void advance(float dt) override;
 
@@ -97,7 +98,7 @@ private:
 
     int current_ = -1;      // index into `clips`
     bool playing_ = false;
-    bool played_ = false;   // code or onStart has played a clip
+    bool played_ = false;   // code or onStart has played or stopped a clip
     bool fresh_ = false;    // events at the start position have not fired yet
     double position_ = 0;   // seconds of clip time since the clip started, across loops
     unsigned generation_ = 0;  // counts play and stop, so that an event can tell it ended its frame

@@ -5,11 +5,13 @@
 
 #include "engine/animation/animation_player.h"
 #include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
 #include "game/play/game_play_script.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "game/state/level_constants.h"
+#include "game/state/save_keys.h"
 
 namespace skyrook {
 namespace {
@@ -27,7 +29,19 @@ void CutScene::onStart() {
     r.tpsCamera->hide();
     r.arrow_UI->hide();
     r.pauseButton->hide();
+    const int level = GameConstants::levelNo;
+    const bool playedBefore = level < sky::Prefs::getInt(SaveKeys::unlocklevel, 1) || introsWatched.count(level) > 0;
+    introsWatched.insert(level);
+    if (sky::SceneObject* skip = skipButton.tryGet()) skip->setShown(playedBefore);
     start(Intro());
+}
+
+void CutScene::Skip() {
+    if (handedOver_) return;
+    stopRoutines();
+    for (size_t i = 0; i < std::size(laserShotSeconds); ++i) shot(i);
+    lookAtLevelEnemy();
+    handOver();
 }
 
 sky::Routine CutScene::Intro() {
@@ -61,6 +75,8 @@ void CutScene::lookAtLevelEnemy() {
 }
 
 void CutScene::handOver() {
+    handedOver_ = true;
+    if (sky::SceneObject* skip = skipButton.tryGet()) skip->hide();
     GameManager& r = GameManager::get();
     GamePlayScript& play = *r._gamePlayScript;
     play.InitialValues();
@@ -86,7 +102,9 @@ sky::SceneObject* CutScene::entry(const std::vector<sky::Ref<sky::SceneObject>>&
 void CutScene::describe(sky::Schema<CutScene>& s) {
     s.field("cameraViewPostion", &CutScene::cameraViewPostion)
         .field("cameraLeser", &CutScene::cameraLeser)
-        .field("cutSceneCamera", &CutScene::cutSceneCamera);
+        .field("cutSceneCamera", &CutScene::cutSceneCamera)
+        .field("skipButton", &CutScene::skipButton)
+        .op("Skip", &CutScene::Skip);
 }
 
 }  // namespace skyrook

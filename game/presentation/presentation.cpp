@@ -5,6 +5,8 @@
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
 #include "game/presentation/hand_animation.h"
+#include "game/presentation/hit_counter.h"
+#include "game/presentation/level_briefing.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/presentation/word_by_word_script.h"
 
@@ -17,6 +19,8 @@ void registerPresentationComponents(sky::ComponentRegistry& registry) {
     registry.add<HandAnimation>("HandAnimation");
     registry.add<GarbageItems_UI>("GarbageItems_UI");
     registry.add<GarbageItemContainer>("GarbageItemContainer");
+    registry.add<LevelBriefing>("LevelBriefing");
+    registry.add<HitCounter>("HitCounter");
 }
 
 }  // namespace skyrook

@@ -459,7 +459,7 @@ TEST_F(AnimationFixture, PerClipSpeedFreezesAndResumes) {
     EXPECT_FLOAT_EQ(p.time(), 0.75f);  // 2.75 s into a 2 s loop
 }
 
-TEST_F(AnimationFixture, PlayOnStartLeavesAClipThatCodeAlreadyPlayed) {
+TEST_F(AnimationFixture, PlayOnStartLeavesAClipThatCodeAlreadyPlayedOrStopped) {
     const Json clips = Json::parse(R"({"defaultClip": "Appear", "clips": [{"name": "Locked Dialog Appearance", "length": 1},
         {"name": "Appear", "length": 1}]})");
     AnimationPlayer& automatic = load<AnimationPlayer>(scene.create("A"), clips);
@@ -467,9 +467,13 @@ TEST_F(AnimationFixture, PlayOnStartLeavesAClipThatCodeAlreadyPlayed) {
     Json manual = clips;
     manual["playOnStart"] = false;
     AnimationPlayer& idle = load<AnimationPlayer>(scene.create("C"), manual);
+    AnimationPlayer& stopped = load<AnimationPlayer>(scene.create("D"), clips);
     played.play("Locked Dialog Appearance");
+    stopped.stop();  // code stopped it before its first frame: it stays stopped
     engine.tick(0.1f);
     EXPECT_EQ(automatic.currentClip(), "Appear");
+    EXPECT_FALSE(stopped.isPlaying());
+    EXPECT_EQ(stopped.currentClip(), "");
     EXPECT_EQ(played.currentClip(), "Locked Dialog Appearance");
     EXPECT_NEAR(played.time(), 0.1f, 1e-6);
     EXPECT_FALSE(idle.isPlaying());

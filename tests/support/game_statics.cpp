@@ -9,6 +9,7 @@
 #include "game/frontend/sound_manger_script.h"
 #include "game/outcome/game_over_script.h"
 #include "game/outcome/slider_arrow.h"
+#include "game/presentation/cut_scene.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "tests/support/game_fixture.h"
@@ -32,6 +33,7 @@ void restoreStatics() {
     sky::VirtualAxes::clearAll();  // the movement joystick's axes outlive its scene
     GameOverScript::isRewardedLoaded = false;
     SliderArrow::_OnGetReward.clear();
+    CutScene::introsWatched.clear();
     SoundMangerScript::AudioOn_OFF = false;
     sky::AudioListener::setVolume(1);
     sky::Platform::reset();

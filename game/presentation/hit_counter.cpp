@@ -1,0 +1,30 @@
+#include "game/presentation/hit_counter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/ui/graphics.h"
+#include "game/play/game_play_script.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+#include "game/state/level_constants.h"
+
+namespace skyrook {
+
+void HitCounter::onFrame() {
+    const int level = GameConstants::levelNo;
+    const int needed = level >= 1 && level <= LevelConstants::levelCount
+                           ? LevelConstants::totalEnemyKill[static_cast<size_t>(level - 1)]
+                           : 0;
+    const bool counts = needed > 1;
+    if (counter->shownSelf() != counts) counter->setShown(counts);
+    if (!counts) return;
+    const int hits = std::clamp(GameManager::get()._gamePlayScript->hitCount, 0, needed);
+    counterText->text = std::to_string(hits) + " / " + std::to_string(needed);
+}
+
+void HitCounter::describe(sky::Schema<HitCounter>& s) {
+    s.field("counter", &HitCounter::counter).field("counterText", &HitCounter::counterText);
+}
+
+}  // namespace skyrook

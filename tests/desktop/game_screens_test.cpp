@@ -1,0 +1,110 @@
+// The game's own gameplay scene in a real window: pictures of the collected-items panel after a
+// find and of the HUD under the ad banner, checked for what a player must see. The pictures are
+// left in the test's temporary folder (game_*.png) for a look.
+#include <filesystem>
+#include <functional>
+
+#include "engine/prefs/prefs.h"
+#include "engine/scene/scenes.h"
+#include "game/game_runtime.h"
+#include "game/ads/ad_manager.h"
+#include "game/state/game_constants.h"
+#include "kits/ads/ad_sdk.h"
+#include "tests/desktop/desktop_fixture.h"
+
+using namespace sky;
+using namespace sky::desktop;
+using namespace sky::desktop::testing;
+
+namespace {
+
+class GameScreensTest : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Desktop> desktop;
+
+    void SetUp() override {
+        if (const std::string reason = noDisplayReason(); !reason.empty()) GTEST_SKIP() << reason;
+        engine = std::make_unique<Engine>();
+        skyrook::installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
+        DesktopOptions options;
+        options.vsync = false;
+        options.sound = false;
+        std::string error;
+        desktop = Desktop::open(*engine, options, error);
+        ASSERT_NE(desktop, nullptr) << error;
+    }
+    void TearDown() override {
+        desktop.reset();
+        engine.reset();
+        AdSdk::events().clear();
+        Screen::setSize(Screen::referenceWidth, Screen::referenceHeight);
+        VirtualAxes::clearAll();
+        Platform::reset();
+        skyrook::GameConstants::isGameStarted = false;
+        skyrook::GameConstants::levelNo = 1;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) desktop->frame(kFrame);
+    }
+    bool until(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame) && !done(); ++i) desktop->frame(kFrame);
+        return done();
+    }
+    SceneObject& at(const std::string& path) {
+        SceneObject* o = engine->scene().find(path);
+        if (o == nullptr) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    /// Level 1 through the intro to play.
+    void playLevelOne() {
+        skyrook::GameConstants::levelNo = 1;
+        ASSERT_TRUE(Scenes::get().loadNow("GamePlay"));
+        frames(2);
+        ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
+        ASSERT_TRUE(engine->module<UiSystem>()->click(at("Canvas/ObjectiveDialog/Box/OkButton")));
+        frames(2);
+    }
+    Pixels shot(const std::string& name) {
+        desktop->step(kFrame);
+        Pixels p = desktop->capture();
+        desktop->present();
+        std::string error;
+        EXPECT_TRUE(p.savePng((std::filesystem::path(::testing::TempDir()) / name).string(), error)) << error;
+        return p;
+    }
+    static Vec2 centreOf(SceneObject& o) { return canvasToScreen(o.get<UiRect>()->canvasRect().center()); }
+};
+
+TEST_F(GameScreensTest, TheCollectedItemsPanelShowsTheFoundItemUnlockedWithItsButtons) {
+    ASSERT_NO_FATAL_FAILURE(playLevelOne());
+    SceneObject& item = at("Levels/Level1/UniqueItem");
+    at("Hero").setPosition(item.position() + Vec3{0, 0.2f, 0});
+    ASSERT_TRUE(until([&] { return at("Canvas/CollectedItems").shownInTree(); }, 1));
+    frames(3);
+    const Pixels p = shot("game_collected_items.png");
+    // The revealed picture is untinted white, the marker green, the bonus button gold, the panel blue.
+    EXPECT_TRUE(near(rgbAt(p, centreOf(at("Canvas/CollectedItems/Box/Picture")) + Vec2{0, 60}), {255, 255, 255}, 30))
+        << rgbAt(p, centreOf(at("Canvas/CollectedItems/Box/Picture")) + Vec2{0, 60});
+    const Rgb marker = rgbAt(p, centreOf(at("Canvas/CollectedItems/Box/Picture/Unlocked")) + Vec2{-80, 0});
+    EXPECT_TRUE(marker.g > marker.r + 40 && marker.g > marker.b + 40) << marker;
+    const Rgb bonus = rgbAt(p, centreOf(at("Canvas/CollectedItems/Box/SliderButton")) + Vec2{-90, 0});
+    EXPECT_TRUE(bonus.r > 150 && bonus.g > 90 && bonus.b < 80) << bonus;
+    const Rgb box = rgbAt(p, centreOf(at("Canvas/CollectedItems/Box")) + Vec2{0, 150});
+    EXPECT_TRUE(box.b > box.r && box.b > 60) << box;
+}
+
+TEST_F(GameScreensTest, TheHudUnderTheBannerKeepsItsTopPanelsVisible) {
+    ASSERT_NO_FATAL_FAILURE(playLevelOne());
+    AdSdk::showBanner(skyrook::AdManager::bannerAd_Id, true);
+    frames(5);
+    const Pixels p = shot("game_hud_banner.png");
+    // The laser button keeps its red and the joystick its light ring, with the banner shown.
+    const Rgb laser = rgbAt(p, centreOf(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton")) + Vec2{0, -30});
+    EXPECT_TRUE(laser.r > 150 && laser.g < 110) << laser;
+    const Rgb crosshair = rgbAt(p, centreOf(at("Canvas/HUD/Player_UI/Crosshair/Dot")));
+    EXPECT_TRUE(crosshair.r > 150 && crosshair.g < 140) << "the crosshair's dot " << crosshair;
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The gameplay scene's presentation content, loaded from content/scenes/gameplay.json and played:
+// level 1's unique item and the collected-items panel, the reward slider's stops and bonus, the
+// tutorial hand's rounds and the police radio's typing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "engine/animation/animation_player.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/prefs/prefs.h"
+#include "engine/scene/scenes.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_system.h"
+#include "game/game_runtime.h"
+#include "game/play/finish_point.h"
+#include "game/play/game_play_script.h"
+#include "game/presentation/garbage_item_container.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+#include "game/state/save_keys.h"
+#include "kits/character/item_manager.h"
+#include "tests/support/game_fixture.h"
+
+using namespace skyrook;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+const std::string kPanel = "Canvas/CollectedItems";
+const std::string kSlider = kPanel + "/SliderDialog";
+const std::string kArrow = kSlider + "/Box/Bar/Arrow";
+const std::string kResult = kSlider + "/Box/Result";
+
+class PresentationSceneTest : public GameStateTest {
+protected:
+    void TearDown() override {
+        engine.reset();
+        GameStateTest::TearDown();
+    }
+    /// A new process on the game's content with in-memory saved values, straight into `level`,
+    /// through the intro to the objective, confirmed.
+    void play(int level) {
+        ASSERT_NO_FATAL_FAILURE(open(level));
+        ASSERT_TRUE(until([&] { return shown("Canvas/ObjectiveDialog"); }, 30)) << "no objective after the intro";
+        click("Canvas/ObjectiveDialog/Box/OkButton");
+        ASSERT_TRUE(GameConstants::isGameStarted);
+    }
+    /// Opens the scene for `level` (with `unlocked` as the saved "unlocklevel" when above 0): the
+    /// intro starts.
+    void open(int level, int unlocked = 0) {
+        engine.reset();
+        engine = std::make_unique<sky::Engine>();
+        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
+        if (unlocked > 0) sky::Prefs::setInt(SaveKeys::unlocklevel, unlocked);
+        GameConstants::levelNo = level;
+        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        frames(2);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->tick(kFrame);
+    }
+    void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
+    bool until(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame) && !done(); ++i) engine->tick(kFrame);
+        return done();
+    }
+    sky::SceneObject& at(const std::string& path) {
+        sky::SceneObject* o = engine->scene().find(path);
+        if (o == nullptr) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    bool shown(const std::string& path) { return at(path).shownInTree(); }
+    sky::Text& text(const std::string& path) { return *at(path).get<sky::Text>(); }
+    void click(const std::string& path) {
+        auto* ui = engine->module<sky::UiSystem>();
+        ASSERT_TRUE(ui->click(at(path))) << path << ": " << ui->lastError();
+        frames(1);
+    }
+    sky::SceneObject& hero() { return at("Hero"); }
+    sky::SceneObject& item(int level) { return at("Levels/Level" + std::to_string(level) + "/UniqueItem"); }
+    /// Walks the hero into the level's unique item and lets the trigger notice.
+    void findItem(int level) {
+        hero().setPosition(item(level).position() + sky::Vec3{0, 0.2f, 0});
+        frames(3);
+    }
+    float arrowX() { return at(kArrow).localPosition().x; }
+    /// Waits for the sweeping arrow to be between `from` and `to` on the bar, then presses Stop.
+    void stopBetween(float from, float to) {
+        ASSERT_TRUE(until([&] { return arrowX() > from && arrowX() < to; }, 5)) << "the arrow never reached " << from;
+        click(kSlider + "/Box/StopButton");
+    }
+    int cash() { return sky::Prefs::getInt(SaveKeys::cash, 0); }
+
+    std::unique_ptr<sky::Engine> engine;
+    sky::CapturingLog log;
+};
+
+TEST_F(PresentationSceneTest, FindingLevelOnesItemRevealsItOpensThePanelAndFillsTheInventory) {
+    play(1);
+    ASSERT_FALSE(shown(kPanel));
+    EXPECT_EQ(text(kPanel + "/Box/Description").text, "- Click on Question Mark to Find Unique Item.");
+    EXPECT_FALSE(shown(kPanel + "/Box/Picture/Unlocked"));
+    hero().setPosition(item(1).position() + sky::Vec3{6, 0.2f, 0});  // next to it: nothing yet
+    frames(3);
+    EXPECT_FALSE(shown(kPanel));
+
+    findItem(1);
+    ASSERT_TRUE(shown(kPanel)) << "walking into the question mark did not open the panel";
+    EXPECT_FALSE(shown("Canvas/HUD/Player_UI")) << "the panel shows in place of the HUD";
+    EXPECT_EQ(text(kPanel + "/Box/Description").text,
+              "A police badge lost in the chase. The precinct will want it back.");
+    EXPECT_TRUE(shown(kPanel + "/Box/Picture/Unlocked"));
+    const sky::Image& picture = *at(kPanel + "/Box/Picture").get<sky::Image>();
+    EXPECT_EQ(picture.sprite, "item_police_badge");
+    EXPECT_EQ(picture.color, (sky::Color{1, 1, 1, 1}));
+    EXPECT_FALSE(at(kPanel + "/Box/Picture").get<sky::AnimationPlayer>()->isPlaying());
+    const auto& items = hero().get<sky::ItemManager>()->items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0], (sky::InventoryItem{101, "Police Badge", 1}));
+    EXPECT_EQ(engine->scene().find("Levels/Level1/UniqueItem"), nullptr) << "the found mark stays in the level";
+
+    click(kPanel + "/Box/BackButton");
+    EXPECT_FALSE(shown(kPanel));
+    EXPECT_TRUE(shown("Canvas/HUD/Player_UI"));
+    EXPECT_EQ(hero().get<sky::ItemManager>()->items.size(), 1u) << "one item per find";
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(PresentationSceneTest, EveryLevelHidesOneItemOfItsOwnInsideItsSite) {
+    play(1);
+    std::set<std::string> names;
+    for (int level = 1; level <= 10; ++level) {
+        sky::SceneObject& found = item(level);
+        EXPECT_EQ(found.parent(), &at("Levels/Level" + std::to_string(level))) << "level " << level;
+        const sky::Vec3 local = found.localPosition();
+        EXPECT_LT(std::abs(local.x) + std::abs(local.z), 30.0f) << "level " << level << "'s item is far off its site";
+        names.insert(text(kPanel + "/Box/Description").text);  // unchanged until found
+        names.insert(found.get<GarbageItemContainer>()->itemName);
+    }
+    EXPECT_EQ(names.size(), 11u) << "ten different items and the hint";
+}
+
+TEST_F(PresentationSceneTest, ASliderStopOnGreenPaysTwentyFiveOnceAndRedSaysTryAgainAndSweepsOn) {
+    play(1);
+    findItem(1);
+    const int before = cash();
+    click(kPanel + "/Box/SliderButton");
+    ASSERT_TRUE(shown(kSlider));
+    ASSERT_TRUE(until([&] { return arrowX() > -200; }, 3)) << "the arrow does not sweep";
+
+    // Red: "Try Again" in red for 2 s, then the sweep goes on and the text is gone.
+    stopBetween(-250, 50);
+    frames(2);
+    const sky::Text& result = text(kResult);
+    ASSERT_TRUE(result.enabled());
+    EXPECT_EQ(result.text, "Try Again");
+    EXPECT_EQ(result.color, (sky::Color{1, 0, 0, 1}));
+    const float frozen = arrowX();
+    seconds(1.5f);
+    EXPECT_EQ(arrowX(), frozen) << "the arrow moved while stopped";
+    seconds(0.6f);
+    EXPECT_FALSE(result.enabled());
+    frames(3);
+    EXPECT_NE(arrowX(), frozen) << "the arrow did not sweep again";
+    EXPECT_EQ(cash(), before);
+    EXPECT_TRUE(shown(kSlider));
+
+    // Green: "Well Done" in green; 2 s later the dialog closes and 25 cash are paid, shown on the HUD.
+    stopBetween(160, 240);
+    frames(2);
+    EXPECT_EQ(result.text, "Well Done");
+    EXPECT_EQ(result.color, (sky::Color{0, 1, 0, 1}));
+    seconds(2.1f);
+    EXPECT_FALSE(shown(kSlider));
+    EXPECT_EQ(cash(), before + 25);
+    EXPECT_EQ(text("Canvas/HUD/Player_UI/CashPanel/CashText").text, "$" + std::to_string(before + 25));
+
+    // The same item pays no second time.
+    click(kPanel + "/Box/SliderButton");
+    stopBetween(160, 240);
+    seconds(2.2f);
+    EXPECT_FALSE(shown(kSlider));
+    EXPECT_EQ(cash(), before + 25);
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(PresentationSceneTest, LevelOnesHandGoesToTheJoystickEvery4Point1SecondsThenToTheLaser) {
+    play(1);
+    const std::string hand = "Canvas/HUD/Player_UI/Tutorial/JoystickHand";
+    ASSERT_TRUE(until([&] { return shown(hand); }, 1)) << "no tutorial hand once the level started";
+    auto centre = [&](const std::string& path) { return at(path).get<sky::UiRect>()->canvasRect().center(); };
+    const sky::Vec2 start = centre(hand), joystick = centre("Canvas/HUD/Player_UI/Joystick");
+    const sky::Vec2 laser = centre("Canvas/HUD/Player_UI/PlayerControls/LaserButton");
+    auto distance = [](sky::Vec2 a, sky::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+    // One round: 0.1 s still, 3 s gliding (most of the way in the first second), 1 s on the target.
+    frames(2);
+    EXPECT_LT(distance(centre(hand), start), 1.0f) << "the hand left before its 0.1 s";
+    seconds(1.05f);
+    EXPECT_LT(distance(centre(hand), joystick), distance(start, joystick) * 0.2f) << "not an ease-out glide";
+    seconds(2.5f);
+    EXPECT_LT(distance(centre(hand), joystick), 1.0f) << "the hand does not reach the joystick";
+    seconds(0.6f);  // 4.2 s: back at the start, the next round
+    EXPECT_LT(distance(centre(hand), start), 30.0f);
+    seconds(4.1f);
+    EXPECT_LT(distance(centre(hand), start), 30.0f) << "the rounds do not repeat every 4.1 s";
+
+    ASSERT_TRUE(until([&] { return shown("Canvas/HUD/Player_UI/Tutorial/LaserHand"); }, 10));
+    EXPECT_FALSE(shown(hand));
+    seconds(3.5f);
+    EXPECT_LT(distance(centre("Canvas/HUD/Player_UI/Tutorial/LaserHand"), laser), 1.0f)
+        << "the second hand does not point at the laser button";
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(PresentationSceneTest, ThePoliceRadioTypesItsLineWordByWordInTheLevelsItHelps) {
+    play(1);
+    const std::string radio = "Canvas/HUD/Player_UI/PoliceRadio";
+    ASSERT_TRUE(shown(radio));
+    const sky::Text& line = text(radio + "/Line");
+    ASSERT_TRUE(until([&] { return !line.text.empty(); }, 1));
+    // Nine words, 0.2 s each: the first at once, the last 1.6 s later, the whole line shown for
+    // 8 s after its last word's pause, then cleared.
+    struct Step { float after; const char* shows; };
+    const Step steps[] = {{0.1f, "Gangsters "},
+                          {0.2f, "Gangsters spotted "},
+                          {1.4f, "Gangsters spotted downtown. Push their car into the pound. "},
+                          {8.0f, "Gangsters spotted downtown. Push their car into the pound. "},
+                          {0.3f, ""}};
+    for (const Step& s : steps) {
+        seconds(s.after);
+        EXPECT_EQ(line.text, s.shows) << "after " << s.after;
+    }
+    EXPECT_TRUE(log.contains("pound."));
+
+    // Level 2 has neither the radio nor the hand.
+    engine.reset();
+    skyrook::testing::restoreStatics();
+    play(2);
+    seconds(1);
+    EXPECT_FALSE(shown(radio));
+    EXPECT_FALSE(shown("Canvas/HUD/Player_UI/Tutorial"));
+}
+
+// The first play of a level has no skip; a level completed before (below the saved
+// "unlocklevel") or replayed in the same run offers it, and it hands over at once, as 23 s would.
+TEST_F(PresentationSceneTest, TheIntroOffersSkipFromALevelsSecondPlayOnAndSkipHandsOverAtOnce) {
+    const std::string skip = "Canvas/SkipButton";
+    open(2);
+    EXPECT_FALSE(shown(skip)) << "a first play offers the skip";
+    seconds(3);
+    EXPECT_FALSE(shown(skip));
+
+    open(2);  // the same level again in this run (a restart after a failure)
+    EXPECT_TRUE(shown(skip));
+
+    skyrook::testing::restoreStatics();
+    open(3, 4);  // completed in an earlier run
+    ASSERT_TRUE(shown(skip));
+    EXPECT_FALSE(shown("Canvas/HUD/Player_UI"));
+    click(skip);
+    EXPECT_FALSE(shown(skip));
+    EXPECT_FALSE(shown("Intro")) << "the intro did not end";
+    EXPECT_FALSE(at("Intro/IntroCamera").shownSelf());
+    EXPECT_TRUE(shown("GameplayCamera"));
+    EXPECT_TRUE(GameManager::get()._gamePlayScript->wakeUp_Animation->isPlaying()) << "no wake-up";
+    for (int n = 1; n <= 6; ++n) EXPECT_TRUE(at("Intro/Lasers/Laser" + std::to_string(n)).shownSelf()) << n;
+    EXPECT_TRUE(until([&] { return shown("Canvas/ObjectiveDialog"); }, 5)) << "no objective after the skip";
+    seconds(25);
+    EXPECT_EQ(log.count("object Destroy"), 0);
+    EXPECT_EQ(log.errors(), 0) << "the skipped intro's routine ran on";
+}
+
+TEST_F(PresentationSceneTest, TheHudCountsTheCarsOfLevelsThatNeedMoreThanOne) {
+    const std::string counter = "Canvas/HUD/Player_UI/HitCounter";
+    play(1);
+    frames(2);
+    EXPECT_FALSE(shown(counter)) << "level 1 needs one car";
+
+    skyrook::testing::restoreStatics();
+    play(3);
+    frames(2);
+    ASSERT_TRUE(shown(counter));
+    EXPECT_EQ(text(counter + "/Label").text, "0 / 3");
+    sky::SceneObject& level = at("Levels/Level3");
+    sky::SceneObject* finish = nullptr;
+    for (sky::SceneObject* child : level.children())
+        if (child->get<FinishPoint>() != nullptr) finish = child;
+    ASSERT_NE(finish, nullptr);
+    at("Levels/Level3/Car1").setPosition(finish->position() + sky::Vec3{0, 1, 0});
+    ASSERT_TRUE(until([&] { return GameManager::get()._gamePlayScript->hitCount == 1; }, 2)) << "the car did not count";
+    frames(1);
+    EXPECT_EQ(text(counter + "/Label").text, "1 / 3");
+}
+
+}  // namespace
