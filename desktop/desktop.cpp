@@ -112,6 +112,8 @@ struct Desktop::Parts {
     FrameTimes times;
     bool quit = false;
     bool showFrameTime = false;
+    std::function<void(float)> beforeTick;
+    std::function<void()> afterTick;
     bool muted = false;
     bool minimized = false;
     int width = 1, height = 1;
@@ -202,6 +204,8 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
 
     p.input = std::make_unique<InputMapper>(engine_, p.overlay, loadKeyMap(options.keyMapFile),
                                             loadGamepadMap(options.gamepadFile));
+    p.beforeTick = options.beforeTick;
+    p.afterTick = options.afterTick;
     if (options.sound && engine_.module<AudioSystem>() != nullptr) {
         p.audio = std::make_unique<AudioOutput>();
         std::string soundError;
@@ -309,7 +313,9 @@ bool Desktop::step(float realSeconds) {
     handleEvents();
     followWindowSize();
     p.input->beforeFrame(realSeconds);
+    if (p.beforeTick) p.beforeTick(realSeconds);
     engine_.tick(realSeconds);
+    if (p.afterTick) p.afterTick();
     p.overlay.update();
     if (Platform::quitRequested()) p.quit = true;
     draw();

@@ -16,6 +16,7 @@
 //
 // One Desktop at a time, on the main thread, for an engine that outlives it.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ struct DesktopOptions {
     /// at `width` x `height` and keep nothing.
     std::filesystem::path windowStateFile;
     std::filesystem::path fontFile = Font::systemFontPath;
+    /// Called right before and after each engine frame (an input recorder); may be empty.
+    std::function<void(float realSeconds)> beforeTick;
+    std::function<void()> afterTick;
 };
 
 /// How long run() goes on and what it leaves behind.

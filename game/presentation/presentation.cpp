@@ -6,6 +6,7 @@
 #include "game/presentation/garbage_items_ui.h"
 #include "game/presentation/hand_animation.h"
 #include "game/presentation/hit_counter.h"
+#include "game/presentation/intro_site_tour.h"
 #include "game/presentation/level_briefing.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/presentation/word_by_word_script.h"
@@ -15,6 +16,7 @@ namespace skyrook {
 void registerPresentationComponents(sky::ComponentRegistry& registry) {
     registry.add<TpsPlayerController>("TpsPlayerController");
     registry.add<CutScene>("CutScene");
+    registry.add<IntroSiteTour>("IntroSiteTour");
     registry.add<WordByWordScript>("WordByWordScript");
     registry.add<HandAnimation>("HandAnimation");
     registry.add<GarbageItems_UI>("GarbageItems_UI");

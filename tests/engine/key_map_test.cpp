@@ -1,6 +1,7 @@
 // The key map: keys as taps on the controls a finger could reach, the key that pressed a control
 // releasing it, and the movement keys walking with the on-screen stick. Headless: no window.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"

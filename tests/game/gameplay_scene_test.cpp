@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -38,6 +40,7 @@
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
 #include "game/powers/intelligent_distance_calculator.h"
+#include "game/presentation/cut_scene.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
@@ -226,6 +229,34 @@ TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
             EXPECT_LT(d, 15.0f) << car->path();
         }
     }
+}
+
+TEST_F(GamePlaySceneTest, TheIntroToursTheCurrentLevelsOwnSiteAndEndsOnItsGangsters) {
+    for (int level = 1; level <= 10; ++level) {
+        open(level);
+        const CutScene& cut = *at("Intro").get<CutScene>();
+        const sky::Vec3 site = levelObject(level).position();
+        const auto nearSite = [&](const sky::SceneObject& o) {
+            const sky::Vec3 d = o.position() - site;
+            return std::hypot(d.x, d.z) < 40;  // over the lot or just beside it
+        };
+        ASSERT_EQ(cut.cameraViewPostion.size(), 7u) << "level " << level;
+        ASSERT_EQ(cut.cameraLeser.size(), 6u) << "level " << level;
+        for (const auto& view : cut.cameraViewPostion) EXPECT_TRUE(nearSite(*view)) << view->path();
+        for (const auto& laser : cut.cameraLeser) {
+            EXPECT_TRUE(nearSite(*laser)) << laser->path();
+            EXPECT_FALSE(laser->shownSelf()) << laser->path() << " shows before its shot";
+        }
+        EXPECT_LT(glm::distance(at("Intro/IntroCamera").position(), cut.cameraViewPostion[0]->position()), 1.0f)
+            << "level " << level << ": the camera starts elsewhere";
+        if (level != 3) continue;
+        // One whole intro: every shot is over the site, and the last look is at the gangsters.
+        ASSERT_TRUE(until([&] { return !shown("Intro"); }, 24));
+        for (const auto& laser : cut.cameraLeser) EXPECT_TRUE(laser->shownSelf()) << laser->path();
+        EXPECT_LT(glm::distance(at("Intro/IntroCamera").position(), play().EnemiesPostion[2]->position()), 2.0f);
+        EXPECT_TRUE(shown("GameplayCamera"));
+    }
+    EXPECT_EQ(log.errors(), 0);
 }
 
 TEST_F(GamePlaySceneTest, TextsAreReadableAndControlsBigEnoughToTouch) {
