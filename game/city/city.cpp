@@ -7,7 +7,9 @@
 #include "game/city/civilian_people.h"
 #include "game/city/city_population.h"
 #include "game/city/police_container.h"
+#include "game/city/driven_car_detector.h"
 #include "game/city/police_man.h"
+#include "game/city/traffic_driver.h"
 
 namespace skyrook {
 
@@ -19,6 +21,9 @@ void registerCityComponents(sky::ComponentRegistry& registry) {
     registry.add<CivilianCar>("CivilianCar");
     registry.add<CarDetector>("CarDetector");
     registry.add<CityPopulation>("CityPopulation");
+    registry.add<TrafficDriver>("TrafficDriver");
+    registry.add<DrivenCarDetector>("DrivenCarDetector");
+    registry.add<RunOverDamage>("RunOverDamage");
 }
 
 }  // namespace skyrook

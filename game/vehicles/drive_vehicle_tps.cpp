@@ -1,6 +1,7 @@
 #include "game/vehicles/drive_vehicle_tps.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/animation/animator.h"
 #include "engine/core/time.h"

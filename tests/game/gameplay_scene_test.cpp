@@ -5,8 +5,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -534,4 +537,60 @@ TEST_F(GamePlaySceneTest, OpenedFirstTheLevelKeepsTheBannerHidden) {
     frames(10);
     for (const sky::BannerView& banner : sky::AdMediationManager::current()->state().banners)
         EXPECT_FALSE(banner.visible()) << banner.adUnit << " is up during play";
+}
+
+namespace {
+
+/// The control paths of a key or gamepad table: every "press" and "hold", and the named extras.
+std::vector<std::string> controlPaths(const std::string& file, std::initializer_list<const char*> extras) {
+    std::ifstream in(std::string(SKYROOK_CONTENT_DIR) + "/config/" + file);
+    const sky::Json json = sky::Json::parse(in, nullptr, true, true);
+    std::vector<std::string> paths;
+    for (const char* list : {"keys", "buttons"})
+        if (json.contains(list))
+            for (const sky::Json& entry : json[list])
+                for (const char* kind : {"press", "hold"})
+                    if (entry.contains(kind)) paths.push_back(entry[kind].get<std::string>());
+    for (const char* extra : extras)
+        if (json.contains(extra)) paths.push_back(json[extra].get<std::string>());
+    return paths;
+}
+
+}  // namespace
+
+// A misspelt path in the key or gamepad table would leave its key doing nothing, silently.
+TEST_F(GamePlaySceneTest, EveryControlTheKeyAndGamepadTablesNameIsInTheGamesScenes) {
+    std::vector<std::string> paths = controlPaths("keymap.json", {"stick", "pause"});
+    const std::vector<std::string> pad = controlPaths("gamepad.json", {"lookArea"});
+    paths.insert(paths.end(), pad.begin(), pad.end());
+    std::set<std::string> found;
+    open(1);
+    for (const std::string& path : paths)
+        if (engine->scene().find(path) != nullptr) found.insert(path);
+    ASSERT_TRUE(sky::Scenes::get().loadNow("MainMenu"));
+    frames(2);
+    for (const std::string& path : paths)
+        if (engine->scene().find(path) != nullptr) found.insert(path);
+    for (const std::string& path : paths) EXPECT_TRUE(found.contains(path)) << path << " is in no scene of the game";
+}
+
+// What the desktop does when its window loses focus: the key map's pause control, tapped where a
+// tap would reach it, pauses a running level and does nothing before the level runs or once paused.
+TEST_F(GamePlaySceneTest, TheKeyMapsPauseControlPausesOnlyARunningLevel) {
+    open(1);
+    std::string error;
+    auto keys = sky::KeyMap::load(std::string(SKYROOK_CONTENT_DIR) + "/config/keymap.json", error);
+    ASSERT_TRUE(keys) << error;
+    EXPECT_EQ(keys->pause(*engine), nullptr) << "the intro was paused";
+    startPlaying();
+    frames(2);
+    // The gamepad's right stick drags from the look area's centre: nothing may cover it in play.
+    const std::vector<std::string> lookArea = controlPaths("gamepad.json", {"lookArea"});
+    ASSERT_FALSE(lookArea.empty());
+    EXPECT_NE(keys->reachable(lookArea.back(), *engine), nullptr) << lookArea.back() << " is covered at its centre";
+    ASSERT_NE(keys->pause(*engine), nullptr);
+    frames(2);
+    EXPECT_TRUE(GameConstants::isGamePause);
+    EXPECT_TRUE(shown("Canvas/PauseDialog"));
+    EXPECT_EQ(keys->pause(*engine), nullptr) << "paused twice";
 }

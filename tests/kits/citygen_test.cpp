@@ -2,6 +2,7 @@
 // game's city description: the same layout every time, buildings clear of the roads, a road
 // network whose lanes all join up, sidewalk routes, and description faults named by file and place.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <queue>
