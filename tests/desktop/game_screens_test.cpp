@@ -3,10 +3,18 @@
 // left in the test's temporary folder (game_*.png) for a look.
 #include <filesystem>
 #include <functional>
+#include <ostream>
+#include <set>
 
+#include "engine/physics/rigid_body.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scenes.h"
 #include "game/game_runtime.h"
+#include "game/state/game_manager.h"
+#include "game/vehicles/drive_vehicle_tps.h"
+#include "kits/character/hero_controller.h"
+#include "kits/character/third_person_camera.h"
 #include "game/ads/ad_manager.h"
 #include "game/state/game_constants.h"
 #include "kits/ads/ad_sdk.h"
@@ -17,6 +25,50 @@ using namespace sky::desktop;
 using namespace sky::desktop::testing;
 
 namespace {
+
+// What a picture of the city shows in a band of rows (fractions of the height from the bottom),
+// over the middle 60 % of its width where the HUD leaves the world in view.
+struct BandLook {
+    float skyShare = 0;  // pixels of the sky's (or the fog's) blue
+    float brightnessVariance = 0;
+    int colours = 0;     // distinct colours, 8 levels a channel
+};
+BandLook look(const Pixels& p, float from, float to) {
+    BandLook out;
+    std::set<int> colours;
+    double sum = 0, sumSq = 0;
+    int n = 0, sky = 0;
+    for (int y = static_cast<int>(from * p.height); y < static_cast<int>(to * p.height); y += 3)
+        for (int x = p.width / 5; x < p.width * 4 / 5; x += 3) {
+            const auto c = p.at(x, y);
+            const int r = c[0], g = c[1], b = c[2];
+            const double light = (r * 299 + g * 587 + b * 114) / 1000.0;
+            sum += light;
+            sumSq += light * light;
+            ++n;
+            if (b > 150 && b > r + 35 && b >= g) ++sky;
+            colours.insert((r / 32) * 64 + (g / 32) * 8 + b / 32);
+        }
+    if (n == 0) return out;
+    out.skyShare = static_cast<float>(sky) / static_cast<float>(n);
+    out.brightnessVariance = static_cast<float>(sumSq / n - (sum / n) * (sum / n));
+    out.colours = static_cast<int>(colours.size());
+    return out;
+}
+std::ostream& operator<<(std::ostream& o, const BandLook& b) {
+    return o << "sky " << b.skyShare << ", variance " << b.brightnessVariance << ", colours " << b.colours;
+}
+/// Share of a 40 x 40 pixel box round `screen` in the parked cars' paint blue.
+float carBlueShare(const Pixels& p, Vec3 screen) {
+    int n = 0, blue = 0;
+    for (int y = -20; y < 20; y += 2)
+        for (int x = -20; x < 20; x += 2) {
+            const auto c = p.at(static_cast<int>(screen.x) + x, static_cast<int>(screen.y) + y);
+            ++n;
+            if (c[2] > c[0] + 60 && c[2] > c[1] + 40) ++blue;
+        }
+    return static_cast<float>(blue) / static_cast<float>(n);
+}
 
 class GameScreensTest : public ::testing::Test {
 protected:
@@ -74,6 +126,16 @@ protected:
         EXPECT_TRUE(p.savePng((std::filesystem::path(::testing::TempDir()) / name).string(), error)) << error;
         return p;
     }
+    /// The hero set down at `position`, the camera behind him looking towards `yaw` degrees, after a
+    /// second of play for him to settle and the camera to follow.
+    void standHero(Vec3 position, float yaw, float pitch) {
+        SceneObject& hero = at("Hero");
+        hero.setPosition(position);
+        hero.setRotation(fromEuler({0, yaw, 0}));
+        hero.get<RigidBody>()->setVelocity({0, 0, 0});
+        skyrook::GameManager::_Instence->_vTPCamera->setOrbit(yaw, pitch);
+        frames(60);
+    }
     static Vec2 centreOf(SceneObject& o) { return canvasToScreen(o.get<UiRect>()->canvasRect().center()); }
 };
 
@@ -105,6 +167,63 @@ TEST_F(GameScreensTest, TheHudUnderTheBannerKeepsItsTopPanelsVisible) {
     EXPECT_TRUE(laser.r > 150 && laser.g < 110) << laser;
     const Rgb crosshair = rgbAt(p, centreOf(at("Canvas/HUD/Player_UI/Crosshair/Dot")));
     EXPECT_TRUE(crosshair.r > 150 && crosshair.g < 140) << "the crosshair's dot " << crosshair;
+}
+
+TEST_F(GameScreensTest, TheCityAtStreetLevelOnARooftopAndHighOverDowntownShowsGroundBuildingsAndSky) {
+    ASSERT_NO_FATAL_FAILURE(playLevelOne());
+    // On the centre line of the street south of the pound, looking west along it past the parked cars.
+    standHero({-345, 0.3f, -252.3f}, 270, 8);
+    const Pixels street = shot("city_street.png");
+    const BandLook streetGround = look(street, 0.05f, 0.33f), streetAll = look(street, 0.05f, 0.95f);
+    EXPECT_LT(streetGround.skyShare, 0.1f) << "the street: " << streetGround;
+    EXPECT_GT(streetAll.colours, 30) << streetAll;
+    EXPECT_GT(streetAll.brightnessVariance, 150) << streetAll;
+
+    // On the roof of Dish1's block, the dish 12 m ahead.
+    standHero({-408, 19.8f, -162}, 0, 8);
+    EXPECT_NEAR(at("Hero").position().y, 19.6f, 0.2f) << "the hero stands on the roof";
+    const Pixels roof = shot("city_rooftop.png");
+    const BandLook roofGround = look(roof, 0.05f, 0.33f), roofAll = look(roof, 0.05f, 0.95f);
+    EXPECT_LT(roofGround.skyShare, 0.1f) << "the rooftop: " << roofGround;
+    EXPECT_GT(roofAll.colours, 30) << roofAll;
+    EXPECT_GT(roofAll.brightnessVariance, 150) << roofAll;
+
+    // Flying 150 m up south of downtown, looking north over its towers to the spire.
+    ASSERT_TRUE(engine->module<UiSystem>()->click(at("Canvas/HUD/Player_UI/FlyingButton")));
+    standHero({0, 150, -250}, 0, 20);
+    const Pixels high = shot("city_downtown_high.png");
+    const BandLook above = look(high, 0.85f, 0.98f), below = look(high, 0.05f, 0.5f);
+    EXPECT_GT(above.skyShare, 0.5f) << "the sky over the city: " << above;
+    EXPECT_LT(below.skyShare, 0.2f) << "the city under the hero: " << below;
+    EXPECT_GT(below.colours, 30) << below;
+    EXPECT_GT(below.brightnessVariance, 150) << below;
+}
+
+TEST_F(GameScreensTest, TheHeroAtACarDoorAndTheDrivingCameraShowTheCar) {
+    ASSERT_NO_FATAL_FAILURE(playLevelOne());
+    SceneObject& car = at("Level1CarA");
+    // At the handle, the camera behind him from the street's far side, the car's tail to his right.
+    standHero(at("Level1CarA/Handle").position(), 315, 12);
+    ASSERT_TRUE(at("Canvas/HUD/VehicleHud/GetInButton").shownInTree());
+    const Pixels door = shot("car_door.png");
+    const Vec3 tail = Camera::main()->worldToScreenPoint(car.position() - car.forward() * 1.6f + Vec3{0, 0.5f, 0});
+    EXPECT_GT(carBlueShare(door, tail), 0.3f) << "the car's tail at " << tail.x << ", " << tail.y;
+    EXPECT_GT(look(door, 0.05f, 0.95f).colours, 30);
+
+    ASSERT_TRUE(engine->module<UiSystem>()->click(at("Canvas/HUD/VehicleHud/GetInButton")));
+    auto& drive = *at("Hero").get<skyrook::DriveVehicleTPS>();
+    ASSERT_TRUE(until([&] { return drive.playerCarStatus == skyrook::PlayerCarStatus::Sit; }, 10));
+    VirtualAxes::registerAxis("Vertical");
+    VirtualAxes::set("Vertical", 1);
+    frames(120);
+    VirtualAxes::set("Vertical", 0);
+    frames(10);
+    const Pixels driving = shot("car_driving.png");
+    EXPECT_EQ(Camera::main(), at("VehicleCamera").get<Camera>());
+    const Vec3 body = Camera::main()->worldToScreenPoint(car.position() + Vec3{0, 0.5f, 0});
+    EXPECT_GT(carBlueShare(driving, body), 0.3f) << "the car ahead of the camera at " << body.x << ", " << body.y;
+    const BandLook road = look(driving, 0.05f, 0.3f);
+    EXPECT_LT(road.skyShare, 0.1f) << "the road under the car: " << road;
 }
 
 }  // namespace

@@ -260,6 +260,22 @@ TEST_F(GamePlaySceneTest, TheIntroToursTheCurrentLevelsOwnSiteAndEndsOnItsGangst
     EXPECT_EQ(log.errors(), 0);
 }
 
+TEST_F(GamePlaySceneTest, FinishPointsAreDressedAsTheirPlacesWithNothingSolidInTheCarsWay) {
+    open(1);
+    const struct {
+        int level;
+        const char* dressing;
+    } places[] = {{1, "PoundDressing"}, {2, "PoundDressing"}, {3, "PierDressing"}, {5, "CrusherDressing"}, {9, "CrusherDressing"}};
+    for (const auto& place : places) {
+        const std::string path = "Levels/Level" + std::to_string(place.level) + "/" + place.dressing;
+        sky::SceneObject& dressing = at(path);
+        EXPECT_LT(glm::distance(dressing.position(), finishPoints(place.level).at(0)->position()), 0.01f) << path;
+        EXPECT_GE(collect(dressing, [](sky::SceneObject& o) { return o.get<sky::MeshRenderer>() != nullptr; }).size(), 5u) << path;
+        EXPECT_TRUE(collect(dressing, [](sky::SceneObject& o) { return o.get<sky::Collider>() != nullptr; }).empty())
+            << path << " has something solid";
+    }
+}
+
 TEST_F(GamePlaySceneTest, TextsAreReadableAndControlsBigEnoughToTouch) {
     open(1);
     sky::SceneObject& canvas = at("Canvas");
