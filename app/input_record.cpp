@@ -207,7 +207,8 @@ void InputRecorder::beforeFrame(float seconds) {
     // Axes the last frame left otherwise were set from outside the frames.
     const auto now = sky::VirtualAxes::all();
     for (const auto& [name, value] : now) {
-        const auto was = std::find_if(axes_.begin(), axes_.end(), [&](const auto& a) { return a.first == name; });
+        const std::string& axis = name;  // a structured binding cannot be captured by every compiler we build with
+        const auto was = std::find_if(axes_.begin(), axes_.end(), [&](const auto& a) { return a.first == axis; });
         const std::string quoted = name.find_first_of(" \t") == std::string::npos ? name : "\"" + name + "\"";
         if (was == axes_.end() || was->second != value) line("axis " + quoted + " " + floatText(value));
     }

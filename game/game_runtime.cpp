@@ -14,8 +14,10 @@
 #include "game/city/civilian_car.h"
 #include "game/city/civilian_people.h"
 #include "game/city/city_population.h"
+#include "game/city/driven_car_detector.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
+#include "game/city/traffic_driver.h"
 #include "game/frontend/game_utilities.h"
 #include "game/frontend/level_selection_script.h"
 #include "game/frontend/loading_script.h"
@@ -113,6 +115,9 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<CivilianCar>("CivilianCar");
     registry.add<CarDetector>("CarDetector");
     registry.add<CityPopulation>("CityPopulation");
+    registry.add<TrafficDriver>("TrafficDriver");
+    registry.add<DrivenCarDetector>("DrivenCarDetector");
+    registry.add<RunOverDamage>("RunOverDamage");
 }
 
 std::vector<std::string> checkGameContent(const std::filesystem::path& contentDir) {

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
-#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/internal/scene_paths.h"
 
 namespace sky {
@@ -254,20 +254,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Scene> buildScene(Engine& engine, const ScenePlan& plan, std::string name,
-                                  std::vector<std::string>& errors) {
-    if (!plan.ok()) {
-        errors = plan.errors.lines();
-        return nullptr;
-    }
-    SceneErrors found;
-    auto scene = std::make_unique<Scene>(engine, std::move(name));
-    scene->beginLoading();
+namespace {
 
+// Makes the planned objects in `scene` (the plan's root objects under `parent`) and their
+// components, then reads every field; returns the objects in plan order, or an empty list with
+// `found` filled. The caller decides what happens to objects made before a fault.
+std::vector<SceneObject*> makePlanned(Scene& scene, const ScenePlan& plan, SceneObject* parent, SceneErrors& found) {
     std::vector<SceneObject*> made;
     made.reserve(plan.objects.size());
     for (const auto& o : plan.objects) {
-        SceneObject& object = scene->create(o.name, o.parent < 0 ? nullptr : made[static_cast<size_t>(o.parent)]);
+        SceneObject& object = scene.create(o.name, o.parent < 0 ? parent : made[static_cast<size_t>(o.parent)]);
         object.setTag(o.tag);
         object.setLayer(o.layer);
         object.setShown(o.shown);
@@ -299,13 +295,45 @@ std::unique_ptr<Scene> buildScene(Engine& engine, const ScenePlan& plan, std::st
             if (components[i][k] != nullptr)
                 for (const auto& f : planned[k].fields) builder.read(*components[i][k], f);
     }
+    return made;
+}
 
+}  // namespace
+
+std::unique_ptr<Scene> buildScene(Engine& engine, const ScenePlan& plan, std::string name,
+                                  std::vector<std::string>& errors) {
+    if (!plan.ok()) {
+        errors = plan.errors.lines();
+        return nullptr;
+    }
+    SceneErrors found;
+    auto scene = std::make_unique<Scene>(engine, std::move(name));
+    scene->beginLoading();
+    makePlanned(*scene, plan, nullptr, found);
     if (!found.empty()) {
         errors = found.lines();
         return nullptr;
     }
     errors.clear();
     return scene;
+}
+
+std::vector<SceneObject*> instantiatePlan(Scene& scene, const ScenePlan& plan, SceneObject* parent,
+                                          std::vector<std::string>& errors) {
+    if (!plan.ok()) {
+        errors = plan.errors.lines();
+        return {};
+    }
+    SceneErrors found;
+    std::vector<SceneObject*> made = makePlanned(scene, plan, parent, found);
+    if (!found.empty()) {
+        for (SceneObject* o : made)
+            if (o->parent() == parent) o->destroy();
+        errors = found.lines();
+        return {};
+    }
+    errors.clear();
+    return made;
 }
 
 bool installBuiltScene(Engine& engine, std::unique_ptr<Scene> scene, const std::string& name,

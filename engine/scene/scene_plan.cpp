@@ -4,7 +4,7 @@
 #include <fstream>
 #include <map>
 
-#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/json_file.h"
 #include "engine/scene/internal/scene_paths.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
-#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/json_file.h"
 
 namespace sky {

@@ -7,22 +7,29 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/physics/vehicle_body.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/scenes.h"
 #include "game/city/car_detector.h"
 #include "game/city/civilian_attack.h"
 #include "game/city/civilian_car.h"
 #include "game/city/civilian_people.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
+#include "game/city/traffic_driver.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
 #include "kits/character/rotator.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/path/path_follower.h"
+#include "kits/vehicle/vehicle_driver.h"
+#include "kits/vehicle/vehicle_parts.h"
 
 namespace skyrook {
 namespace {
@@ -33,7 +40,10 @@ using sky::Vec3;
 
 constexpr int kVolumeLayer = 16;    // traffic cars' volumes
 constexpr int kBuildingLayer = 17;  // the city's buildings and props
+constexpr int kHandleLayer = 8;     // door-handle volumes
 constexpr float kCarGap = 14;       // metres between cars that share a loop, at least
+constexpr float kRideHeight = 0.25f;   // the car's origin above the road at rest
+constexpr float kWheelRadius = 0.34f;  // metres
 
 // Deterministic choices, the same on every machine (no library distributions).
 class Dice {
@@ -68,7 +78,8 @@ void setLayerOfTree(SceneObject& o, int layer) {
     for (SceneObject* c : o.children()) setLayerOfTree(*c, layer);
 }
 
-// A detector traffic stops for: a small trigger on `owner`, moving with it.
+// A detector traffic stops for: a small trigger on `owner`, moving with it (the hero, who keeps
+// his "Player" tag).
 void addDetector(SceneObject& owner, float radius) {
     SceneObject& d = owner.scene().create("CarDetector", &owner);
     d.setTag("cardetector");
@@ -77,6 +88,13 @@ void addDetector(SceneObject& owner, float radius) {
     auto& sphere = d.add<sky::SphereCollider>();
     sphere.isTrigger = true;
     sphere.radius = radius;
+}
+
+// A pedestrian or an officer is its own detector: its capsule is what traffic stops for, so the
+// physics has one moving volume per character instead of two.
+void becomeADetector(SceneObject& character) {
+    character.setTag("cardetector");
+    character.add<CarDetector>();
 }
 
 // The lane that turns right at the end of `lane`, outermost first; -1 when there is none.
@@ -138,6 +156,59 @@ const Color kClothes[] = {{0.8f, 0.3f, 0.25f, 1}, {0.25f, 0.45f, 0.75f, 1}, {0.3
 const Color kSkin[] = {{0.95f, 0.8f, 0.65f, 1}, {0.78f, 0.58f, 0.42f, 1}, {0.5f, 0.35f, 0.25f, 1}};
 const Color kPoliceBlue{0.1f, 0.14f, 0.32f, 1};
 
+
+// The parts of a traffic car that the population drives, added to an instance of the car prefab.
+struct TrafficCar {
+    sky::PathFollower& path;
+    CivilianCar& civilian;
+};
+
+TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulation& population) {
+    car.setName("TrafficCar" + std::to_string(n));
+    car.setLayer(kVolumeLayer);
+    if (SceneObject* handle = car.find("Handle")) handle->setLayer(kHandleLayer);
+    const Color paint = kCarColors[dice.below(static_cast<int>(std::size(kCarColors)))];
+    for (const char* panel : {"Body", "DoorHinge/Door"})
+        if (SceneObject* o = car.find(panel))
+            if (auto* mesh = o->get<sky::MeshRenderer>()) mesh->material.setColor(paint);
+    // The cars behind stop for the body, tagged; the car's root is not, since the volume ahead
+    // lives there and two volumes that touch must not stop each other. So the chassis box moves
+    // from the root onto the body panel, which has its very size.
+    if (SceneObject* panel = car.find("Body"); panel != nullptr && car.get<sky::BoxCollider>() != nullptr) {
+        car.get<sky::BoxCollider>()->setEnabled(false);
+        panel->setTag("civiliancar");
+        panel->add<sky::BoxCollider>();
+    }
+
+    auto& body = *car.get<sky::RigidBody>();
+    body.setKinematic(true);
+    auto& volume = car.add<sky::BoxCollider>();  // ahead of the car only
+    volume.isTrigger = true;
+    volume.size = {2.0f, 1.6f, 5.0f};
+    volume.center = {0, 0.9f - kRideHeight, 5.2f};
+    car.add<sky::AudioSource>();
+    auto& follower = car.add<sky::PathFollower>();
+    follower.loop = true;
+    auto& driver = *car.get<sky::VehicleDriver>();
+    driver.setStatus(sky::VehicleStatus::AIDriven);
+
+    auto& traffic = car.add<CivilianCar>();
+    traffic.driverGender = dice.below(2) == 0 ? DriverGender::Male : DriverGender::Female;
+    traffic.hornClip = population.hornClip;
+    traffic.driverVocal = traffic.driverGender == DriverGender::Male ? population.maleShoutClip : population.femaleShoutClip;
+    for (const sky::VehicleWheel& wheel : car.get<sky::VehicleBody>()->wheels)
+        if (SceneObject* visual = wheel.visual.tryGet()) traffic.wheelRotation.push_back(visual->add<sky::Rotator>());
+
+    auto& handOver = car.add<TrafficDriver>();
+    handOver.civilianCar = traffic;
+    handOver.path = follower;
+    handOver.driver = driver;
+    handOver.parts = *car.get<sky::CarParts>();
+    handOver.body = body;
+    handOver.volume = volume;
+    return {follower, traffic};
+}
+
 }  // namespace
 
 void CityPopulation::onStart() {
@@ -167,56 +238,48 @@ void CityPopulation::makeTraffic(const sky::RoadNetwork& roads) {
     // Spread the cars over the city: loops in a shuffled order, then round again.
     for (size_t i = loops.size(); i > 1; --i) std::swap(loops[i - 1], loops[static_cast<size_t>(dice.below(static_cast<int>(i)))]);
     std::vector<int> carsOnLoop(loops.size(), 0);
-    SceneObject& root = object().scene().create("Traffic", &object());
+    const sky::ScenePlan plan = trafficCarPlan();
+    if (!plan.ok()) {
+        for (const std::string& line : plan.errors.lines()) sky::Log::error(line);
+        sky::Log::error(object().path() + " CityPopulation: no traffic without its car (" + trafficCarPrefab + ")");
+        return;
+    }
     for (int n = 0; n < trafficCars; ++n) {
         const size_t li = static_cast<size_t>(n) % loops.size();
         std::vector<Vec3> points;
         float speed = 0;
         for (int lane : loops[li]) {
             // Each run is given by its ends and points 3 m inside them, so that it stays straight
-            // and the turn at the corner stays tight.
+            // and the turn at the corner stays tight. The car's origin rides above the lane.
             const sky::Lane& l = roads.lanes()[static_cast<size_t>(lane)];
-            points.push_back(l.start);
+            const Vec3 up{0, kRideHeight, 0};
+            points.push_back(l.start + up);
             if (l.length() > 8) {
-                points.push_back(l.start + l.direction * 3.0f);
-                points.push_back(l.end - l.direction * 3.0f);
+                points.push_back(l.start + l.direction * 3.0f + up);
+                points.push_back(l.end - l.direction * 3.0f + up);
             }
-            points.push_back(l.end);
+            points.push_back(l.end + up);
             speed = std::max(speed, l.speed);
         }
 
-        SceneObject& car = object().scene().create("TrafficCar" + std::to_string(n), &root);
-        car.setLayer(kVolumeLayer);
-        auto& body = car.add<sky::RigidBody>();
-        body.isKinematic = true;
-        body.useGravity = false;
-        auto& volume = car.add<sky::BoxCollider>();  // ahead of the car only
-        volume.isTrigger = true;
-        volume.size = {2.0f, 1.6f, 5.0f};
-        volume.center = {0, 0.9f, 5.2f};
-        car.add<sky::AudioSource>();
-        auto& follower = car.add<sky::PathFollower>();
-        follower.speed = speed * (0.85f + 0.15f * dice.unit());
-        follower.loop = true;
-
-        // The body: solid, tagged so that the cars behind stop for it.
-        const Color paint = kCarColors[dice.below(static_cast<int>(std::size(kCarColors)))];
-        SceneObject& shell = part(car, "Body", {0, 0.75f, 0}, {1.9f, 0.9f, 4.3f}, sky::MeshShape::Box, paint);
-        shell.setTag("civiliancar");
-        shell.add<sky::BoxCollider>();
-        part(car, "Cabin", {0, 1.5f, -0.3f}, {1.7f, 0.65f, 2.2f}, sky::MeshShape::Box, Color{0.15f, 0.2f, 0.28f, 1});
-        auto& traffic = car.add<CivilianCar>();
-        traffic.driverGender = dice.below(2) == 0 ? DriverGender::Male : DriverGender::Female;
-        traffic.hornClip = hornClip;
-        traffic.driverVocal = traffic.driverGender == DriverGender::Male ? maleShoutClip : femaleShoutClip;
-        traffic.TyreSpeed = follower.speed / 0.35f * 57.3f;  // degrees per second of a 0.35 m wheel
-        for (int w = 0; w < 4; ++w) {
-            const Vec3 at{w % 2 == 0 ? -0.95f : 0.95f, 0.35f, w < 2 ? 1.4f : -1.4f};
-            SceneObject& wheel = part(car, "Wheel" + std::to_string(w), at, {0.7f, 0.13f, 0.7f}, sky::MeshShape::Cylinder,
-                                      Color{0.08f, 0.08f, 0.08f, 1});
-            wheel.setLocalEulerAngles({0, 0, 90});
-            traffic.wheelRotation.push_back(wheel.add<sky::Rotator>());
+        std::vector<std::string> errors;
+        const std::vector<SceneObject*> made = sky::instantiatePlan(object().scene(), plan, nullptr, errors);
+        if (made.empty()) {
+            for (const std::string& line : errors) sky::Log::error(line);
+            return;
         }
+        SceneObject& car = *made.front();
+        if (car.get<sky::RigidBody>() == nullptr || car.get<sky::VehicleBody>() == nullptr ||
+            car.get<sky::VehicleDriver>() == nullptr || car.get<sky::CarParts>() == nullptr) {
+            sky::Log::error(object().path() + " CityPopulation: " + trafficCarPrefab +
+                            " is not a vehicle-kit car (RigidBody, VehicleBody, VehicleDriver, CarParts); no traffic");
+            car.destroy();
+            return;
+        }
+        TrafficCar traffic = makeTrafficCar(car, n, dice, *this);
+        sky::PathFollower& follower = traffic.path;
+        follower.speed = speed * (0.85f + 0.15f * dice.unit());
+        traffic.civilian.TyreSpeed = follower.speed / kWheelRadius * 57.3f;  // degrees per second
 
         // Cars of one loop start spread along it.
         const int onThisLoop = carsOnLoop[li]++;
@@ -226,6 +289,18 @@ void CityPopulation::makeTraffic(const sky::RoadNetwork& roads) {
         follower.setPoints(std::move(points), start);
         ++madeCars_;
     }
+}
+
+sky::ScenePlan CityPopulation::trafficCarPlan() const {
+    std::string dir = ".";
+    if (auto* scenes = sky::Engine::current().module<sky::Scenes>()) dir = scenes->contentDir();
+    sky::Json instance = sky::Json::object();
+    instance["prefab"] = trafficCarPrefab;
+    instance["name"] = "TrafficCar";
+    sky::Json file = sky::Json::object();
+    file["objects"] = sky::Json::array();
+    file["objects"].push_back(std::move(instance));
+    return sky::planSceneText(dir, object().path() + " trafficCarPrefab", file.dump());
 }
 
 void CityPopulation::makePedestrians(const sky::RoadNetwork& roads) {
@@ -311,7 +386,7 @@ void CityPopulation::makePedestrians(const sky::RoadNetwork& roads) {
         part(p, "Legs", {0, 0.42f * tall, 0}, {0.36f, 0.42f * tall, 0.24f}, sky::MeshShape::Capsule,
              Color{0.2f, 0.22f, 0.3f, 1});
         part(p, "Head", {0, 1.68f * tall, 0}, {0.26f, 0.28f, 0.26f}, sky::MeshShape::Sphere, skin);
-        addDetector(p, 0.5f);
+        becomeADetector(p);
         ++madePedestrians_;
     }
 }
@@ -378,7 +453,7 @@ void CityPopulation::makePolice(const sky::RoadNetwork& roads) {
             part(o, "Legs", {0, 0.45f, 0}, {0.38f, 0.45f, 0.26f}, sky::MeshShape::Capsule, Color{0.06f, 0.07f, 0.12f, 1});
             part(o, "Head", {0, 1.74f, 0}, {0.27f, 0.29f, 0.27f}, sky::MeshShape::Sphere, kSkin[k % 3]);
             part(o, "Cap", {0, 1.9f, 0.02f}, {0.3f, 0.06f, 0.34f}, sky::MeshShape::Cylinder, kPoliceBlue);
-            addDetector(o, 0.5f);
+            becomeADetector(o);
             ++madeOfficers_;
         }
     }
@@ -394,6 +469,7 @@ void CityPopulation::describe(sky::Schema<CityPopulation>& s) {
         .field("pedestrians", &CityPopulation::pedestrians)
         .field("officersPerSite", &CityPopulation::officersPerSite)
         .field("seed", &CityPopulation::seed)
+        .field("trafficCarPrefab", &CityPopulation::trafficCarPrefab)
         .field("hornClip", &CityPopulation::hornClip)
         .field("maleShoutClip", &CityPopulation::maleShoutClip)
         .field("femaleShoutClip", &CityPopulation::femaleShoutClip)

@@ -5,6 +5,9 @@
 // in code so that it follows the city wherever its streets run; how many, how fast and what they
 // sound like are fields of the scene.
 //
+// Every traffic car is an instance of the vehicle kit's car (`trafficCarPrefab`), a root object of
+// the scene so that the hero can take it; a TrafficDriver keeps it on its path until he does.
+//
 // Traffic never turns across another lane: each car drives round one block with right turns
 // only, so the lanes and intersection corners of two loops never meet, cars of one loop queue
 // behind each other, and no two cars can wait for each other. A car's volume lies ahead of it
@@ -17,8 +20,9 @@
 //   - an officer taken out leaves the list and the next nearest is called.
 //
 // Physics layers: 16 traffic cars' volumes; 17 the city's buildings and props, 9 level triggers
-// (finish points, items), 8 door-handle volumes of parked vehicles: a volume ignores those three.
+// (finish points, items), 8 door-handle volumes of vehicles: a volume ignores those three.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -28,6 +32,7 @@ namespace sky {
 class AudioClip;
 class CityBuilder;
 class RoadNetwork;
+struct ScenePlan;
 }  // namespace sky
 
 namespace skyrook {
@@ -44,6 +49,9 @@ public:
     sky::Ref<sky::SceneObject> hero;
 
     int trafficCars = 44;
+    /// The vehicle-kit car every traffic car is an instance of (content path), so that the hero
+    /// can take any of them; the population adds what traffic needs (see TrafficDriver).
+    std::string trafficCarPrefab = "prefabs/vehicles/car.json";
     int pedestrians = 64;
     int officersPerSite = 6;
     /// Seeds the choice of lanes, routes and colours; the same seed gives the same population.
@@ -69,6 +77,7 @@ private:
     void makePedestrians(const sky::RoadNetwork& roads);
     void makePolice(const sky::RoadNetwork& roads);
     void giveHeroADetector();
+    sky::ScenePlan trafficCarPlan() const;
 
     int madeCars_ = 0, madePedestrians_ = 0, madeOfficers_ = 0;
 };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "desktop/gamepad_map.h"
 #include "engine/core/log.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/json_file.h"
 #include "scene_test_components.h"
 
@@ -304,4 +304,47 @@ TEST_F(SceneFileTest, CommentsAndEmptySceneAreAccepted) {
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_EQ(engine.scene().name(), "Empty");
     EXPECT_TRUE(engine.scene().objects().empty());
+}
+
+TEST_F(SceneFileTest, APlanMadeInALiveSceneGivesEachInstanceItsOwnFieldsAndReferences) {
+    ASSERT_EQ(loadFixture("main.json", "Main"), std::vector<std::string>{});
+    Scene& scene = engine.scene();
+    const ScenePlan plan = planSceneText(scene_test::fixtures(), "spawned enemy",
+                                         R"({"objects": [{"prefab": "prefabs/enemy.json", "name": "Spawned"}]})");
+    ASSERT_TRUE(plan.ok());
+    SceneObject* world = scene.find("World");
+    std::vector<std::string> errors;
+    const std::vector<SceneObject*> first = instantiatePlan(scene, plan, world, errors);
+    const std::vector<SceneObject*> second = instantiatePlan(scene, plan, nullptr, errors);
+    ASSERT_EQ(errors, std::vector<std::string>{});
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(first.front()->parent(), world);
+    EXPECT_EQ(second.front()->parent(), nullptr);
+    EXPECT_EQ(first.front()->name(), "Spawned");
+    EXPECT_EQ(first.front()->layer(), 8);
+    for (SceneObject* root : {first.front(), second.front()}) {
+        SceneProbe& p = *root->get<SceneProbe>();
+        EXPECT_EQ(p.count, 7);
+        EXPECT_EQ(p.target.tryGet(), root->find("Body/Arm")) << "\"@./\" stays inside its own instance";
+        EXPECT_EQ(p.peer.tryGet(), &p);
+    }
+    engine.tick(0.016f);
+    EXPECT_EQ(scene.find("World/Spawned"), first.front()) << "the instance lives on in the scene";
+}
+
+TEST_F(SceneFileTest, APlanWithAFaultMakesNothingInALiveScene) {
+    ASSERT_EQ(loadFixture("main.json", "Main"), std::vector<std::string>{});
+    Scene& scene = engine.scene();
+    const size_t before = scene.roots().size();
+    // Plans fine (the type and field exist) but cannot be built: the reference leads nowhere.
+    const ScenePlan plan = planSceneText(scene_test::fixtures(), "broken spawn",
+                                         R"({"objects": [{"name": "Broken", "components": [{"type": "SceneProbe", "target": "@Nowhere"}]}]})");
+    ASSERT_TRUE(plan.ok());
+    std::vector<std::string> errors;
+    EXPECT_TRUE(instantiatePlan(scene, plan, nullptr, errors).empty());
+    EXPECT_TRUE(anyContains(errors, "Nowhere")) << joined(errors);
+    engine.tick(0.016f);
+    EXPECT_EQ(scene.find("Broken"), nullptr);
+    EXPECT_EQ(scene.roots().size(), before);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
 #include "scene_test_components.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/schema.h"
-#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/scene_file.h"
 #include "game/game_runtime.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -3,10 +3,13 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
 #include "game/city/car_detector.h"
 #include "game/city/civilian_attack.h"
 #include "game/city/civilian_car.h"
 #include "game/city/civilian_people.h"
+#include "game/city/driven_car_detector.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
 #include "kits/character/ai_controller.h"
@@ -318,6 +321,46 @@ TEST_F(TrafficTest, ADetectorMakesLayerSixteenIgnoreSeventeenNineAndEightAndABar
     world.scene().create("Bare").add<CivilianCar>();
     EXPECT_TRUE(log.contains("Attach PathFollower Component to: Bare"));
     EXPECT_TRUE(log.contains("Attach AudioSource Component to: Bare"));
+}
+
+// A driven car's detector: who it hurts on running into them, by speed, by kind of collider and by
+// whose the collider is.
+TEST_F(PoliceTest, ADrivenCarsDetectorHurtsWhoItRunsIntoFastEnoughButNotItsOwnDriverNorOtherDetectors) {
+    sky::SceneObject& car = world.scene().create("Car");
+    auto& body = car.add<sky::RigidBody>();
+    body.useGravity = false;
+    sky::SceneObject& seat = world.scene().create("Seat", &car);
+    sky::SceneObject& detector = world.scene().create("CarDetector", &car);
+    auto& volume = detector.add<sky::BoxCollider>();
+    volume.isTrigger = true;
+    auto& damage = detector.add<RunOverDamage>();
+    damage.damage = 10;
+    damage.minSpeed = 10;
+    startScene();
+
+    struct Case {
+        const char* who;
+        float kmh;
+        bool trigger, inTheCar, hurt;
+    };
+    const Case cases[] = {
+        {"a pedestrian at 20 km/h", 20, false, false, true},
+        {"a pedestrian at exactly the least speed", 10, false, false, true},
+        {"a pedestrian at 5 km/h", 5, false, false, false},
+        {"another detector at 20 km/h", 20, true, false, false},
+        {"the driver in the seat", 20, false, true, false},
+    };
+    for (const Case& c : cases) {
+        sky::SceneObject& person = world.scene().create("Person", c.inTheCar ? &seat : nullptr);
+        auto& health = person.add<sky::Health>();
+        // A detector of its own is a child volume; a body is the capsule on the character.
+        sky::SceneObject& part = c.trigger ? world.scene().create("Detector", &person) : person;
+        auto& capsule = part.add<sky::CapsuleCollider>();
+        capsule.isTrigger = c.trigger;
+        body.setVelocity({0, 0, c.kmh / 3.6f});
+        damage.onTriggerBegin(capsule);
+        EXPECT_EQ(health.currentHealth, c.hurt ? 90 : 100) << c.who;
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scene/internal/scene_file.h"
+#include "engine/scene/scene_file.h"
 
 namespace sky {
 

@@ -81,6 +81,15 @@ ScenePlan planSceneText(const std::string& contentDir, const std::string& file, 
 std::unique_ptr<Scene> buildScene(Engine& engine, const ScenePlan& plan, std::string name,
                                   std::vector<std::string>& errors);
 
+/// Makes the planned objects in a live scene: the plan's root objects under `parent` (nullptr:
+/// as root objects), every field set. Components start as any made by code do (onCreate and
+/// onEnable at once, before their fields are read; onStart later). Returns the objects in plan
+/// order, so a plan of one prefab instance gives its root first. On a fault nothing is left in
+/// the scene (the made objects are destroyed at the end of the frame), `errors` holds every line
+/// and the list is empty.
+std::vector<SceneObject*> instantiatePlan(Scene& scene, const ScenePlan& plan, SceneObject* parent,
+                                          std::vector<std::string>& errors);
+
 /// Installs `scene` as the engine's scene (kept objects move along) and activates it; when `scene`
 /// is null, logs `errors` and a closing line naming the scene and changes nothing. Returns whether
 /// it switched.

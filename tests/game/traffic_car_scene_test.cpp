@@ -1,0 +1,204 @@
+// The city's traffic cars as cars the hero can take, in the game's own gameplay scene: getting
+// into a moving one, driving it off its path, leaving it standing with its engine on, and what a
+// driven car means to the pedestrians and the police.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/input/virtual_axes.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/scene/scenes.h"
+#include "engine/ui/ui_system.h"
+#include "game/city/civilian_car.h"
+#include "game/city/civilian_people.h"
+#include "game/city/police_container.h"
+#include "game/city/police_man.h"
+#include "game/city/traffic_driver.h"
+#include "game/game_runtime.h"
+#include "game/play/game_play_script.h"
+#include "game/presentation/tps_player_controller.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+#include "game/vehicles/drive_vehicle_tps.h"
+#include "kits/character/ai_controller.h"
+#include "kits/character/health.h"
+#include "kits/path/path_follower.h"
+#include "kits/vehicle/vehicle_controller.h"
+#include "kits/vehicle/vehicle_driver.h"
+#include "kits/vehicle/vehicle_parts.h"
+#include "tests/support/game_fixture.h"
+
+using namespace skyrook;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+const std::string kGetIn = "Canvas/HUD/VehicleHud/GetInButton";
+const std::string kGetOut = "Canvas/HUD/VehicleHud/DrivePanel/GetOutButton";
+const std::string kCar = "TrafficCar0";
+
+int frames(float seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
+
+class TrafficCarSceneTest : public GameStateTest {
+protected:
+    void SetUp() override {
+        GameStateTest::SetUp();
+        engine = std::make_unique<sky::Engine>();
+        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
+        GameConstants::levelNo = 1;
+        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        tick(2);
+        ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
+        ASSERT_TRUE(ui().click(at("Canvas/ObjectiveDialog/Box/OkButton")));
+        tick(1);
+        ASSERT_TRUE(GameConstants::isGameStarted);
+    }
+    void TearDown() override {
+        sky::VirtualAxes::clearAll();
+        engine.reset();
+        GameStateTest::TearDown();
+    }
+
+    void tick(int n) {
+        for (int i = 0; i < n; ++i) engine->tick(kFrame);
+    }
+    void seconds(float s) { tick(frames(s)); }
+    bool until(const std::function<bool()>& done, float limitSeconds) {
+        for (int i = 0; i < frames(limitSeconds) && !done(); ++i) engine->tick(kFrame);
+        return done();
+    }
+    sky::SceneObject& at(const std::string& path) {
+        sky::SceneObject* o = engine->scene().find(path);
+        if (o == nullptr) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    sky::UiSystem& ui() { return *engine->module<sky::UiSystem>(); }
+    void axes(float horizontal, float vertical) {
+        sky::VirtualAxes::registerAxis("Horizontal");
+        sky::VirtualAxes::registerAxis("Vertical");
+        sky::VirtualAxes::set("Horizontal", horizontal);
+        sky::VirtualAxes::set("Vertical", vertical);
+    }
+    sky::SceneObject& hero() { return GameManager::get()._tpsPlayerContoller->object(); }
+    DriveVehicleTPS& drive() { return *hero().get<DriveVehicleTPS>(); }
+    sky::SceneObject& car() { return at(kCar); }
+    sky::PathFollower& path() { return *car().get<sky::PathFollower>(); }
+    sky::VehicleStatus status() { return car().get<sky::VehicleDriver>()->status; }
+    int starsShown() {
+        int n = 0;
+        for (const auto& star : GameManager::get()._gamePlayScript->policeStars) n += star->shownSelf() ? 1 : 0;
+        return n;
+    }
+
+    /// The hero keeps beside the moving car's door handle, presses the get-in button and sits.
+    void getIntoTheMovingCar() {
+        ASSERT_TRUE(until([&] {
+            hero().setPosition(at(kCar + "/Handle").position());
+            return at(kGetIn).shownInTree();
+        }, 3)) << "the get-in button never showed at the traffic car's handle";
+        ASSERT_TRUE(ui().click(at(kGetIn))) << ui().lastError();
+        ASSERT_TRUE(until([&] {
+            if (!drive().gettingOnCar) hero().setPosition(at(kCar + "/Handle").position());
+            return drive().gettingOnCar;
+        }, 1));
+        ASSERT_TRUE(until([&] { return drive().playerCarStatus == PlayerCarStatus::Sit; }, 8));
+        tick(1);
+    }
+
+    std::unique_ptr<sky::Engine> engine;
+    sky::CapturingLog log;
+};
+
+TEST_F(TrafficCarSceneTest, TheHeroTakesAMovingTrafficCarDrivesItOffItsPathAndLeavesItStandingWithItsEngineOn) {
+    // Every traffic car is a vehicle-kit car at the root of the scene, driven by traffic.
+    ASSERT_EQ(car().parent(), nullptr);
+    ASSERT_NE(car().get<sky::CarParts>(), nullptr);
+    EXPECT_TRUE(at(kCar + "/Handle").compareTag("HandleTrigger"));
+    EXPECT_EQ(status(), sky::VehicleStatus::AIDriven);
+    EXPECT_TRUE(car().get<sky::RigidBody>()->isKinematic);
+    const float before = path().distance();
+    seconds(0.5f);
+    EXPECT_GT(path().distance(), before) << "it drives its path";
+    EXPECT_FALSE(at(kCar + "/CarDetector").shownSelf()) << "no detector while traffic drives it";
+
+    getIntoTheMovingCar();
+    EXPECT_EQ(status(), sky::VehicleStatus::PlayerDriven);
+    EXPECT_FALSE(car().get<TrafficDriver>()->inTraffic());
+    EXPECT_FALSE(path().enabled()) << "the path follower stops while the player drives";
+    EXPECT_FALSE(car().get<sky::RigidBody>()->isKinematic);
+    EXPECT_TRUE(at(kCar + "/CarDetector").shownInTree()) << "traffic stops for the driven car";
+    EXPECT_EQ(hero().parent(), &at(kCar + "/Seat"));
+
+    // Driven: the car goes where the throttle takes it, not along its path.
+    const float onPath = path().distance();
+    const sky::Vec3 from = car().position();
+    axes(0, 1);
+    seconds(2.5f);
+    axes(0, -1);
+    until([&] { return car().get<sky::VehicleController>()->speedKmh() < 1; }, 10);
+    axes(0, 0);
+    EXPECT_GT(glm::distance(from, car().position()), 5.0f) << "the player drove it";
+    EXPECT_EQ(path().distance(), onPath);
+    EXPECT_GT((car().rotation() * sky::axis::up).y, 0.95f);
+
+    ASSERT_TRUE(ui().click(at(kGetOut))) << ui().lastError();
+    ASSERT_TRUE(until([&] { return !drive().gettingOnCar; }, 8));
+    EXPECT_EQ(hero().parent(), nullptr);
+    EXPECT_EQ(status(), sky::VehicleStatus::EmptyEngineOn) << "left with its engine on";
+    const sky::Vec3 left = car().position();
+    seconds(3);
+    EXPECT_LT(glm::distance(left, car().position()), 0.05f) << "it stays where it was left";
+    EXPECT_EQ(status(), sky::VehicleStatus::EmptyEngineOn) << "and does not rejoin traffic";
+    EXPECT_FALSE(path().enabled());
+    EXPECT_FALSE(car().get<CivilianCar>()->enabled());
+    EXPECT_FALSE(at(kCar + "/CarDetector").shownSelf());
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(TrafficCarSceneTest, APedestrianHitByADrivenCarScreamsAndThePoliceCome) {
+    getIntoTheMovingCar();
+    ASSERT_EQ(status(), sky::VehicleStatus::PlayerDriven);
+    EXPECT_EQ(starsShown(), 0);
+
+    // A pedestrian stands in the road 12 m ahead of the car.
+    CivilianPeople* pedestrian = nullptr;
+    for (const auto& c : engine->scene().components())
+        if (auto* p = dynamic_cast<CivilianPeople*>(c.get());
+            p != nullptr && (p->civilianGender == CivilianGender::Male || p->civilianGender == CivilianGender::Female)) {
+            pedestrian = p;
+            break;
+        }
+    ASSERT_NE(pedestrian, nullptr);
+    pedestrian->aiContoller->waypoints.clear();  // it stands where it is put
+    sky::Health& health = pedestrian->aiContoller->health();
+    const sky::Vec3 forward = car().rotation() * sky::axis::forward;
+    pedestrian->object().setPosition(car().position() + forward * 12.0f - sky::Vec3(0, 0.25f, 0));
+    const std::string screamer = pedestrian->object().path();
+    auto screamed = [&] {
+        for (const auto& r : sky::AudioSystem::get().requests())
+            if (r.kind == sky::AudioRequest::Kind::OneShot && r.source == screamer && r.clip == pedestrian->screamingClip->name)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(screamed());
+
+    axes(0, 1);
+    const bool hit = until([&] { return health.currentHealth < health.maxHealth; }, 6);
+    axes(0, 0);
+    ASSERT_TRUE(hit) << "the car never hurt the pedestrian";
+    EXPECT_TRUE(screamed());
+    EXPECT_EQ(pedestrian->aiContoller->patrolSpeed, 1.5f) << "it runs";
+    EXPECT_EQ(starsShown(), 1) << "the police are called";
+    int alerted = 0;
+    for (const auto& officer : GameManager::get()._policeContainerScript->policeMen) alerted += officer->isAlerted ? 1 : 0;
+    EXPECT_EQ(alerted, 1);
+}
+
+}  // namespace
