@@ -51,6 +51,7 @@
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 #include "tests/support/scene_steps.h"
 
 using namespace skyrook;
@@ -93,10 +94,7 @@ protected:
 
     /// A new process on the game's content, straight into `level`, past its first frame.
     void open(int level) {
-        engine = std::make_unique<sky::Engine>();
-        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        GameConstants::levelNo = level;
-        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        ASSERT_TRUE(skyrook::testing::openGamePlay(engine, level));
         tick(2);
     }
     /// Through the intro and the wake-up to the objective, then its OK button: the level runs.

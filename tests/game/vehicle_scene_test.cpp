@@ -38,6 +38,7 @@
 #include "kits/vehicle/vehicle_game_control.h"
 #include "kits/vehicle/vehicle_parts.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 #include "tests/support/scene_steps.h"
 
 using namespace skyrook;
@@ -62,10 +63,7 @@ protected:
 
     /// The level runs: intro, wake-up and the objective confirmed.
     void openAndPlay(int level) {
-        engine = std::make_unique<sky::Engine>();
-        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        GameConstants::levelNo = level;
-        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        ASSERT_TRUE(skyrook::testing::openGamePlay(engine, level));
         tick(2);
         ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
         ASSERT_TRUE(ui().click(at("Canvas/ObjectiveDialog/Box/OkButton")));
