@@ -13,6 +13,7 @@
 #include "game/state/game_constants.h"
 #include "kits/ads/ad_sdk.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 using namespace skyrook;
 
@@ -35,10 +36,7 @@ protected:
         GameStateTest::SetUp();
         sky::AdSdk::events().clear();
         addGameScenarioValues();
-        engine = std::make_unique<sky::Engine>();
-        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        GameConstants::levelNo = level;
-        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        ASSERT_TRUE(skyrook::testing::openGamePlay(engine, level));
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine->tick(kFrame);

@@ -54,23 +54,7 @@ struct AnimationFixture : ::testing::Test {
     /// Failures of the reader land in `failures`.
     template <class T>
     T& load(SceneObject& o, const Json& fields, std::vector<std::string>* failures = nullptr) {
-        scene.beginLoading();
-        T& c = o.add<T>();
-        test::FakeFieldReader reader(scene, &o);
-        for (auto& [name, value] : fields.items()) {
-            const FieldInfo* f = c.type()->field(name);
-            if (f == nullptr) {
-                ADD_FAILURE() << "no field " << name;
-                continue;
-            }
-            f->read(c, value, reader);
-        }
-        if (failures != nullptr)
-            *failures = reader.failures;
-        else
-            EXPECT_TRUE(reader.failures.empty()) << reader.failures.front();
-        scene.activate();
-        return c;
+        return test::loadComponent<T>(scene, o, fields, failures);
     }
 
     void frames(int n, float dt) {

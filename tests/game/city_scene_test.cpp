@@ -19,6 +19,7 @@
 #include "kits/character/motion.h"
 #include "kits/citygen/city_builder.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 using namespace skyrook;
 
@@ -30,10 +31,7 @@ class CitySceneTest : public GameStateTest {
 protected:
     void SetUp() override {
         GameStateTest::SetUp();
-        engine = std::make_unique<sky::Engine>();
-        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        GameConstants::levelNo = 1;
-        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        ASSERT_TRUE(skyrook::testing::openGamePlay(engine, 1));
         seconds(0.1f);
         city = engine->scene().find("City")->get<sky::CityBuilder>();
         ASSERT_NE(city, nullptr);

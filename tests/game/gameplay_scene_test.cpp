@@ -50,6 +50,7 @@
 #include "kits/ads/ad_sdk.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 using namespace skyrook;
 using sky::AudioRequest;
@@ -92,10 +93,7 @@ protected:
     void open(int level) {
         engine.reset();
         sky::AdSdk::events().clear();
-        engine = std::make_unique<sky::Engine>();
-        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        GameConstants::levelNo = level;
-        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        ASSERT_TRUE(skyrook::testing::openGamePlay(engine, level));
         frames(2);  // the first frame sets the level up
     }
     void frames(int n) {

@@ -51,6 +51,8 @@
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
+#include "tests/support/scene_steps.h"
 
 using namespace skyrook;
 
@@ -83,7 +85,7 @@ bool inQuadrant(const sky::Rect& r, bool right, bool top) {
     return x && y;
 }
 
-class HeroSceneTest : public GameStateTest {
+class HeroSceneTest : public GameStateTest, protected sky::test::SceneSteps {
 protected:
     void TearDown() override {
         engine.reset();
@@ -92,10 +94,7 @@ protected:
 
     /// A new process on the game's content, straight into `level`, past its first frame.
     void open(int level) {
-        engine = std::make_unique<sky::Engine>();
-        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        GameConstants::levelNo = level;
-        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        ASSERT_TRUE(skyrook::testing::openGamePlay(engine, level));
         tick(2);
     }
     /// Through the intro and the wake-up to the objective, then its OK button: the level runs.
@@ -106,20 +105,6 @@ protected:
         ASSERT_TRUE(GameConstants::isGameStarted);
     }
 
-    void tick(int n) {
-        for (int i = 0; i < n; ++i) engine->tick(kFrame);
-    }
-    void seconds(float s) { tick(frames(s)); }
-    bool until(const std::function<bool()>& done, float limitSeconds) {
-        for (int i = 0; i < frames(limitSeconds) && !done(); ++i) engine->tick(kFrame);
-        return done();
-    }
-
-    sky::SceneObject& at(const std::string& path) {
-        sky::SceneObject* o = engine->scene().find(path);
-        if (o == nullptr) throw std::runtime_error("no object " + path);
-        return *o;
-    }
     bool shown(const std::string& path) { return at(path).shownInTree(); }
     sky::Rect rectOf(const std::string& path) { return at(path).get<sky::UiRect>()->canvasRect(); }
     const std::string& textOf(const std::string& path) { return at(path).get<sky::Text>()->text; }
@@ -181,7 +166,6 @@ protected:
             if (line.level == sky::LogLevel::Error) ADD_FAILURE() << "logged: " << line.text;
     }
 
-    std::unique_ptr<sky::Engine> engine;
     sky::CapturingLog log;
 };
 

@@ -26,6 +26,7 @@
 #include "kits/character/health.h"
 #include "kits/path/path_follower.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 using namespace skyrook;
 
@@ -48,10 +49,7 @@ protected:
 
     void SetUp() override {
         GameStateTest::SetUp();
-        engine = std::make_unique<sky::Engine>();
-        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        GameConstants::levelNo = 1;
-        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        ASSERT_TRUE(skyrook::testing::openGamePlay(engine, 1));
         frames(2);
     }
     void TearDown() override {

@@ -38,6 +38,8 @@
 #include "kits/vehicle/vehicle_game_control.h"
 #include "kits/vehicle/vehicle_parts.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
+#include "tests/support/scene_steps.h"
 
 using namespace skyrook;
 
@@ -51,7 +53,7 @@ const std::string kBike = "Level1Motorbike";
 
 int frames(float seconds) { return static_cast<int>(std::lround(seconds / kFrame)); }
 
-class VehicleSceneTest : public GameStateTest {
+class VehicleSceneTest : public GameStateTest, protected sky::test::SceneSteps {
 protected:
     void TearDown() override {
         sky::VirtualAxes::clearAll();
@@ -61,10 +63,7 @@ protected:
 
     /// The level runs: intro, wake-up and the objective confirmed.
     void openAndPlay(int level) {
-        engine = std::make_unique<sky::Engine>();
-        installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        GameConstants::levelNo = level;
-        ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        ASSERT_TRUE(skyrook::testing::openGamePlay(engine, level));
         tick(2);
         ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
         ASSERT_TRUE(ui().click(at("Canvas/ObjectiveDialog/Box/OkButton")));
@@ -72,19 +71,6 @@ protected:
         ASSERT_TRUE(GameConstants::isGameStarted);
     }
 
-    void tick(int n) {
-        for (int i = 0; i < n; ++i) engine->tick(kFrame);
-    }
-    void seconds(float s) { tick(frames(s)); }
-    bool until(const std::function<bool()>& done, float limitSeconds) {
-        for (int i = 0; i < frames(limitSeconds) && !done(); ++i) engine->tick(kFrame);
-        return done();
-    }
-    sky::SceneObject& at(const std::string& path) {
-        sky::SceneObject* o = engine->scene().find(path);
-        if (o == nullptr) throw std::runtime_error("no object " + path);
-        return *o;
-    }
     sky::UiSystem& ui() { return *engine->module<sky::UiSystem>(); }
     void click(const std::string& path) {
         ASSERT_TRUE(ui().click(at(path))) << path << ": " << ui().lastError();
@@ -166,7 +152,6 @@ protected:
         EXPECT_TRUE(play().ok);
     }
 
-    std::unique_ptr<sky::Engine> engine;
     sky::CapturingLog log;
 };
 

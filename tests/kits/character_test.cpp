@@ -123,20 +123,7 @@ protected:
     /// Adds a T and sets its fields from `fields` as a scene file does, then creates it.
     template <class T>
     T& load(SceneObject& o, const Json& fields) {
-        engine.scene().beginLoading();
-        T& c = o.add<T>();
-        test::FakeFieldReader reader(engine.scene(), &o);
-        for (auto& [name, value] : fields.items()) {
-            const FieldInfo* f = c.type()->field(name);
-            if (f == nullptr) {
-                ADD_FAILURE() << "no field " << name;
-                continue;
-            }
-            f->read(c, value, reader);
-        }
-        EXPECT_TRUE(reader.failures.empty()) << reader.failures.front();
-        engine.scene().activate();
-        return c;
+        return test::loadComponent<T>(engine.scene(), o, fields);
     }
 
     /// Planar metres per second over the next `n` frames.

@@ -2,6 +2,8 @@
 // A FieldReader over a scene built in code, for tests of field codecs. Paths are "@Root/Child"
 // from the scene root or "@./Child" from `self`; components are named "@Path:Type". Failures are
 // collected in `failures` instead of stopping a load.
+#include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -94,6 +96,30 @@ private:
 template <class T>
 bool readField(FakeFieldReader& reader, const Json& json, T& out) {
     return FieldCodec<T>::read(json, out, reader);
+}
+
+/// Adds a T to `o` and sets its fields from `fields` as a scene file does (a name the type does not
+/// describe is a test failure), then activates the scene. What the reader refused goes to
+/// `failures` when given, and is a test failure otherwise.
+template <class T>
+T& loadComponent(Scene& scene, SceneObject& o, const Json& fields, std::vector<std::string>* failures = nullptr) {
+    scene.beginLoading();
+    T& c = o.add<T>();
+    FakeFieldReader reader(scene, &o);
+    for (auto& [name, value] : fields.items()) {
+        const FieldInfo* f = c.type()->field(name);
+        if (f == nullptr) {
+            ADD_FAILURE() << "no field " << name;
+            continue;
+        }
+        f->read(c, value, reader);
+    }
+    if (failures != nullptr)
+        *failures = reader.failures;
+    else
+        EXPECT_TRUE(reader.failures.empty()) << reader.failures.front();
+    scene.activate();
+    return c;
 }
 
 }  // namespace sky::test
