@@ -13,6 +13,8 @@ PACKAGES=(
   libsdl2-dev libgles-dev libegl-dev libgles2 libegl1 libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz harnesses (clang's libFuzzer) and the kill -9 save test (reads the save with Python's sqlite3)
+  clang libclang-rt-14-dev python3
   # a virtual display for desktop runs and screenshots on machines without one
   xvfb xauth
 )

@@ -11,6 +11,7 @@ void AudioSource::describe(Schema<AudioSource>& s) {
     s.field("clip", &AudioSource::clip)
         .field("volume", &AudioSource::volume)
         .field("mute", &AudioSource::mute)
+        .field("pitch", &AudioSource::pitch)
         .field("loop", &AudioSource::loop)
         .field("playOnStart", &AudioSource::playOnStart)
         .field("playOnEnable", &AudioSource::playOnEnable)
@@ -73,6 +74,7 @@ void AudioSource::advance(double realSeconds) {
         playing_ = false;
         if (AudioSystem* system = AudioSystem::find()) system->fadeOut(*this, true);
     }
+    realSeconds *= playbackRate();
     if (playing_) {
         position_ += realSeconds;
         const double length = clip->duration();

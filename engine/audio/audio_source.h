@@ -5,6 +5,8 @@
 // What the source reports (isPlaying, time, oneShotsPlaying) is its logical clock; the sound
 // itself is the AudioSystem mixer's, which plays every clip from its first sample and fades
 // stops, swaps and volume changes.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,9 @@ public:
     std::shared_ptr<const AudioClip> clip;  // may be null: playing it plays nothing
     float volume = 1;                       // 0..1
     bool mute = false;
+    /// Playback speed of every sound of the source, 0.25..4 (2 is an octave up): a faster wind, a
+    /// revving engine. Clips last 1/pitch as long.
+    float pitch = 1;
     bool loop = false;
     bool playOnStart = false;
     /// Plays the main clip from its beginning every time the source is enabled or its object
@@ -47,6 +52,8 @@ public:
     void setVolume(float newVolume);
     void setMute(bool on);
 
+    /// `pitch` within 0.25..4 (not a number reads as 1).
+    float playbackRate() const { return std::isnan(pitch) ? 1.0f : std::clamp(pitch, 0.25f, 4.0f); }
     /// Moves playback on by `realSeconds`; the audio system calls it once a frame.
     void advance(double realSeconds);
 

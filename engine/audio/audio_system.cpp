@@ -42,7 +42,7 @@ void AudioSystem::onAnimate(float) {
         v.age += real;
         if (v.fading) v.fadingFor += real;
         const bool loops = v.main && v.source != nullptr && v.source->loop;
-        if (!loops && v.age > v.clip->duration() + staleSeconds) v.fading = true;
+        if (!loops && v.age > v.clip->duration() / v.rate + staleSeconds) v.fading = true;
     }
     // Nobody heard these fade: nothing is lost by dropping them.
     std::erase_if(voices_, [](const Voice& v) { return v.fadingFor > staleSeconds; });
@@ -72,7 +72,7 @@ void AudioSystem::record(AudioRequest request) {
 
 void AudioSystem::startVoice(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool main, float scale) {
     if (main) fadeOut(source, true);
-    if (clip) voices_.push_back({&source, std::move(clip), main, scale, nullptr});
+    if (clip) voices_.push_back({&source, std::move(clip), main, scale, source.playbackRate(), nullptr});
 }
 
 void AudioSystem::fadeOut(const AudioSource& source, bool mainOnly) {
@@ -109,6 +109,7 @@ bool AudioSystem::mixVoice(Voice& v, float* out, int frames, int sampleRate, flo
     const float target =
         v.fading || source == nullptr || source->mute ? 0.0f : std::max(0.0f, source->volume) * v.scale * master;
     const bool loops = v.main && source != nullptr && source->loop;
+    if (source != nullptr) v.rate = source->playbackRate();
     if (!v.mixed) {
         v.mixed = true;
         v.gain = v.target = target;
@@ -120,14 +121,28 @@ bool AudioSystem::mixVoice(Voice& v, float* out, int frames, int sampleRate, flo
     for (int i = 0; i < frames; ++i) {
         if (v.at >= n) {
             if (!loops || n == 0) return false;
-            v.at = 0;
+            v.at %= n;
         }
         if (v.rampLeft > 0) {
             v.gain = --v.rampLeft == 0 ? v.target : v.gain + v.step;
         } else if (v.fading) {
             return false;  // faded all the way down
         }
-        out[i] += s[static_cast<size_t>(v.at++)] * v.gain;
+        const auto here = static_cast<size_t>(v.at);
+        float value = s[here];
+        if (v.between > 0) {
+            const size_t next = here + 1 < s.size() ? here + 1 : loops ? 0 : here;
+            value += (s[next] - value) * static_cast<float>(v.between);
+        }
+        out[i] += value * v.gain;
+        if (v.rate == 1.0f) {
+            ++v.at;
+        } else {
+            v.between += v.rate;
+            const double whole = std::floor(v.between);
+            v.at += static_cast<long long>(whole);
+            v.between -= whole;
+        }
     }
     return !(v.fading && v.rampLeft == 0);
 }

@@ -14,7 +14,8 @@
 // or repeat samples. The mix is summed with `headroom`, then kept under full scale by a
 // SoftLimiter. Stops, clip swaps, hidden or destroyed sources (a scene unload) and changes of
 // volume, mute or master volume ramp over `fadeSeconds` instead of cutting; a new voice starts at
-// its full gain, since every clip fades itself in.
+// its full gain, since every clip fades itself in. A source's pitch plays its clips faster or slower
+// (reading between samples); at pitch 1 the mixer plays the clip's samples exactly.
 #include <map>
 #include <memory>
 #include <string>
@@ -95,9 +96,11 @@ private:
         std::shared_ptr<const AudioClip> clip;
         bool main;
         float scale;
+        float rate = 1;    // the source's pitch, as last mixed
         Samples samples;   // rendered on the first mix
         int sampleRate = 0;
         long long at = 0;  // next sample to mix
+        double between = 0;  // how far past `at` towards the next sample (a pitch other than 1)
         bool fading = false;
         bool mixed = false;        // gain has been set by a mix
         bool ended = false;

@@ -250,7 +250,8 @@ private:
         for (const auto& [typeName, fields] : list.items()) {
             const std::string at = ptr + pointerStep(typeName);
             auto& comps = object(target).components;
-            auto it = std::find_if(comps.begin(), comps.end(), [&](const ComponentPlan& c) { return c.type->name == typeName; });
+            const std::string& wanted = typeName;  // named again: clang 14 cannot capture a structured binding
+            auto it = std::find_if(comps.begin(), comps.end(), [&](const ComponentPlan& c) { return c.type->name == wanted; });
             if (it == comps.end()) {
                 plan_.errors.add(file, at,
                                  "expected a component type that \"" + planPath(plan_.objects, target) + "\" has (" +

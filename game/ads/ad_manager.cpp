@@ -103,8 +103,9 @@ void readConfiguration(RewardedTargeting& targeting) {
         ok = false;
     }
     for (const auto& [key, value] : json.items()) {
-        const bool known = key == "rewardedTargeting" ||
-                           std::any_of(std::begin(units), std::end(units), [&](const Unit& u) { return key == u.key; });
+        const std::string& name = key;  // named again: clang 14 cannot capture a structured binding
+        const bool known = name == "rewardedTargeting" ||
+                           std::any_of(std::begin(units), std::end(units), [&](const Unit& u) { return name == u.key; });
         if (!known) {
             reportConfigError(kAdsFile, "/" + key, "unknown key");
             ok = false;

@@ -13,7 +13,9 @@ void FlightWhoosh::describe(sky::Schema<FlightWhoosh>& s) {
     s.field("motor", &FlightWhoosh::motor)
         .field("quietSpeed", &FlightWhoosh::quietSpeed)
         .field("fullSpeed", &FlightWhoosh::fullSpeed)
-        .field("loudest", &FlightWhoosh::loudest);
+        .field("loudest", &FlightWhoosh::loudest)
+        .field("lowPitch", &FlightWhoosh::lowPitch)
+        .field("highPitch", &FlightWhoosh::highPitch);
 }
 
 void FlightWhoosh::onStart() {
@@ -29,6 +31,7 @@ void FlightWhoosh::onFrame() {
     // The volume field itself, not setVolume: a request a frame would bury the record. The
     // mixer ramps every change, so the steps of a frame are not heard.
     source->volume = loudest * share;
+    source->pitch = lowPitch + (highPitch - lowPitch) * share;
     if (share > 0 && !source->isPlaying()) source->play();
     if (share <= 0 && source->isPlaying()) source->stop();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The wind of flight, on an object with an AudioSource whose clip is a looping whoosh: while the
-// hero flies, the whoosh sounds and grows louder with the hero's speed, from silence at
-// `quietSpeed` to `loudest` at `fullSpeed` and above; on foot, or too slow, it stops.
+// hero flies, the whoosh sounds and rises with the hero's speed, from silence at `quietSpeed` to
+// `loudest` at `fullSpeed` and above, its pitch from `lowPitch` to `highPitch` on the way; on
+// foot, or too slow, it stops.
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 
@@ -18,6 +19,8 @@ public:
     float quietSpeed = 1;           // metres per second
     float fullSpeed = 14;           // metres per second
     float loudest = 1;              // the source's volume at full speed
+    float lowPitch = 0.8f;          // the source's pitch just above quietSpeed
+    float highPitch = 1.4f;         // and at full speed
 
     /// Finds the AudioSource on this object; logs an error when there is none.
     void onStart() override;

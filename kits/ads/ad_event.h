@@ -51,7 +51,8 @@ public:
         const auto snapshot = handlers_;
         for (const auto& [id, handler] : snapshot) {
             if (!subscribed(id)) continue;
-            Engine::guard("ad event " + name_, [&] { handler(args...); });
+            const auto& call = handler;  // named again: clang 14 cannot capture a structured binding
+            Engine::guard("ad event " + name_, [&] { call(args...); });
         }
     }
 

@@ -10,10 +10,19 @@ namespace {
 
 constexpr int kSamplesPerSegment = 12;
 
+// A centripetal Catmull-Rom piece from p1 to p2 (t from 0 to 1): knots spaced by the square root of
+// the distances, so that a short piece between long ones (a turn at a corner) bends tightly instead
+// of swinging wide or looping.
 Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
-    const float t2 = t * t, t3 = t2 * t;
-    return 0.5f * ((2.0f * p1) + (-p0 + p2) * t + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * t2 +
-                   (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
+    auto knot = [](Vec3 a, Vec3 b) { return std::max(std::sqrt(glm::distance(a, b)), 1e-3f); };
+    const float t0 = 0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
+    const float u = t1 + (t2 - t1) * t;
+    const Vec3 a1 = ((t1 - u) * p0 + (u - t0) * p1) / (t1 - t0);
+    const Vec3 a2 = ((t2 - u) * p1 + (u - t1) * p2) / (t2 - t1);
+    const Vec3 a3 = ((t3 - u) * p2 + (u - t2) * p3) / (t3 - t2);
+    const Vec3 b1 = ((t2 - u) * a1 + (u - t0) * a2) / (t2 - t0);
+    const Vec3 b2 = ((t3 - u) * a2 + (u - t1) * a3) / (t3 - t1);
+    return ((t2 - u) * b1 + (u - t1) * b2) / (t2 - t1);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // Moves its object along a smooth path through a list of points at a steady speed, facing along
 // the path: a traffic car on its lane, a patrol boat, a camera on rails.
 //
-// The curve passes through every point (a centripetal-free, uniform Catmull-Rom curve), sampled
-// once into short straight pieces so that the speed is in metres per second along the curve. A
+// The curve passes through every point (a centripetal Catmull-Rom curve, which turns tightly
+// where points lie close together and never loops), sampled once into short straight pieces so that the speed is in metres per second along the curve. A
 // looping path closes from the last point back to the first. A path that does not loop stops at
 // its last point and reports `finished()`.
 //

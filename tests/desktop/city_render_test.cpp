@@ -1,6 +1,7 @@
 // The city as the window draws it: static chunks uploaded once per revision, culled by view and
 // fog, shaded per surface kind; the fog, blob shadows and the map's view from above. The pictures
-// of three places are written to $TMPDIR/skyrook-city/ for a person to look at.
+// of three places (street level, a rooftop, high above with the map) and of a facade are written
+// to $TMPDIR/skyrook-city/ for a person to look at.
 #include <filesystem>
 #include <set>
 
@@ -139,6 +140,21 @@ TEST_F(CityRenderTest, StreetLevelDownTheAvenueFogsTheFarEndIntoTheSky) {
     const Rgb nearWall = rgbAt(p, Vec2(cam.worldToScreenPoint({City::kAvenue + 20, 10, -City::kHalf + 40})));
     EXPECT_TRUE(near(farSide, farEnd, 30)) << farSide << " vs the horizon " << farEnd;
     EXPECT_GT(brightness(farSide), brightness(nearWall) + 20) << farSide << " vs " << nearWall;
+}
+
+TEST_F(CityRenderTest, FromARooftopDowntownTheRoofAndTheTowersAroundShow) {
+    City city;
+    city.build(engine.scene());
+    const Vec3 roof = City::blockCentre(12, 12) + Vec3{0, City::heightOf(12, 12), 0};
+    camera(roof + Vec3{0, 1.8f, 16}, Vec3{roof.x + 20, 0, roof.z + 400});
+    const desktop::Pixels p = frames();
+    save(p, "rooftop");
+    EXPECT_GT(desktop->sceneCounts().statics, 1);
+    // The roof underfoot is its plain colour all over; the towers around show their windows.
+    const Rgb underfoot = rgbAt(p, {640, 40}), beside = rgbAt(p, {900, 120});
+    EXPECT_TRUE(near(underfoot, beside, 12)) << underfoot << " vs " << beside;
+    EXPECT_GT(brightness(underfoot), 120) << underfoot;
+    EXPECT_GE(colourVariety(p, {0, 480}, {1280, 720}), 6);
 }
 
 TEST_F(CityRenderTest, HighOverDowntownTheTowersAndStreetsShowAndTheMapMarksTheHero) {

@@ -215,3 +215,41 @@ TEST(AudioMixer, VoicesNobodyMixesAreDroppedOnceTheirSoundIsLongOver) {
     EXPECT_LE(audio.voices(), 1 + static_cast<int>((click->duration() + 2 * AudioSystem::staleSeconds) * 6) + 1);
     EXPECT_TRUE(source.isPlaying());
 }
+
+// A source's pitch plays its clips faster or slower: the pitch of what is heard and the length of
+// the clip both follow, on the mixer's stream and on the source's logical clock.
+TEST(AudioMixer, PitchPlaysClipsFasterOrSlower) {
+    const auto tone = AudioClip::tone("engine", 600, 1.0f);
+    auto crossings = [](const std::vector<float>& s, size_t from, size_t to) {
+        int n = 0;
+        for (size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+        return n;
+    };
+    for (float pitch : {0.5f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(pitch);
+        MixedRun run;
+        AudioSource& source = run.engine.scene().create("Car").add<AudioSource>();
+        source.clip = tone;
+        source.pitch = pitch;
+        source.play();
+        while (run.stream.size() < static_cast<size_t>(2.5 * kRate)) run.frame(1.0f / 60);
+        const size_t length = static_cast<size_t>(kRate / pitch);  // where the clip ends now
+        // A quarter of a second in the middle: 600 Hz times the pitch, two crossings a cycle.
+        const size_t middle = length / 2;
+        EXPECT_NEAR(crossings(run.stream, middle, middle + kRate / 4), 2 * 600 * pitch / 4, 3);
+        EXPECT_NEAR(static_cast<double>(lastSound(run.stream)), static_cast<double>(length), kRate * 0.002);
+        EXPECT_FALSE(source.isPlaying());
+        EXPECT_EQ(run.audio.voices(), 0);
+    }
+    MixedRun run;
+    AudioSource& source = run.engine.scene().create("Car").add<AudioSource>();
+    source.clip = tone;
+    source.pitch = 2;
+    source.play();
+    run.frame(0.25f);
+    EXPECT_NEAR(source.time(), 0.5f, 1e-4);  // the logical clock runs at the pitch too
+    source.pitch = NAN;
+    EXPECT_EQ(source.playbackRate(), 1.0f);
+    source.pitch = 10;
+    EXPECT_EQ(source.playbackRate(), 4.0f);
+}

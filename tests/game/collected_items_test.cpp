@@ -200,13 +200,15 @@ TEST_F(CollectedItemsTest, FindingAnItemRevealsItAndGivesItToTheHeroAndTheDefaul
 }
 
 TEST_F(CollectedItemsTest, BackAndInventoryBothReturnToTheGameAndTheSliderDialogOpensAndCloses) {
-    for (auto back : {&GarbageItems_UI::BackButton_OnClick, &GarbageItems_UI::OpenHeroInventory}) {
+    const auto returnsToTheGame = [&](void (GarbageItems_UI::*back)(), const char* what) {
         collector->show();
         hud->hide();
         (panel->*back)();
-        EXPECT_FALSE(collector->shownSelf());
-        EXPECT_TRUE(hud->shownSelf());
-    }
+        EXPECT_FALSE(collector->shownSelf()) << what;
+        EXPECT_TRUE(hud->shownSelf()) << what;
+    };
+    returnsToTheGame(&GarbageItems_UI::BackButton_OnClick, "back");
+    returnsToTheGame(&GarbageItems_UI::OpenHeroInventory, "inventory");
     panel->OpenSlidingDialog();
     EXPECT_TRUE(slider->shownSelf());
     panel->CloseSlidingDialog();

@@ -160,6 +160,9 @@ TEST_F(FlightTest, TheWhooshGrowsWithFlyingSpeedAndStopsOnFoot) {
         world().frames(1);
         EXPECT_EQ(source.isPlaying(), c.sounds) << c.flying << " " << c.climb;
         EXPECT_NEAR(source.volume, c.volume, 0.02f) << c.flying << " " << c.climb;
+        if (c.sounds) {
+            EXPECT_NEAR(source.pitch, 0.8f + 0.6f * c.volume / 0.8f, 0.02f) << c.climb;
+        }
     }
     int plays = 0;
     for (const auto& r : sky::AudioSystem::get().requests()) plays += r.kind == sky::AudioRequest::Kind::Play;

@@ -81,3 +81,23 @@ TEST_F(PathTest, APathOfOnePointOrNoneLeavesTheObjectWhereItIs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PathTest, AShortTurnBetweenStraightRunsStaysInsideTheCornerAndTheRunsStayStraight) {
+    // A street corner: 100 m east, a 6 m turn, 100 m north, each run given by its two ends and a
+    // point 3 m short of the turn. The runs stay on their lines and the turn does not swing out into
+    // the crossing street (beyond x = 106) or back across its own lane.
+    follower.loop = false;
+    follower.setPoints({{0, 0, 0}, {97, 0, 0}, {100, 0, 0}, {106, 0, 6}, {106, 0, 9}, {106, 0, 106}});
+    for (float m = 0; m <= follower.length(); m += 0.5f) {
+        const Vec3 p = follower.pointAt(m);
+        if (p.x < 97) EXPECT_NEAR(p.z, 0, 0.05f) << m;
+        if (p.z > 9) EXPECT_NEAR(p.x, 106, 0.05f) << m;
+        EXPECT_LE(p.x, 106.3f) << m;
+        EXPECT_GE(p.z, -0.3f) << m;
+    }
+    EXPECT_LT(follower.length(), 97 + 3 + 8.5f + 3 + 97 + 0.5f);
+}
+
+}  // namespace

@@ -4,7 +4,8 @@
 // about 200 m, some of glass) and low blocks further out, a park, sidewalks, asphalt with dashed
 // centre lines, a strip of sea beyond the south edge, glowing signs on some roofs; 7 x 7 chunks
 // of about 300 m, each its own object with its geometry in the object's space. The same city every
-// time. Also a sun, parked cars on the long avenue (x = kAvenue) and nothing else.
+// time. Also a sun, parked cars on the long avenue (x = kAvenue) and nothing else. Block (i, j)
+// lies between streets i and i + 1 (west to east) and j and j + 1 (south to north).
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,17 @@ struct SyntheticCity {
 
     /// The x (or z) of the centre line of street `k` (0..kBlocks).
     static float street(int k) { return -kHalf + kPitch * static_cast<float>(k); }
+    /// The middle of block (i, j) on the ground.
+    static Vec3 blockCentre(int i, int j) {
+        return {(street(i) + street(i + 1)) / 2, 0, (street(j) + street(j + 1)) / 2};
+    }
+    /// The roof height of the building on block (i, j) (parks have none): tall downtown.
+    static float heightOf(int i, int j) {
+        const Vec3 c = blockCentre(i, j);
+        const float d = std::sqrt(c.x * c.x + c.z * c.z);
+        const float downtown = std::exp(-(d / 420) * (d / 420));
+        return 8 + 22 * hash(i, j) + 180 * downtown * (0.45f + 0.55f * hash(j, i));
+    }
 
     void build(Scene& scene) {
         SceneObject& sun = scene.create("Sun");
@@ -107,10 +119,7 @@ private:
                         {0.3f, 0.52f, 0.25f, 1});
             return;
         }
-        const float cx = (bx0 + bx1) / 2, cz = (bz0 + bz1) / 2;
-        const float d = std::sqrt(cx * cx + cz * cz);
-        const float downtown = std::exp(-(d / 420) * (d / 420));
-        const float height = 8 + 22 * hash(i, j) + 180 * downtown * (0.45f + 0.55f * hash(j, i));
+        const float height = heightOf(i, j);
         const float inset = 3 + 6 * hash(i + 31, j);
         const Vec3 lo = Vec3{bx0 + inset, 0.15f, bz0 + inset} - origin, hi = Vec3{bx1 - inset, height, bz1 - inset} - origin;
         const bool glass = height > 110 && hash(i, j + 3) > 0.5f;

@@ -1,0 +1,38 @@
+#pragma once
+// What the fuzz harnesses share: a quiet log, a scratch folder of the process, the game's
+// component types, and the input as text or as a file.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/log.h"
+
+namespace fuzz {
+
+/// Once per process: no log lines on the console (a line per input would drown the fuzzer's own).
+inline void quietLog() {
+    static const bool done = (sky::Log::setEcho(false), true);
+    (void)done;
+}
+
+/// A folder of this process's own, emptied on every call.
+inline std::filesystem::path freshScratch() {
+    const auto dir = std::filesystem::temp_directory_path() / ("skyrook-fuzz-" + std::to_string(getpid()));
+    std::error_code ec;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline std::string text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+inline void writeFile(const std::filesystem::path& file, const uint8_t* data, size_t size) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace fuzz

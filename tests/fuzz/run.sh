@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs every fuzz harness of build/fuzz for a bounded time on a corpus seeded from the real content
+# (scenes, prefabs, scene list, configuration, key map, scenario scripts, a save file the game
+# wrote) and the hand-written seeds of tests/fuzz/seeds. Fails when any harness finds a crash; the
+# input that crashed is kept in build/fuzz/findings.
+# Usage: tests/fuzz/run.sh [seconds per harness, default 45]
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+seconds="${1:-45}"
+bin=build/fuzz/tests/fuzz
+findings=build/fuzz/findings
+mkdir -p "$findings"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+seed() {  # seed HARNESS FILE...
+  mkdir -p "$work/$1"
+  for f in "${@:2}"; do [ -f "$f" ] && cp "$f" "$work/$1/$(echo "$f" | tr '/' '_')"; done
+  if [ -d "tests/fuzz/seeds/$1" ]; then cp tests/fuzz/seeds/"$1"/* "$work/$1/"; fi
+}
+seed scene content/scenes/*.json
+seed prefab $(find content/prefabs -name '*.json')
+seed scene_list content/scenes.json
+seed config content/config/*.json
+seed key_map content/config/keymap.json
+seed scenario $(find content/scenarios content/demo -name '*.scn')
+seed address
+seed flags
+# A save file as the game writes it: the main menu stores the first-run defaults.
+build/fuzz/app/skyrook --headless --frames 400 --frame-time 0.02 --data-dir "$work/data" >/dev/null 2>&1 || true
+seed save_store "$work/data/prefs.db"
+
+failed=()
+for harness in scene prefab scene_list save_store config key_map address flags scenario; do
+  exe="$bin/${harness}_fuzz"
+  [ -x "$exe" ] || { echo "fuzz: no $exe"; failed+=("$harness (not built)"); continue; }
+  echo "fuzz: $harness for ${seconds}s on $(ls "$work/$harness" | wc -l) seeds"
+  if ! "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -max_len=65536 -print_final_stats=1 \
+        -artifact_prefix="$findings/${harness}-" "$work/$harness" >"$work/$harness.log" 2>&1; then
+    tail -40 "$work/$harness.log"
+    failed+=("$harness")
+  else
+    grep -E "stat::number_of_executed_units|cov:" "$work/$harness.log" | tail -2 || true
+  fi
+done
+if [ "${#failed[@]}" -ne 0 ]; then
+  printf 'fuzz: failed: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "fuzz: every harness ran ${seconds}s without a finding"
