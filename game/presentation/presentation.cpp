@@ -1,6 +1,7 @@
 #include "game/presentation/presentation.h"
 
 #include "engine/core/schema.h"
+#include "game/presentation/banner_clearance.h"
 #include "game/presentation/cut_scene.h"
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
@@ -21,6 +22,7 @@ void registerPresentationComponents(sky::ComponentRegistry& registry) {
     registry.add<GarbageItemContainer>("GarbageItemContainer");
     registry.add<LevelBriefing>("LevelBriefing");
     registry.add<HitCounter>("HitCounter");
+    registry.add<BannerClearance>("BannerClearance");
 }
 
 }  // namespace skyrook

@@ -1,5 +1,5 @@
 // The game's own gameplay scene in a real window: pictures of the collected-items panel after a
-// find and of the HUD under the ad banner, checked for what a player must see. The pictures are
+// find and of the HUD under the ad banner (its top row moved clear of the strip, the crosshair), checked for what a player must see. The pictures are
 // left in the test's temporary folder (game_*.png) for a look.
 #include <filesystem>
 #include <functional>
@@ -103,8 +103,23 @@ TEST_F(GameScreensTest, TheHudUnderTheBannerKeepsItsTopPanelsVisible) {
     // The laser button keeps its red and the joystick its light ring, with the banner shown.
     const Rgb laser = rgbAt(p, centreOf(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton")) + Vec2{0, -30});
     EXPECT_TRUE(laser.r > 150 && laser.g < 110) << laser;
-    const Rgb crosshair = rgbAt(p, centreOf(at("Canvas/HUD/Player_UI/Crosshair/Dot")));
-    EXPECT_TRUE(crosshair.r > 150 && crosshair.g < 140) << "the crosshair's dot " << crosshair;
+    // The timer and the health bar moved below the banner's strip: the top of each shows its own
+    // dark panel or green fill, not the banner's paper white.
+    for (const char* path : {"Canvas/HUD/Player_UI/TimerPanel", "Canvas/HUD/Player_UI/HealthBar"}) {
+        const Rect r = at(path).get<UiRect>()->canvasRect();
+        EXPECT_LT(r.max().y, 670.0f) << path << " still under the banner";
+        const Rgb top = rgbAt(p, canvasToScreen({r.center().x, r.max().y - 6}));
+        EXPECT_FALSE(near(top, {250, 250, 235}, 20)) << path << " " << top;
+    }
+    // The crosshair is drawn at the view's centre: hiding it changes the picture there.
+    const Vec2 ring = centreOf(at("Canvas/HUD/Player_UI/Crosshair")) + Vec2{12, 0};
+    const Rgb with = rgbAt(p, ring);
+    at("Canvas/HUD/Player_UI/Crosshair").hide();
+    frames(1);
+    const Pixels without = shot("game_hud_no_crosshair.png");
+    const Rgb bare = rgbAt(without, ring);
+    EXPECT_GT(std::abs(with.r - bare.r) + std::abs(with.g - bare.g) + std::abs(with.b - bare.b), 40)
+        << "crosshair " << with << " over " << bare;
 }
 
 }  // namespace
