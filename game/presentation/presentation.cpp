@@ -6,6 +6,7 @@
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
 #include "game/presentation/hand_animation.h"
+#include "game/presentation/hero_pose.h"
 #include "game/presentation/hit_counter.h"
 #include "game/presentation/level_briefing.h"
 #include "game/presentation/tps_player_controller.h"
@@ -23,6 +24,7 @@ void registerPresentationComponents(sky::ComponentRegistry& registry) {
     registry.add<LevelBriefing>("LevelBriefing");
     registry.add<HitCounter>("HitCounter");
     registry.add<BannerClearance>("BannerClearance");
+    registry.add<HeroPose>("HeroPose");
 }
 
 }  // namespace skyrook

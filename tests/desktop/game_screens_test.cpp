@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/physics/rigid_body.h"
 #include "engine/prefs/prefs.h"
 #include "engine/scene/scenes.h"
 #include "game/game_runtime.h"
+#include "game/presentation/hero_pose.h"
 #include "game/ads/ad_manager.h"
 #include "game/state/game_constants.h"
 #include "kits/ads/ad_sdk.h"
@@ -120,6 +122,34 @@ TEST_F(GameScreensTest, TheHudUnderTheBannerKeepsItsTopPanelsVisible) {
     const Rgb bare = rgbAt(without, ring);
     EXPECT_GT(std::abs(with.r - bare.r) + std::abs(with.g - bare.g) + std::abs(with.b - bare.b), 40)
         << "crosshair " << with << " over " << bare;
+}
+
+TEST_F(GameScreensTest, InFastFlightTheHeroLiesForwardWithHisCapeTrailing) {
+    ASSERT_NO_FATAL_FAILURE(playLevelOne());
+    UiSystem& ui = *engine->module<UiSystem>();
+    ASSERT_TRUE(ui.click(at("Canvas/HUD/Player_UI/FlyingButton")));
+    frames(2);
+    ASSERT_TRUE(ui.press(at("Canvas/HUD/Player_UI/FlyingControls/UpButton")));
+    frames(40);
+    ASSERT_TRUE(ui.release(at("Canvas/HUD/Player_UI/FlyingControls/UpButton")));
+    ASSERT_TRUE(ui.press(at("Canvas/HUD/Player_UI/FlyingControls/FastButton")));
+    frames(90);
+    const skyrook::HeroPose& pose = *at("Hero").get<skyrook::HeroPose>();
+    EXPECT_GT(pose.lean(), 50.0f) << "the hero does not lie forward in fast flight";
+    // The cape streams out behind: from its shoulders it points against the flight.
+    const Vec3 v = at("Hero").get<RigidBody>()->velocity();
+    const Vec3 capeDown = at("Hero/Body/Hips/Spine/Chest/Cape").rotation() * Vec3{0, -1, 0};
+    EXPECT_LT(glm::dot(glm::normalize(v), capeDown), -0.6f) << "the cape does not trail";
+    const Pixels p = shot("game_fast_flight.png");
+    // The hero is in the middle of the lower half: the cape's red shows there.
+    int red = 0;
+    for (int x = 540; x < 740; x += 4)
+        for (int y = 120; y < 420; y += 4) {
+            const Rgb c = rgbAt(p, {static_cast<float>(x), static_cast<float>(y)});
+            if (c.r > 140 && c.g < 60 && c.b < 70) ++red;
+        }
+    EXPECT_GT(red, 8) << "no cape in sight";
+    ui.release(at("Canvas/HUD/Player_UI/FlyingControls/FastButton"));
 }
 
 }  // namespace
