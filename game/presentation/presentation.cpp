@@ -8,6 +8,7 @@
 #include "game/presentation/hand_animation.h"
 #include "game/presentation/hero_pose.h"
 #include "game/presentation/hit_counter.h"
+#include "game/presentation/hit_feedback.h"
 #include "game/presentation/level_briefing.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/presentation/word_by_word_script.h"
@@ -25,6 +26,7 @@ void registerPresentationComponents(sky::ComponentRegistry& registry) {
     registry.add<HitCounter>("HitCounter");
     registry.add<BannerClearance>("BannerClearance");
     registry.add<HeroPose>("HeroPose");
+    registry.add<HitFeedback>("HitFeedback");
 }
 
 }  // namespace skyrook

@@ -14,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
@@ -25,6 +26,7 @@
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "game/state/save_keys.h"
+#include "kits/character/health.h"
 #include "kits/character/item_manager.h"
 #include "tests/support/game_fixture.h"
 
@@ -297,6 +299,46 @@ TEST_F(PresentationSceneTest, TheHudCountsTheCarsOfLevelsThatNeedMoreThanOne) {
     ASSERT_TRUE(until([&] { return GameManager::get()._gamePlayScript->hitCount == 1; }, 2)) << "the car did not count";
     frames(1);
     EXPECT_EQ(text(counter + "/Label").text, "1 / 3");
+}
+
+// Hits show on the hero (a red flash, the screen's edges) and on a gangster (a flash, the fall,
+// then the body fades away); the hero's death darkens the screen with a message until the respawn.
+TEST_F(PresentationSceneTest, HitsFlashTheHeroAndPulseTheScreenEdgeAndAFallenGangsterFadesAway) {
+    play(1);
+    sky::Health& heroHealth = *hero().get<sky::Health>();
+    const sky::MeshRenderer& suit = *at("Hero/Body/Hips/Spine/Chest/Suit").get<sky::MeshRenderer>();
+    const sky::Color blue = suit.material.color();
+    const sky::Image& edge = *at("Canvas/HitPulse/Top").get<sky::Image>();
+    ASSERT_EQ(edge.color.a, 0.0f);
+    heroHealth.AddHealth(-10);
+    frames(2);
+    EXPECT_GT(suit.material.color().r, blue.r + 0.3f) << "the hero did not flash red";
+    EXPECT_GT(edge.color.a, 0.3f) << "the screen's edge did not pulse";
+    seconds(0.6f);
+    EXPECT_EQ(suit.material.color(), blue);
+    EXPECT_EQ(edge.color.a, 0.0f);
+
+    heroHealth.ChangeHealth(0);
+    seconds(1);
+    EXPECT_TRUE(shown("Canvas/HeroDown/Message"));
+    EXPECT_GT(at("Canvas/HeroDown").get<sky::Image>()->color.a, 0.5f);
+    heroHealth.ResetHealth();
+    seconds(1);
+    EXPECT_FALSE(shown("Canvas/HeroDown/Message"));
+    EXPECT_EQ(at("Canvas/HeroDown").get<sky::Image>()->color.a, 0.0f);
+
+    sky::SceneObject& gangster = at("Levels/Level1/Enemy/Gangster1");
+    const sky::MeshRenderer& jacket = *at("Levels/Level1/Enemy/Gangster1/Body/Jacket").get<sky::MeshRenderer>();
+    const sky::Color cloth = jacket.material.color();
+    gangster.get<sky::Health>()->ChangeHealth(0);  // what the laser does
+    frames(2);
+    EXPECT_GT(jacket.material.color().r, cloth.r + 0.2f) << "the gangster did not flash";
+    seconds(2);  // fallen, and half faded
+    EXPECT_LT(jacket.material.color().a, cloth.a);
+    EXPECT_TRUE(jacket.enabled());
+    seconds(1);
+    EXPECT_FALSE(jacket.enabled()) << "the fallen gangster did not fade away";
+    EXPECT_EQ(log.errors(), 0);
 }
 
 }  // namespace
