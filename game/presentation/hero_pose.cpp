@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/animation/animator.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigid_body.h"
 #include "kits/character/hero_controller.h"
@@ -26,6 +27,12 @@ void turn(sky::Ref<sky::SceneObject>& limb, float degreesX) {
 
 void HeroPose::onLateFrame() {
     const float dt = sky::Time::delta();
+    const sky::SceneObject* beam = laserBeam.tryGet();
+    const bool aiming = beam != nullptr && beam->shownInTree();
+    // The laser aims the right arm itself.
+    auto turnRight = [aiming](sky::Ref<sky::SceneObject>& limb, float degreesX) {
+        if (!aiming) turn(limb, degreesX);
+    };
     clock_ += dt;
     const sky::Vec3 v = motor->rigidBody().velocity();
     const float ground = std::hypot(v.x, v.z);
@@ -46,8 +53,8 @@ void HeroPose::onLateFrame() {
         turn(rightLowerLeg, 10 + knees * 2);
         // The right fist goes ahead (up, along the leaning body) as the speed rises; the left arm
         // lies along the side.
-        turn(rightUpperArm, kLimbRest - 175 * fast);
-        turn(rightLowerArm, 0);
+        turnRight(rightUpperArm, kLimbRest - 175 * fast);
+        turnRight(rightLowerArm, 0);
         turn(leftUpperArm, kLimbRest - 15 * fast);
         turn(leftLowerArm, 20 * (1 - fast));
     } else {
@@ -60,11 +67,13 @@ void HeroPose::onLateFrame() {
         turn(leftLowerLeg, std::max(0.0f, -std::sin(phase_)) * 50 * stride + knees * 2);
         turn(rightLowerLeg, std::max(0.0f, std::sin(phase_)) * 50 * stride + knees * 2);
         turn(leftUpperArm, kLimbRest + swing * 0.8f);
-        turn(rightUpperArm, kLimbRest - swing * 0.8f);
+        turnRight(rightUpperArm, kLimbRest - swing * 0.8f);
         turn(leftLowerArm, -20 * stride);
-        turn(rightLowerArm, -20 * stride);
+        turnRight(rightLowerArm, -20 * stride);
     }
     if (sky::SceneObject* h = hips.tryGet()) h->setLocalEulerAngles({lean_, 0, 0});
+    powerArms(dt);
+    if (sky::SceneObject* arm = rightUpperArm.tryGet()) rightArm_ = arm->localEulerAngles().x;
 
     // The cape streams behind: from hanging straight down at rest towards lying level behind the
     // hero at full speed, in the world; the chest's own lean is taken off, so that in fast flight
@@ -73,6 +82,30 @@ void HeroPose::onLateFrame() {
     const float flutter = (flying ? 6.0f : 2.0f) * trail * std::sin(clock_ * 13);
     capeAngle_ = approach(capeAngle_, std::max(6.0f, 6 + 80 * trail - lean_), 5, dt);
     if (sky::SceneObject* c = cape.tryGet()) c->setLocalEulerAngles({capeAngle_ + flutter, 0, 0});
+}
+
+bool HeroPose::powerArms(float dt) {
+    sky::Animator* a = animator.tryGet();
+    if (a == nullptr) return false;
+    const bool strike = a->getBool("magic2"), blast = a->getBool("magic3");
+    strikeFor_ = strike ? (strikeFor_ < 0 ? 0 : strikeFor_ + dt) : -1;
+    blastFor_ = blast ? (blastFor_ < 0 ? 0 : blastFor_ + dt) : -1;
+    if (strikeFor_ >= 0) {
+        // Up overhead in 0.3 s, down in front by 0.45 s, then held low.
+        const float up = std::clamp(strikeFor_ / 0.3f, 0.0f, 1.0f);
+        const float down = std::clamp((strikeFor_ - 0.3f) / 0.15f, 0.0f, 1.0f);
+        const float angle = kLimbRest - 180 * up + 150 * down;
+        for (auto* arm : {&leftUpperArm, &rightUpperArm}) turn(*arm, angle);
+        for (auto* arm : {&leftLowerArm, &rightLowerArm}) turn(*arm, 0);
+        return true;
+    }
+    if (blastFor_ >= 0) {
+        const float out = std::clamp(blastFor_ / 0.15f, 0.0f, 1.0f);
+        for (auto* arm : {&leftUpperArm, &rightUpperArm}) turn(*arm, kLimbRest - 90 * out);
+        for (auto* arm : {&leftLowerArm, &rightLowerArm}) turn(*arm, 0);
+        return true;
+    }
+    return false;
 }
 
 void HeroPose::describe(sky::Schema<HeroPose>& s) {
@@ -87,6 +120,8 @@ void HeroPose::describe(sky::Schema<HeroPose>& s) {
         .field("leftLowerLeg", &HeroPose::leftLowerLeg)
         .field("rightLowerLeg", &HeroPose::rightLowerLeg)
         .field("cape", &HeroPose::cape)
+        .field("animator", &HeroPose::animator)
+        .field("laserBeam", &HeroPose::laserBeam)
         .field("runSpeed", &HeroPose::runSpeed)
         .field("fastFlightSpeed", &HeroPose::fastFlightSpeed)
         .field("flightLean", &HeroPose::flightLean);

@@ -2,6 +2,7 @@
 
 #include "engine/core/schema.h"
 #include "game/presentation/banner_clearance.h"
+#include "game/presentation/laser_look.h"
 #include "game/presentation/cut_scene.h"
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
@@ -10,6 +11,7 @@
 #include "game/presentation/hit_counter.h"
 #include "game/presentation/hit_feedback.h"
 #include "game/presentation/level_briefing.h"
+#include "game/presentation/power_effects.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/presentation/word_by_word_script.h"
 
@@ -27,6 +29,8 @@ void registerPresentationComponents(sky::ComponentRegistry& registry) {
     registry.add<BannerClearance>("BannerClearance");
     registry.add<HeroPose>("HeroPose");
     registry.add<HitFeedback>("HitFeedback");
+    registry.add<PowerEffects>("PowerEffects");
+    registry.add<LaserLook>("LaserLook");
 }
 
 }  // namespace skyrook

@@ -9,6 +9,9 @@
 #include "engine/scene/scenes.h"
 #include "game/game_runtime.h"
 #include "game/presentation/hero_pose.h"
+#include "game/state/game_manager.h"
+#include "kits/character/health.h"
+#include "kits/character/third_person_camera.h"
 #include "game/ads/ad_manager.h"
 #include "game/state/game_constants.h"
 #include "kits/ads/ad_sdk.h"
@@ -150,6 +153,42 @@ TEST_F(GameScreensTest, InFastFlightTheHeroLiesForwardWithHisCapeTrailing) {
         }
     EXPECT_GT(red, 8) << "no cape in sight";
     ui.release(at("Canvas/HUD/Player_UI/FlyingControls/FastButton"));
+}
+
+TEST_F(GameScreensTest, TheLaserStrikesAGangsterWithASparkOnHim) {
+    ASSERT_NO_FATAL_FAILURE(playLevelOne());
+    SceneObject& gangster = at("Levels/Level1/Enemy/Gangster1");
+    SceneObject& hero = at("Hero");
+    // Fourteen metres in front of him (the level's car between), the view a little down, as a
+    // player stands to shoot.
+    hero.setPosition(gangster.position() + Vec3{-0.4f, 0, -14});
+    frames(90);
+    VirtualAxes::set("Mouse Y", 0.5f);
+    frames(4);
+    VirtualAxes::set("Mouse Y", 0);
+    UiSystem& ui = *engine->module<UiSystem>();
+    ASSERT_TRUE(ui.press(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton")));
+    Health& health = *gangster.get<Health>();
+    const bool struck = until([&] { return health.currentHealth <= 0; }, 1.5f);
+    ASSERT_TRUE(struck) << "the beam never reached the gangster";
+    frames(3);
+    EXPECT_TRUE(at("GameplayCamera/LaserBeam/Spark").shownSelf()) << "no spark where the beam strikes";
+    const Pixels p = shot("game_laser_hit.png");
+    // The spark sits on him, in the picture a golden dot by the gangster.
+    const Vec3 spark = at("GameplayCamera/LaserBeam/Spark").position();
+    EXPECT_LT(glm::distance(spark, gangster.position() + Vec3{0, 1, 0}), 1.5f) << "the spark is not on the gangster";
+    at("GameplayCamera/LaserBeam/Spark").hide();
+    const Pixels bare = shot("game_laser_no_spark.png");
+    long changed = 0;
+    for (int x = 560; x < 800; x += 2)
+        for (int y = 280; y < 440; y += 2) {
+            const Rgb a = rgbAt(p, {static_cast<float>(x), static_cast<float>(y)});
+            const Rgb b = rgbAt(bare, {static_cast<float>(x), static_cast<float>(y)});
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60 ? 1 : 0;
+        }
+    // Small and far, half behind the objective's marker: a few samples, none without it.
+    EXPECT_GT(changed, 2) << "no spark in the picture";
+    ui.release(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton"));
 }
 
 }  // namespace
