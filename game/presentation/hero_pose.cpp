@@ -73,7 +73,10 @@ void HeroPose::onLateFrame() {
     }
     if (sky::SceneObject* h = hips.tryGet()) h->setLocalEulerAngles({lean_, 0, 0});
     powerArms(dt);
-    if (sky::SceneObject* arm = rightUpperArm.tryGet()) rightArm_ = arm->localEulerAngles().x;
+    if (sky::SceneObject* arm = rightUpperArm.tryGet()) {
+        rightArm_ = arm->localEulerAngles().x;
+        if (rightArm_ > 180) rightArm_ -= 360;
+    }
 
     // The cape streams behind: from hanging straight down at rest towards lying level behind the
     // hero at full speed, in the world; the chest's own lean is taken off, so that in fast flight

@@ -43,7 +43,8 @@ public:
     float lean() const { return lean_; }
     /// Cape angle of the last frame, degrees back from hanging along the chest.
     float capeAngle() const { return capeAngle_; }
-    /// Degrees the right upper arm was turned to in the last frame (90 hangs down).
+    /// Degrees the right upper arm was turned to in the last frame, -180..180 (90 hangs down, 0
+    /// points ahead).
     float rightArm() const { return rightArm_; }
     /// Seconds left of the take-off or landing crouch.
     float crouch() const { return crouch_; }

@@ -13,6 +13,7 @@
 #include "engine/animation/animation_player.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/virtual_axes.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scenes.h"
@@ -23,6 +24,7 @@
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
 #include "game/presentation/garbage_item_container.h"
+#include "game/presentation/hero_pose.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "game/state/save_keys.h"
@@ -338,6 +340,56 @@ TEST_F(PresentationSceneTest, HitsFlashTheHeroAndPulseTheScreenEdgeAndAFallenGan
     EXPECT_TRUE(jacket.enabled());
     seconds(1);
     EXPECT_FALSE(jacket.enabled()) << "the fallen gangster did not fade away";
+    EXPECT_EQ(log.errors(), 0);
+}
+
+// The hero's pose follows his motion (a stride on foot) and his powers (fists down with a shock
+// ring for the second, palms ahead with a burst of light for the third), and the powers' effects
+// come and go on their own time without moving him.
+TEST_F(PresentationSceneTest, TheHeroStridesAndHisPowersShowTheirRingAndBurstAndMoveNothing) {
+    play(1);
+    auto* ui = engine->module<sky::UiSystem>();
+    sky::SceneObject& leg = at("Hero/Body/Hips/LeftUpperLeg");
+    const HeroPose& pose = *hero().get<HeroPose>();
+    float low = 1000, high = -1000;
+    sky::VirtualAxes::set("Vertical", 1);
+    for (int i = 0; i < 90; ++i) {
+        frames(1);
+        low = std::min(low, leg.localEulerAngles().x);
+        high = std::max(high, leg.localEulerAngles().x);
+    }
+    sky::VirtualAxes::set("Vertical", 0);
+    EXPECT_GT(high - low, 30.0f) << "no stride while walking";
+    seconds(1.5f);
+
+    const sky::Vec3 standing = hero().position();
+    const std::string ring = "Hero/Effects/ShockRing", burst = "Hero/Effects/Burst";
+    ASSERT_FALSE(at(ring).shownSelf());
+    ASSERT_TRUE(ui->press(at("Canvas/HUD/Player_UI/PlayerControls/Magic2Button")));
+    frames(1);
+    ASSERT_TRUE(ui->release(at("Canvas/HUD/Player_UI/PlayerControls/Magic2Button")));
+    seconds(0.2f);
+    EXPECT_FALSE(at(ring).shownSelf()) << "the ring came before the fists landed";
+    EXPECT_LT(pose.rightArm(), 0.0f) << "the fists are not raised";
+    seconds(0.5f);
+    ASSERT_TRUE(at(ring).shownSelf());
+    const float early = at(ring).localScale().x;
+    seconds(0.2f);
+    EXPECT_GT(at(ring).localScale().x, early) << "the ring does not spread";
+    seconds(1);
+    EXPECT_FALSE(at(ring).shownSelf());
+    seconds(1.2f);  // the strike's 3 s are over
+
+    ASSERT_TRUE(ui->press(at("Canvas/HUD/Player_UI/PlayerControls/Magic3Button")));
+    frames(1);
+    ASSERT_TRUE(ui->release(at("Canvas/HUD/Player_UI/PlayerControls/Magic3Button")));
+    seconds(0.25f);
+    EXPECT_TRUE(at(burst).shownSelf());
+    EXPECT_NEAR(pose.rightArm(), 0.0f, 5.0f) << "the palms are not thrust ahead";
+    seconds(0.6f);
+    EXPECT_FALSE(at(burst).shownSelf());
+    const sky::Vec3 after = hero().position();
+    EXPECT_LT(std::abs(after.x - standing.x) + std::abs(after.z - standing.z), 0.05f) << "a power moved the hero";
     EXPECT_EQ(log.errors(), 0);
 }
 
