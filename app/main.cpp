@@ -9,6 +9,7 @@
 #include "app/content_location.h"
 #include "app/auto_player.h"
 #include "app/game_values.h"
+#include "app/input_record.h"
 #include "app/options.h"
 #include "app/scenario.h"
 #include "app/state_hash.h"
@@ -23,6 +24,7 @@
 
 #ifdef SKYROOK_HAS_DESKTOP
 #include "desktop/desktop.h"
+#include "desktop/window_state.h"
 #endif
 
 #ifndef SKYROOK_VERSION
@@ -81,7 +83,27 @@ std::function<void()> hashPrinter(sky::Engine& engine, std::optional<long long> 
     };
 }
 
-int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
+// One frame, with the input recorder around it when there is one.
+void tick(sky::Engine& engine, skyrook::InputRecorder* recorder, float seconds) {
+    if (recorder) recorder->beforeFrame(seconds);
+    engine.tick(seconds);
+    if (recorder) recorder->afterFrame();
+}
+
+// The record's frames, each with its own events and time step.
+int replay(sky::Engine& engine, skyrook::InputReplayer& replayer, const skyrook::AppOptions& options) {
+    const auto printHash = hashPrinter(engine, options.hashAt);
+    while (!replayer.done(engine) && !sky::Platform::quitRequested() && (!options.frames || engine.frame() < *options.frames)) {
+        if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const float seconds = replayer.beforeFrame(engine);
+        engine.tick(seconds);
+        printHash();
+    }
+    std::printf("replayed %lld frames of %s\n", engine.frame(), options.replay.c_str());
+    return 0;
+}
+
+int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options, skyrook::InputRecorder* recorder) {
     const float frameTime = options.frameTime.value_or(1.0f / 60.0f);
     const auto printHash = hashPrinter(engine, options.hashAt);
     // With neither a script nor a frame count the automatic player plays every level.
@@ -95,7 +117,7 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
         while (!player.finished() && !sky::Platform::quitRequested() && engine.realTime() < limit &&
                (!options.frames || engine.frame() < *options.frames)) {
             if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            engine.tick(frameTime);
+            tick(engine, recorder, frameTime);
             progress();
             printHash();
             player.afterFrame();
@@ -113,7 +135,14 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
         }
         skyrook::ScenarioOptions run;
         run.frameTime = frameTime;
-        run.afterFrame = printHash;
+        run.afterFrame = [&printHash, recorder] {
+            if (recorder) recorder->afterFrame();
+            printHash();
+        };
+        if (recorder) run.beforeFrame = [recorder](float seconds) { recorder->beforeFrame(seconds); };
+        // `key` steps play the window's own key map.
+        const std::filesystem::path keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
+        run.keyMap = sky::KeyMap::load(keyMapFile, run.keyMapMissing);
         if (!scenario->run(engine, run)) {
             std::fprintf(stderr, "skyrook: %s\n", scenario->failure().c_str());
             return 1;
@@ -123,7 +152,7 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
     }
     const long long frames = *options.frames;
     for (long long i = 0; i < frames && !sky::Platform::quitRequested(); ++i) {
-        engine.tick(frameTime);
+        tick(engine, recorder, frameTime);
         printHash();
     }
     return 0;
@@ -132,9 +161,18 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options) {
 #ifdef SKYROOK_HAS_DESKTOP
 // Opened before the first scene, so that the scene starts with the window's screen size. Without
 // a window (the reason goes to stderr) the game plays headless.
-std::unique_ptr<sky::desktop::Desktop> openWindow(sky::Engine& engine, const skyrook::AppOptions& options) {
+std::unique_ptr<sky::desktop::Desktop> openWindow(sky::Engine& engine, const skyrook::AppOptions& options,
+                                                  skyrook::InputRecorder* recorder) {
     sky::desktop::DesktopOptions window;
+    if (recorder) {
+        window.beforeTick = [recorder](float seconds) { recorder->beforeFrame(seconds); };
+        window.afterTick = [recorder] { recorder->afterFrame(); };
+    }
     window.keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
+    window.gamepadFile = std::filesystem::path(options.contentDir) / "config" / "gamepad.json";
+    // A run of a set number of frames (a screenshot, a check) opens as asked, and leaves the
+    // player's window where it was.
+    if (!options.frames) window.windowStateFile = sky::desktop::WindowState::defaultFile();
     std::string error;
     auto desktop = sky::desktop::Desktop::open(engine, window, error);
     if (!desktop) std::fprintf(stderr, "skyrook: %s: playing headless\n", error.c_str());
@@ -174,8 +212,28 @@ int main(int argc, char** argv) {
     sky::Engine engine;
     skyrook::installGame(engine, {options->contentDir, options->dataDir});
     if (options->displayMissing) std::fprintf(stderr, "skyrook: no display: playing headless\n");
+    // A replay starts as its record did; a recording notes how its run starts.
+    std::optional<skyrook::InputReplayer> replayer;
+    if (!options->replay.empty()) {
+        auto record = skyrook::InputRecord::load(options->replay, error);
+        if (!record) {
+            std::fprintf(stderr, "skyrook: %s\n", error.c_str());
+            return 2;
+        }
+        if (record->scene != "-") options->scene = record->scene;
+        if (record->level != 0) options->level = record->level;
+        replayer.emplace(std::move(*record));
+    }
+    std::unique_ptr<skyrook::InputRecorder> recorder;
+    if (!options->record.empty()) {
+        recorder = std::make_unique<skyrook::InputRecorder>();
+        if (!recorder->open(engine, options->record, options->scene, options->level.value_or(0), error)) {
+            std::fprintf(stderr, "skyrook: %s\n", error.c_str());
+            return 2;
+        }
+    }
 #ifdef SKYROOK_HAS_DESKTOP
-    auto window = options->headless ? nullptr : openWindow(engine, *options);
+    auto window = options->headless ? nullptr : openWindow(engine, *options, recorder.get());
     const bool windowed = window != nullptr;
 #else
     const bool windowed = false;
@@ -192,7 +250,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Headless frames, and windowed ones with --frame-time, step by simulated time: runs repeat.
-    sky::Scenes::get().setSimulatedTime(!windowed || options->frameTime.has_value());
+    // A recorded run does too, so that its replay switches scenes at the same frames.
+    sky::Scenes::get().setSimulatedTime(!windowed || options->frameTime.has_value() || recorder != nullptr);
     if (options->level) skyrook::GameConstants::levelNo = *options->level;
     const bool opened = options->scene.empty() ? sky::Scenes::get().openFirst() : sky::Scenes::get().loadNow(options->scene);
     if (!opened) {
@@ -200,8 +259,14 @@ int main(int argc, char** argv) {
                      options->scene.empty() ? "(the first)" : options->scene.c_str(), options->contentDir.c_str());
         return 2;
     }
+    int status = 0;
 #ifdef SKYROOK_HAS_DESKTOP
-    if (window) return window->run({options->frameTime, options->frames, options->screenshot});
+    if (window) status = window->run({options->frameTime, options->frames, options->screenshot});
 #endif
-    return runHeadless(engine, *options);
+    if (!windowed) status = replayer ? replay(engine, *replayer, *options) : runHeadless(engine, *options, recorder.get());
+    if (recorder && !recorder->close(error)) {
+        std::fprintf(stderr, "skyrook: %s\n", error.c_str());
+        return 2;
+    }
+    return status;
 }

@@ -101,6 +101,10 @@ const std::vector<Flag>& flags() {
              o.hashAt = n;
              return "";
          }},
+        {"--record", "FILE", "a file to write", "write every input event and frame time of the run to FILE (an input record)",
+         [](AppOptions& o, const char* v) { return o.record = v, ""; }},
+        {"--replay", "FILE", "an input record", "play the input record FILE headless, frame by frame, and exit",
+         [](AppOptions& o, const char* v) { return o.replay = v, ""; }},
         {"--screenshot", "FILE", "a PNG file", "in the window, write a PNG of frame N of --frames N to FILE and exit",
          [](AppOptions& o, const char* v) { return o.screenshot = v, ""; }},
     };
@@ -147,9 +151,15 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
         error = flag->set(options, value);
         if (!error.empty()) return std::nullopt;
     }
-    if (!options.script.empty() || options.autoplay) options.headless = true;
+    if (!options.script.empty() || options.autoplay || !options.replay.empty()) options.headless = true;
     if (!options.script.empty() && options.autoplay) {
         error = "--autoplay: plays by itself; it does not go with --script";
+        return std::nullopt;
+    }
+    if (!options.replay.empty() && (!options.script.empty() || options.autoplay || !options.record.empty() ||
+                                    !options.scene.empty() || options.level)) {
+        error = "--replay: plays the record's own input from the record's own start; it does not go with --script, "
+                "--autoplay, --record, --scene or --level";
         return std::nullopt;
     }
     if (!options.screenshot.empty() && (!options.frames || *options.frames < 1)) {

@@ -25,6 +25,8 @@ struct AppOptions {
     std::string screenshot;          // PNG of the window after the last of `frames`
     std::optional<long long> hashAt; // print the state hash after this frame
     std::optional<std::pair<int, int>> autoplay;  // first and last level for the automatic player
+    std::string record;              // write the run's input record here
+    std::string replay;              // play this input record headless
 };
 
 /// Parses argv; on a bad flag returns nothing and sets `error` to one line naming the flag and

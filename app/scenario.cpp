@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -178,7 +179,7 @@ struct Mark {
 class Player {
 public:
     Player(sky::Engine& engine, const ScenarioOptions& options, const std::string& fileName)
-        : engine(engine), options(options), fileName_(fileName) {}
+        : engine(engine), options(options), keys(options.keyMap), fileName_(fileName) {}
 
     sky::Engine& engine;
     const ScenarioOptions& options;
@@ -186,10 +187,14 @@ public:
     std::map<std::string, Mark> marks;
     bool together = false;  // in a together block the input steps' frames wait for its end
     std::string adBehaviour;  // the ad behaviour a script chose; "" keeps the content's
+    std::optional<sky::KeyMap> keys;  // the window's key map, with the keys the script holds
     std::string failure;
 
     void frame() {
         if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // As the window does: the keys went in already, the movement keys walk before the frame.
+        if (keys) keys->beforeFrame(engine);
+        if (options.beforeFrame) options.beforeFrame(options.frameTime);
         engine.tick(options.frameTime);
         // A manager made later reads its behaviour file on its first frame: the script's choice
         // holds over it from then on.
@@ -641,7 +646,8 @@ const std::vector<CheckKind>& checkKinds() {
              sky::SceneObject* o = p.object(c.args[0]);
              sky::Component* component = o ? componentOn(*o, *m.type) : nullptr;
              if (component == nullptr) return found = o ? "no " + m.type->name + " on it" : "no such object", false;
-             const sky::Json actual = m.type->field(m.name)->write(*component);
+             sky::Json actual;
+             m.type->field(m.name)->write(*component, actual);
              found = actual.dump();
              const sky::Json want = jsonOf(c.args[3]);
              if (actual.is_number() && want.is_number())
@@ -823,6 +829,25 @@ bool keyStep(Player& p, const Step& step) {
     return true;
 }
 
+// A key of the window's key map: `key` goes down before one frame and up before the next, as a
+// quick tap on a keyboard reaches the window; `key-down` and `key-up` one frame each.
+bool keyMapStep(Player& p, const Step& step) {
+    if (!p.keys) return p.fail(step, "cannot " + step.words[0] + " " + step.words[1] + ": " + p.options.keyMapMissing);
+    const std::string& command = step.words[0];
+    const std::string key = sky::Input::canonicalKey(step.words[1]);
+    if (command != "key-up") {
+        if (p.keys->keysDown().contains(key)) return p.fail(step, "cannot press " + key + ": it is held already (key-up first)");
+        p.keys->keyDown(key, p.engine);
+        p.frames(1);
+    }
+    if (command != "key-down") {
+        if (!p.keys->keysDown().contains(key)) return p.fail(step, "cannot let go of " + key + ": it is not held");
+        p.keys->keyUp(key, p.engine);
+        p.frames(1);
+    }
+    return true;
+}
+
 bool untilStep(Player& p, const Step& step) {
     const Words& w = step.words;
     const UntilWords u = untilWords(w);
@@ -876,6 +901,12 @@ const std::vector<StepKind>& stepKinds() {
         {{"hold", "let-go", "tap"}, "`hold KEY`, `let-go KEY`, `tap KEY`",
          "key down, up, or both in one frame, in the engine's input only (`Escape` is the back key)", 1, 1,
          [](const Words& w) { return knownKey(w[1]); }, keyStep, true},
+        {{"key", "key-down", "key-up"}, "`key NAME`, `key-down NAME`, `key-up NAME`",
+         "a key of the window's key map (content/config/keymap.json), exactly as the window plays it: it works the "
+         "control its table names (Return, P, R, F, Space, ...) and W A S D or the arrows walk with the on-screen stick; "
+         "`key` goes down for one frame and up the next, `key-down` and `key-up` one frame each (hold a key across "
+         "other steps)",
+         1, 1, [](const Words& w) { return knownKey(w[1]); }, keyMapStep, true},
         {{"axis"}, "`axis NAME VALUE`", "sets a virtual axis (\"Horizontal\", \"Vertical\") to VALUE, -1 to 1", 2, 2,
          [](const Words& w) { return numberIn("axis", w[2], -1, 1); },
          [](Player&, const Step& s) {
@@ -1017,7 +1048,8 @@ const std::vector<StepKind>& stepKinds() {
          },
          false, true},
         {{"together"}, "`together` ... `end`",
-         "the input steps up to `end` (press, release, click, press-at, release-at, hold, let-go, tap) act in one frame", 0,
+         "the input steps up to `end` (press, release, click, press-at, release-at, hold, let-go, tap, key, key-down, "
+         "key-up) act in one frame", 0,
          0, nullptr,
          [](Player& p, const Step& s) {
              p.together = true;
@@ -1125,7 +1157,7 @@ std::optional<Scenario> Scenario::parse(const std::string& fileName, const std::
         const StepKind* kind = findKind(stepKinds(), step.words[0]);
         if (!open.empty() && open.back()->words[0] == "together" && !kind->input)
             return bad(number, step.words[0] + " cannot stand in a together block (only press, release, click, press-at, "
-                               "release-at, hold, let-go, tap)");
+                               "release-at, hold, let-go, tap, key, key-down, key-up)");
         into.push_back(std::move(step));
         if (kind->block) open.push_back(&into.back());
     }

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ui/key_map.h"
+
 namespace sky {
 class Engine;
 }
@@ -25,8 +27,15 @@ namespace skyrook {
 
 struct ScenarioOptions {
     float frameTime = 1.0f / 60.0f;
+    /// Called right before every frame with its time step (an input recorder).
+    std::function<void(float)> beforeFrame;
     /// Called after every frame the script runs (progress print-outs).
     std::function<void()> afterFrame;
+    /// The window's key map (content/config/keymap.json), which `key` steps play as the window
+    /// does: keys before a frame, then the key map's movement keys, then the frame. Without one,
+    /// `key` steps fail with `keyMapMissing`.
+    std::optional<sky::KeyMap> keyMap;
+    std::string keyMapMissing = "no key map";
 };
 
 /// A value that `value NAME ...` can read; the game adds its own.

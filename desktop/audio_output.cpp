@@ -45,9 +45,14 @@ float AudioOutput::queuedSeconds() const {
     return static_cast<float>(SDL_GetQueuedAudioSize(device_)) / bytesPerSecond;
 }
 
+void AudioOutput::setMuted(bool on) {
+    if (on && !muted_ && device_ != 0) SDL_ClearQueuedAudio(device_);
+    muted_ = on;
+}
+
 void AudioOutput::queue(const std::vector<float>& mono) {
     stereo_.resize(mono.size() * kChannels);
-    for (size_t i = 0; i < mono.size(); ++i) stereo_[2 * i] = stereo_[2 * i + 1] = mono[i];
+    for (size_t i = 0; i < mono.size(); ++i) stereo_[2 * i] = stereo_[2 * i + 1] = muted_ ? 0.0f : mono[i];
     SDL_QueueAudio(device_, stereo_.data(), static_cast<Uint32>(stereo_.size() * sizeof(float)));
 }
 

@@ -34,12 +34,17 @@ public:
     void queueFrame(AudioSystem& audio, float realSeconds);
     /// Seconds of sound waiting to be played.
     float queuedSeconds() const;
+    /// While muted the mix goes on as before (every sound keeps its place) but silence is queued
+    /// in its stead; the sound already queued is dropped at once.
+    void setMuted(bool on);
+    bool muted() const { return muted_; }
 
 private:
     void queue(const std::vector<float>& mono);
 
     bool subsystem_ = false;  // this output started SDL's audio (SDL counts the starts)
     unsigned device_ = 0;
+    bool muted_ = false;
     double carry_ = 0;  // fraction of a sample left over from the frames so far
     std::vector<float> mono_, stereo_;
 };

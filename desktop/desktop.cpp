@@ -67,6 +67,35 @@ KeyMap loadKeyMap(const std::filesystem::path& file) {
     return *map;
 }
 
+std::optional<GamepadMap> loadGamepadMap(const std::filesystem::path& file) {
+    if (file.empty()) return std::nullopt;
+    std::string error;
+    auto map = GamepadMap::load(file, error);
+    if (!map) Log::error("desktop: " + error + "; gamepads do nothing");
+    return map;
+}
+
+std::optional<WindowState> loadWindowState(const std::filesystem::path& file) {
+    if (file.empty() || !std::filesystem::exists(file)) return std::nullopt;
+    std::string error;
+    auto state = WindowState::load(file, error);
+    if (!state) Log::warning("desktop: " + error + "; the window opens at its first place and size");
+    return state;
+}
+
+/// True when a good part of a window at (x, y) would be on one of the displays.
+bool onADisplay(int x, int y) {
+    constexpr int kVisible = 64;
+    const SDL_Rect corner{x, y, kVisible, kVisible};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect bounds, inside;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&corner, &bounds, &inside) == SDL_TRUE &&
+            inside.w * inside.h >= kVisible * kVisible / 4)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 struct Desktop::Parts {
@@ -83,7 +112,13 @@ struct Desktop::Parts {
     FrameTimes times;
     bool quit = false;
     bool showFrameTime = false;
+    std::function<void(float)> beforeTick;
+    std::function<void()> afterTick;
+    bool muted = false;
+    bool minimized = false;
     int width = 1, height = 1;
+    std::filesystem::path stateFile;
+    WindowState windowed;  // place and size when last not full screen
 
     ~Parts() {
         audio.reset();
@@ -97,7 +132,12 @@ struct Desktop::Parts {
 
 Desktop::Desktop(Engine& engine) : engine_(engine), parts_(std::make_unique<Parts>()) {}
 
-Desktop::~Desktop() { Platform::setDesktop(false); }
+Desktop::~Desktop() {
+    Platform::setDesktop(false);
+    if (parts_->window == nullptr || parts_->stateFile.empty()) return;
+    std::string error;
+    if (!windowState().save(parts_->stateFile, error)) Log::warning("desktop: " + error + "; the window's place is not kept");
+}
 
 std::unique_ptr<Desktop> Desktop::open(Engine& engine, const DesktopOptions& options, std::string& error) {
     std::unique_ptr<Desktop> desktop(new Desktop(engine));
@@ -115,6 +155,8 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
         return false;
     }
     p.sdlStarted = true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::warning(std::string("desktop: no gamepads: ") + SDL_GetError());
     // Without a display SDL falls back to drivers that draw nowhere; a window nobody sees would
     // look like a hung game. They are used only when asked for by name. An X server now and then
     // refuses a connection that it takes a moment later, so the display's own driver gets a few
@@ -142,8 +184,7 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    p.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    placeWindow(options);
     if (p.window == nullptr) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -161,7 +202,10 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
     p.scene = std::make_unique<SceneRenderer>();
     if (!p.painter->init(error) || !p.scene->init(error)) return false;
 
-    p.input = std::make_unique<InputMapper>(engine_, p.overlay, loadKeyMap(options.keyMapFile));
+    p.input = std::make_unique<InputMapper>(engine_, p.overlay, loadKeyMap(options.keyMapFile),
+                                            loadGamepadMap(options.gamepadFile));
+    p.beforeTick = options.beforeTick;
+    p.afterTick = options.afterTick;
     if (options.sound && engine_.module<AudioSystem>() != nullptr) {
         p.audio = std::make_unique<AudioOutput>();
         std::string soundError;
@@ -172,7 +216,31 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
     }
     Platform::setDesktop(true);
     followWindowSize();
+    takeKeyboard();
     return true;
+}
+
+void Desktop::placeWindow(const DesktopOptions& options) {
+    Parts& p = *parts_;
+    p.stateFile = options.windowStateFile;
+    const std::optional<WindowState> kept = loadWindowState(p.stateFile);
+    const int width = kept ? kept->width : options.width, height = kept ? kept->height : options.height;
+    const bool placed = kept && onADisplay(kept->x, kept->y);
+    const int x = placed ? kept->x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = placed ? kept->y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    p.window = SDL_CreateWindow(options.title.c_str(), x, y, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (p.window == nullptr) return;
+    p.windowed = {x, y, width, height, false};
+    SDL_GetWindowPosition(p.window, &p.windowed.x, &p.windowed.y);
+    if (kept && kept->fullScreen) setFullScreen(true);
+}
+
+// A window manager gives the keyboard to the window it raises; without one (a bare X server) the
+// window has to take it, or keys would go to whatever the pointer happens to be over.
+void Desktop::takeKeyboard() {
+    SDL_RaiseWindow(parts_->window);
+    SDL_SetWindowInputFocus(parts_->window);
 }
 
 void Desktop::followWindowSize() {
@@ -193,14 +261,49 @@ void Desktop::handleEvents() {
         if (event.type == SDL_QUIT) {
             p.quit = true;
         } else if (event.type == SDL_WINDOWEVENT) {
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) followWindowSize();
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) p.input->releaseAllKeys();
+            windowEvent(event.window);
         } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.sym == SDLK_F11) {
             setFullScreen(!fullScreen());
         } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.sym == SDLK_F3) {
             p.showFrameTime = !p.showFrameTime;
+        } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN) &&
+                   (SDL_GetWindowFlags(p.window) & SDL_WINDOW_INPUT_FOCUS) == 0) {
+            takeKeyboard();
         }
         p.input->handle(event);  // the front end's own keys reach the game as well
+    }
+}
+
+void Desktop::windowEvent(const SDL_WindowEvent& event) {
+    Parts& p = *parts_;
+    if (event.windowID != SDL_GetWindowID(p.window)) return;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            followWindowSize();
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_MOVED:
+            if (!fullScreen()) {
+                SDL_GetWindowPosition(p.window, &p.windowed.x, &p.windowed.y);
+                SDL_GetWindowSize(p.window, &p.windowed.width, &p.windowed.height);
+            }
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (SceneObject* pause = p.input->focusLost()) Log::info("desktop: focus lost; paused with " + pause->path());
+            p.muted = true;
+            if (p.audio) p.audio->setMuted(true);
+            return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            p.muted = false;
+            if (p.audio) p.audio->setMuted(false);
+            return;
+        case SDL_WINDOWEVENT_MINIMIZED: p.minimized = true; return;
+        case SDL_WINDOWEVENT_SHOWN:
+            p.minimized = false;
+            takeKeyboard();
+            return;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: p.minimized = false; return;
+        default: return;
     }
 }
 
@@ -209,8 +312,10 @@ bool Desktop::step(float realSeconds) {
     p.times.tick();
     handleEvents();
     followWindowSize();
-    p.input->beforeFrame();
+    p.input->beforeFrame(realSeconds);
+    if (p.beforeTick) p.beforeTick(realSeconds);
     engine_.tick(realSeconds);
+    if (p.afterTick) p.afterTick();
     p.overlay.update();
     if (Platform::quitRequested()) p.quit = true;
     draw();
@@ -232,6 +337,7 @@ void Desktop::draw() {
     // the cameras' pictures would not show, so they are not drawn.
     p.painter->begin(p.width, p.height);
     drawUi(engine_.scene(), *p.painter);
+    if (const SceneObject* focused = p.input->focusedButton()) drawFocusFrame(*focused, *p.painter);
     p.overlay.draw(*p.painter);
     if (p.painter->coversScreen()) {
         p.scene->skip();
@@ -283,8 +389,17 @@ bool Desktop::frame(float realSeconds) {
 }
 
 int Desktop::run(const DesktopRun& run) {
+    Parts& p = *parts_;
     Clock::time_point last = Clock::now();
     for (long long done = 0; !run.frames || done < *run.frames;) {
+        if (p.minimized) {
+            // Nothing to show and nobody playing: sleep until the window system has news.
+            SDL_WaitEvent(nullptr);
+            handleEvents();
+            if (p.quit) break;
+            last = Clock::now();
+            continue;
+        }
         const Clock::time_point now = Clock::now();
         const float wall = done == 0 ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
         last = now;
@@ -315,6 +430,14 @@ void Desktop::setFrameTimeShown(bool on) { parts_->showFrameTime = on; }
 bool Desktop::frameTimeShown() const { return parts_->showFrameTime; }
 SceneRenderer::Counts Desktop::sceneCounts() const { return parts_->scene->lastCounts(); }
 Painter::Counts Desktop::uiCounts() const { return parts_->painter->lastCounts(); }
+bool Desktop::soundMuted() const { return parts_->muted; }
+bool Desktop::minimized() const { return parts_->minimized; }
+WindowState Desktop::windowState() const {
+    WindowState state = parts_->windowed;
+    state.fullScreen = fullScreen();
+    return state;
+}
+Gamepads* Desktop::gamepads() { return parts_->input->gamepads(); }
 int Desktop::width() const { return parts_->width; }
 int Desktop::height() const { return parts_->height; }
 

@@ -7,17 +7,29 @@
 // queues the frame's sound (audio_output.h). F11 toggles full screen. The screen size the engine
 // sees (Screen) follows the window's drawable size.
 //
+// The window takes the keyboard when it is shown and when it is clicked or touched, also on a
+// display without a window manager to give it. When it loses focus every held key and gamepad
+// button goes up, a running game pauses (the key map's pause control is tapped where a tap would
+// reach it) and the sound is muted until focus comes back. While minimized, run() sleeps until the
+// window system has news. With a window-state file (window_state.h) the window opens where and as
+// large as it was left, full screen or not, and the file is written when the desktop closes.
+//
 // One Desktop at a time, on the main thread, for an engine that outlives it.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "desktop/font.h"
+#include "desktop/gamepad.h"
 #include "desktop/painter.h"
 #include "desktop/pixels.h"
 #include "desktop/scene_renderer.h"
+#include "desktop/window_state.h"
 #include "engine/core/engine.h"
+
+struct SDL_WindowEvent;
 
 namespace sky::desktop {
 
@@ -28,7 +40,15 @@ struct DesktopOptions {
     bool sound = true;
     /// Key map of on-screen controls (engine/ui/key_map.h); empty for none.
     std::filesystem::path keyMapFile;
+    /// What gamepads do (gamepad_map.h); empty for gamepads that do nothing.
+    std::filesystem::path gamepadFile;
+    /// Where the window's place, size and full-screen state are kept across runs; empty to open
+    /// at `width` x `height` and keep nothing.
+    std::filesystem::path windowStateFile;
     std::filesystem::path fontFile = Font::systemFontPath;
+    /// Called right before and after each engine frame (an input recorder); may be empty.
+    std::function<void(float realSeconds)> beforeTick;
+    std::function<void()> afterTick;
 };
 
 /// How long run() goes on and what it leaves behind.
@@ -73,6 +93,14 @@ public:
     /// covered the whole window) and of the UI.
     SceneRenderer::Counts sceneCounts() const;
     Painter::Counts uiCounts() const;
+    /// The sound output is muted because the window lost focus.
+    bool soundMuted() const;
+    /// The window is minimized (as the window system last said).
+    bool minimized() const;
+    /// The window's place and size when not full screen, and whether it is full screen now.
+    WindowState windowState() const;
+    /// The gamepads, or nullptr without a gamepad table.
+    Gamepads* gamepads();
     /// The drawable size in pixels, as Screen has it.
     int width() const;
     int height() const;
@@ -82,6 +110,9 @@ private:
     explicit Desktop(Engine& engine);
     bool start(const DesktopOptions& options, std::string& error);
     void handleEvents();
+    void windowEvent(const SDL_WindowEvent& event);
+    void placeWindow(const DesktopOptions& options);
+    void takeKeyboard();
     void followWindowSize();
     void draw();
     void drawFrameTime();

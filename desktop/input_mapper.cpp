@@ -11,9 +11,14 @@ enum PointerStep { kDown, kMove, kUp };
 
 }  // namespace
 
-InputMapper::InputMapper(Engine& engine, AdOverlay& overlay, KeyMap keys)
+InputMapper::InputMapper(Engine& engine, AdOverlay& overlay, KeyMap keys, std::optional<GamepadMap> gamepad)
     : engine_(engine), overlay_(overlay), keys_(std::move(keys)) {
-    keys_.setCover([this](Vec2 screen) { return overlay_.covers(screen); });
+    auto cover = [this](Vec2 screen) { return overlay_.covers(screen); };
+    keys_.setCover(cover);
+    if (gamepad) {
+        gamepad->controls.setCover(cover);
+        pads_ = std::make_unique<Gamepads>(engine_, keys_, std::move(*gamepad));
+    }
 }
 
 std::string InputMapper::keyName(int code) {
@@ -88,7 +93,9 @@ void InputMapper::handle(const SDL_Event& event) {
             if (step == kUp) fingers_.erase({f.touchId, f.fingerId});
             return;
         }
-        default: return;
+        default:
+            if (pads_) pads_->handle(event);
+            return;
     }
 }
 
@@ -125,8 +132,17 @@ void InputMapper::pointer(int id, int step, Vec2 screen) {
     }
 }
 
-void InputMapper::releaseAllKeys() { keys_.releaseAll(engine_); }
+SceneObject* InputMapper::focusLost() {
+    if (pads_) pads_->releaseAll();
+    keys_.releaseAll(engine_);
+    return keys_.pause(engine_);
+}
 
-void InputMapper::beforeFrame() { keys_.beforeFrame(engine_); }
+SceneObject* InputMapper::focusedButton() { return pads_ ? pads_->focused() : nullptr; }
+
+void InputMapper::beforeFrame(float realSeconds) {
+    if (pads_) pads_->beforeFrame(realSeconds);
+    keys_.beforeFrame(engine_);
+}
 
 }  // namespace sky::desktop

@@ -6,15 +6,19 @@
 // - keys go to the key map (engine/ui/key_map.h), which hands them to Input by name (Escape is
 //   the back key, F the vehicle key), works the on-screen controls of its table and walks with
 //   W A S D and the arrow keys;
+// - gamepads (gamepad.h), as their table says, through the same key map;
 // Pointers pass the ad overlay first, which may keep them from the game; the overlay covers the
 // key map's controls as it covers a finger's. Positions arrive in window coordinates from the
 // top-left and go on in screen pixels from the bottom-left.
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "desktop/ad_overlay.h"
+#include "desktop/gamepad.h"
 #include "engine/ui/key_map.h"
 #include "engine/core/engine.h"
 
@@ -27,16 +31,23 @@ public:
     static constexpr int mousePointer = 0;
     static constexpr int firstFingerPointer = 1;
 
-    InputMapper(Engine& engine, AdOverlay& overlay, KeyMap keys);
+    /// Without a gamepad table, gamepads do nothing.
+    InputMapper(Engine& engine, AdOverlay& overlay, KeyMap keys, std::optional<GamepadMap> gamepad = std::nullopt);
 
     /// Window size in points and its drawable size in pixels (they differ on high-density screens).
     void setWindowSize(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
     /// Feeds one event; events that are not input are passed over.
     void handle(const SDL_Event& event);
-    /// Before each engine frame: the movement keys onto the virtual axes.
-    void beforeFrame();
-    /// The window lost the keyboard: every held key goes up.
-    void releaseAllKeys();
+    /// Before each engine frame, which runs for `realSeconds`: the movement keys and the
+    /// gamepads' sticks onto the walking stick, the axes and the look area.
+    void beforeFrame(float realSeconds);
+    /// The window lost focus: every held key and gamepad button goes up, and a running game
+    /// pauses through the key map's pause control. Returns that control when it was tapped.
+    SceneObject* focusLost();
+    /// The button a gamepad's D-pad focused, while it is reachable; nullptr for none.
+    SceneObject* focusedButton();
+    /// The gamepads, or nullptr without a gamepad table.
+    Gamepads* gamepads() { return pads_.get(); }
 
     /// The engine key name of an SDL key code, or "" for a key the engine has no name for.
     static std::string keyName(int sdlKeycode);
@@ -49,6 +60,7 @@ private:
     Engine& engine_;
     AdOverlay& overlay_;
     KeyMap keys_;
+    std::unique_ptr<Gamepads> pads_;
     bool mouseDown_ = false;
     Vec2 pixelsPerPoint_{1, 1};
     Vec2 drawable_{1, 1};

@@ -93,4 +93,18 @@ void drawUi(const Scene& scene, Painter& painter) {
     }
 }
 
+void drawFocusFrame(const SceneObject& control, Painter& painter) {
+    const UiRect* rect = control.get<UiRect>();
+    if (rect == nullptr) return;
+    const float scale = canvasScale();
+    const float thick = std::max(3.0f, 5 * scale), gap = 3 * scale;
+    const Rect r = rect->canvasRect();
+    const Vec2 min = canvasToScreen(r.min) - Vec2{gap + thick, gap + thick};
+    const Vec2 size = r.size * scale + Vec2{2 * (gap + thick), 2 * (gap + thick)};
+    painter.rect(min, {size.x, thick}, kFocusFrameColor);
+    painter.rect({min.x, min.y + size.y - thick}, {size.x, thick}, kFocusFrameColor);
+    painter.rect({min.x, min.y + thick}, {thick, size.y - 2 * thick}, kFocusFrameColor);
+    painter.rect({min.x + size.x - thick, min.y + thick}, {thick, size.y - 2 * thick}, kFocusFrameColor);
+}
+
 }  // namespace sky::desktop

@@ -1,6 +1,7 @@
 #include "game/game_runtime.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/schema.h"
 #include "engine/runtime.h"

@@ -3,6 +3,7 @@
 // is reported once, naming the item ("state \"Run\"").
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "engine/animation/animation_player.h"

@@ -1,6 +1,7 @@
 #include "engine/core/schema.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <cstdint>
 #include <limits>
 
@@ -8,6 +9,16 @@
 #include "engine/core/log.h"
 
 namespace sky {
+
+bool jsonIsNull(const Json& j) { return j.is_null(); }
+const std::string* jsonText(const Json& j) { return j.get_ptr<const Json::string_t*>(); }
+bool jsonIsList(const Json& j) { return j.is_array(); }
+size_t jsonSize(const Json& j) { return j.size(); }
+const Json& jsonAt(const Json& j, size_t i) { return j[i]; }
+void jsonSetNull(Json& out) { out = nullptr; }
+void jsonSetText(Json& out, std::string text) { out = std::move(text); }
+void jsonSetList(Json& out) { out = Json::array(); }
+Json& jsonAppend(Json& list) { return list.emplace_back(); }
 
 const char* argKindName(ArgKind kind) {
     switch (kind) {
@@ -218,15 +229,17 @@ bool FieldCodec<Ref<SceneObject>>::read(const Json& j, Ref<SceneObject>& out, Fi
     return true;
 }
 
-Json FieldCodec<bool>::write(const bool& value) { return value; }
-Json FieldCodec<int>::write(const int& value) { return value; }
-Json FieldCodec<float>::write(const float& value) { return value; }
-Json FieldCodec<std::string>::write(const std::string& value) { return value; }
-Json FieldCodec<Vec2>::write(const Vec2& value) { return Json::array({value.x, value.y}); }
-Json FieldCodec<Vec3>::write(const Vec3& value) { return Json::array({value.x, value.y, value.z}); }
-Json FieldCodec<Color>::write(const Color& value) { return Json::array({value.r, value.g, value.b, value.a}); }
-Json FieldCodec<Ref<SceneObject>>::write(const Ref<SceneObject>& value) {
-    return value ? Json("@" + value->path()) : Json(nullptr);
+void FieldCodec<bool>::write(const bool& value, Json& out) { out = value; }
+void FieldCodec<int>::write(const int& value, Json& out) { out = value; }
+void FieldCodec<float>::write(const float& value, Json& out) { out = value; }
+void FieldCodec<std::string>::write(const std::string& value, Json& out) { out = value; }
+void FieldCodec<Vec2>::write(const Vec2& value, Json& out) { out = Json::array({value.x, value.y}); }
+void FieldCodec<Vec3>::write(const Vec3& value, Json& out) { out = Json::array({value.x, value.y, value.z}); }
+void FieldCodec<Color>::write(const Color& value, Json& out) {
+    out = Json::array({value.r, value.g, value.b, value.a});
+}
+void FieldCodec<Ref<SceneObject>>::write(const Ref<SceneObject>& value, Json& out) {
+    out = value ? Json("@" + value->path()) : Json(nullptr);
 }
 
 bool FieldCodec<BindingList>::read(const Json& j, BindingList& out, FieldReader& r) {

@@ -12,10 +12,13 @@
 //   registry.add<PauseMenu>("PauseMenu");
 //
 // Field values are read by FieldCodec<T>; other headers add codecs for their own value types.
+// This header only forward-declares the JSON type: codecs read and write values out of line (in
+// .cpp files), and the templates here reach JSON values only through the small accessors below,
+// so a header that declares a component stays cheap to include.
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -34,6 +37,20 @@ using Json = nlohmann::json;
 std::optional<int> jsonInt32(const Json& j);
 /// `j` as a float when it is a number a float can hold: finite and within the float's range.
 std::optional<float> jsonFloat(const Json& j);
+/// Accessors for the codec templates in this header (which see the JSON type only declared).
+bool jsonIsNull(const Json& j);
+/// `j`'s text when it is a string, else nullptr.
+const std::string* jsonText(const Json& j);
+bool jsonIsList(const Json& j);
+/// Number of items in the list `j`, and its item `i` (< jsonSize).
+size_t jsonSize(const Json& j);
+const Json& jsonAt(const Json& j, size_t i);
+void jsonSetNull(Json& out);
+void jsonSetText(Json& out, std::string text);
+/// Makes `out` an empty list, for jsonAppend.
+void jsonSetList(Json& out);
+/// Appends a null value to the list `list` and returns it for the caller to fill.
+Json& jsonAppend(Json& list);
 
 /// Argument of a bound operation.
 enum class ArgKind { None, Int, Float, Text, Object };
@@ -61,9 +78,9 @@ struct FieldInfo {
     std::string name;
     std::string expected;  // what a value must be, for error lines ("a number", "a list of object paths")
     std::function<bool(Component&, const Json&, FieldReader&)> read;
-    /// The field's value as a scene file would give it (objects as "@path"); null for value types
-    /// whose codec cannot write (clips, materials, bindings).
-    std::function<Json(const Component&)> write;
+    /// Stores the field's value as a scene file would give it (objects as "@path") in `out`;
+    /// empty for value types whose codec cannot write (clips, materials, bindings).
+    std::function<void(const Component&, Json& out)> write;
 };
 
 struct OperationInfo {
@@ -141,72 +158,73 @@ template <>
 struct FieldCodec<bool> {
     static constexpr const char* expected = "true or false";
     static bool read(const Json& j, bool& out, FieldReader& r);
-    static Json write(const bool& value);
+    static void write(const bool& value, Json& out);
 };
 template <>
 struct FieldCodec<int> {
     static constexpr const char* expected = "a whole number";
     static bool read(const Json& j, int& out, FieldReader& r);
-    static Json write(const int& value);
+    static void write(const int& value, Json& out);
 };
 template <>
 struct FieldCodec<float> {
     static constexpr const char* expected = "a number";
     static bool read(const Json& j, float& out, FieldReader& r);
-    static Json write(const float& value);
+    static void write(const float& value, Json& out);
 };
 template <>
 struct FieldCodec<std::string> {
     static constexpr const char* expected = "a text";
     static bool read(const Json& j, std::string& out, FieldReader& r);
-    static Json write(const std::string& value);
+    static void write(const std::string& value, Json& out);
 };
 template <>
 struct FieldCodec<Vec2> {
     static constexpr const char* expected = "a list of 2 numbers";
     static bool read(const Json& j, Vec2& out, FieldReader& r);
-    static Json write(const Vec2& value);
+    static void write(const Vec2& value, Json& out);
 };
 template <>
 struct FieldCodec<Vec3> {
     static constexpr const char* expected = "a list of 3 numbers";
     static bool read(const Json& j, Vec3& out, FieldReader& r);
-    static Json write(const Vec3& value);
+    static void write(const Vec3& value, Json& out);
 };
 template <>
 struct FieldCodec<Color> {
     static constexpr const char* expected = "a colour name or a list of 3 or 4 numbers 0..1";
     static bool read(const Json& j, Color& out, FieldReader& r);
-    static Json write(const Color& value);
+    static void write(const Color& value, Json& out);
 };
 template <>
 struct FieldCodec<Ref<SceneObject>> {
     static constexpr const char* expected = "an object path \"@Parent/Child\" or null";
     static bool read(const Json& j, Ref<SceneObject>& out, FieldReader& r);
-    static Json write(const Ref<SceneObject>& value);
+    static void write(const Ref<SceneObject>& value, Json& out);
 };
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static constexpr const char* expected = "a component path \"@Object:Type\" or null";
     static bool read(const Json& j, Ref<T>& out, FieldReader& r) {
-        if (j.is_null()) {
+        if (jsonIsNull(j)) {
             out.reset();
             return true;
         }
         const ComponentType* type = ComponentRegistry::global().find(std::type_index(typeid(T)));
-        if (!j.is_string() || type == nullptr) {
+        const std::string* path = jsonText(j);
+        if (path == nullptr || type == nullptr) {
             r.fail(expected);
             return false;
         }
-        Component* c = r.component(j.get<std::string>(), *type);
+        Component* c = r.component(*path, *type);
         if (c == nullptr) return false;
         out = Ref<T>(static_cast<T*>(c));
         return true;
     }
-    static Json write(const Ref<T>& value) {
+    static void write(const Ref<T>& value, Json& out) {
         const ComponentType* type = ComponentRegistry::global().find(std::type_index(typeid(T)));
-        if (!value || type == nullptr) return nullptr;
-        return "@" + value->object().path() + ":" + type->name;
+        if (!value || type == nullptr) return jsonSetNull(out);
+        jsonSetText(out, "@" + value->object().path() + ":" + type->name);
     }
 };
 template <>
@@ -218,22 +236,21 @@ template <class T>
 struct FieldCodec<std::vector<T>> {
     static constexpr const char* expected = "a list";
     static bool read(const Json& j, std::vector<T>& out, FieldReader& r) {
-        if (!j.is_array()) {
+        if (!jsonIsList(j)) {
             r.fail(std::string("a list of ") + FieldCodec<T>::expected);
             return false;
         }
-        std::vector<T> values(j.size());
+        std::vector<T> values(jsonSize(j));
         bool ok = true;
-        for (size_t i = 0; i < j.size(); ++i) ok = FieldCodec<T>::read(j[i], values[i], r) && ok;
+        for (size_t i = 0; i < values.size(); ++i) ok = FieldCodec<T>::read(jsonAt(j, i), values[i], r) && ok;
         if (ok) out = std::move(values);
         return ok;
     }
-    static Json write(const std::vector<T>& values)
-        requires requires(const T& v) { FieldCodec<T>::write(v); }
+    static void write(const std::vector<T>& values, Json& out)
+        requires requires(const T& v, Json& o) { FieldCodec<T>::write(v, o); }
     {
-        Json list = Json::array();
-        for (const T& v : values) list.push_back(FieldCodec<T>::write(v));
-        return list;
+        jsonSetList(out);
+        for (const T& v : values) FieldCodec<T>::write(v, jsonAppend(out));
     }
 };
 
@@ -252,9 +269,11 @@ public:
 
     template <class V>
     Schema& field(std::string name, V C::*member) {
-        std::function<Json(const Component&)> write;
-        if constexpr (requires(const V& v) { FieldCodec<V>::write(v); })
-            write = [member](const Component& c) { return FieldCodec<V>::write(static_cast<const C&>(c).*member); };
+        std::function<void(const Component&, Json&)> write;
+        if constexpr (requires(const V& v, Json& out) { FieldCodec<V>::write(v, out); })
+            write = [member](const Component& c, Json& out) {
+                FieldCodec<V>::write(static_cast<const C&>(c).*member, out);
+            };
         type_.fields.push_back({std::move(name), FieldCodec<V>::expected,
                                 [member](Component& c, const Json& j, FieldReader& r) {
                                     return FieldCodec<V>::read(j, static_cast<C&>(c).*member, r);
@@ -269,19 +288,19 @@ public:
         for (auto& [n, v] : names.names) expected += " \"" + n + "\"";
         type_.fields.push_back({std::move(name), expected,
                                 [member, names, expected](Component& c, const Json& j, FieldReader& r) {
-                                    if (j.is_string())
+                                    if (const std::string* text = jsonText(j))
                                         for (auto& [n, v] : names.names)
-                                            if (n == j.get<std::string>()) {
+                                            if (n == *text) {
                                                 static_cast<C&>(c).*member = v;
                                                 return true;
                                             }
                                     r.fail(expected);
                                     return false;
                                 },
-                                [member, names](const Component& c) -> Json {
+                                [member, names](const Component& c, Json& out) {
                                     for (auto& [n, v] : names.names)
-                                        if (v == static_cast<const C&>(c).*member) return n;
-                                    return nullptr;
+                                        if (v == static_cast<const C&>(c).*member) return jsonSetText(out, n);
+                                    jsonSetNull(out);
                                 }});
         return *this;
     }

@@ -47,20 +47,25 @@ void Input::feedKey(Fed::Kind kind, std::string_view name) {
                    "Space, Tab, Backspace, Up, Down, Left, Right, F1..F12, Left/Right Shift, Control, Alt");
         return;
     }
-    queue_.push_back({kind, std::move(key), {}});
+    feed({kind, std::move(key), {}});
+}
+
+void Input::feed(Fed fed) {
+    if (listener_) listener_(fed);
+    queue_.push_back(std::move(fed));
 }
 
 void Input::pressKey(std::string_view name) { feedKey(Fed::Kind::KeyPress, name); }
 void Input::releaseKey(std::string_view name) { feedKey(Fed::Kind::KeyRelease, name); }
 
 void Input::pointerDown(int id, Vec2 screenPos) {
-    queue_.push_back({Fed::Kind::Pointer, {}, {id, PointerAction::Down, screenPos, true}});
+    feed({Fed::Kind::Pointer, {}, {id, PointerAction::Down, screenPos, true}});
 }
 void Input::pointerMove(int id, Vec2 screenPos) {
-    queue_.push_back({Fed::Kind::Pointer, {}, {id, PointerAction::Move, screenPos, false}});
+    feed({Fed::Kind::Pointer, {}, {id, PointerAction::Move, screenPos, false}});
 }
 void Input::pointerUp(int id, Vec2 screenPos) {
-    queue_.push_back({Fed::Kind::Pointer, {}, {id, PointerAction::Up, screenPos, true}});
+    feed({Fed::Kind::Pointer, {}, {id, PointerAction::Up, screenPos, true}});
 }
 
 // ---- the input stage ----

@@ -8,6 +8,7 @@
 // "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", and single letters "A".."Z"
 // and digits "0".."9". Names are matched without regard to case. Pointers (mouse buttons and
 // fingers) have ids chosen by the feeder and positions in screen pixels from the bottom-left.
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -76,20 +77,27 @@ public:
 
     void onInput() override;
 
-private:
+    /// One event as it was fed (keys by canonical name).
     struct Fed {
         enum class Kind { KeyPress, KeyRelease, Pointer } kind;
         std::string key;
         PointerInput pointer;
     };
+    /// Hears every event that is fed, refused key names aside, as it is fed: a recording of the
+    /// run's input. One listener; an empty one stops it.
+    void setFeedListener(std::function<void(const Fed&)> listener) { listener_ = std::move(listener); }
+
+private:
 
     void feedKey(Fed::Kind kind, std::string_view name);
+    void feed(Fed fed);
     void apply(const Fed& fed);
     void applyPointer(const PointerInput& in);
     /// Canonical name for reading, with one error line per unknown name.
     std::string readName(std::string_view name) const;
 
     std::vector<Fed> queue_;
+    std::function<void(const Fed&)> listener_;
     std::set<std::string> held_, down_, up_;
     std::vector<Pointer> pointers_;
     std::vector<PointerInput> events_;

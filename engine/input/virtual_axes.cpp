@@ -26,6 +26,7 @@ float VirtualAxes::value(const std::string& name) {
 
 void VirtualAxes::remove(const std::string& name) { axes().erase(name); }
 bool VirtualAxes::exists(const std::string& name) { return axes().contains(name); }
+std::vector<std::pair<std::string, float>> VirtualAxes::all() { return {axes().begin(), axes().end()}; }
 void VirtualAxes::clearAll() { axes().clear(); }
 
 }  // namespace sky

@@ -3,6 +3,8 @@
 // reads, such as "Horizontal" and "Vertical" of the movement joystick. The registry is process-wide
 // and survives scene loads. Main thread only.
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sky {
 
@@ -17,6 +19,8 @@ public:
     static float value(const std::string& name);
     static void remove(const std::string& name);
     static bool exists(const std::string& name);
+    /// Every registered axis with its value, by name.
+    static std::vector<std::pair<std::string, float>> all();
     /// Removes every axis (test set-up).
     static void clearAll();
 };

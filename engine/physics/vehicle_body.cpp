@@ -1,8 +1,9 @@
 #include "engine/physics/vehicle_body.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "engine/render/material.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string_view>
 
 namespace sky {

@@ -14,6 +14,7 @@
 // The format is described in engine/scene/README.md.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "engine/input/input.h"
 #include "engine/input/virtual_axes.h"
@@ -32,18 +34,22 @@ constexpr float kStickReach = 400;
 std::optional<KeyMap> KeyMap::fromJson(const Json& json, std::string& error) {
     const bool shapeOk = json.is_object() && json.contains("keys") && json["keys"].is_array() &&
                          std::all_of(json.items().begin(), json.items().end(),
-                                     [](const auto& item) { return item.key() == "keys" || item.key() == "stick"; });
+                                     [](const auto& item) {
+                                         return item.key() == "keys" || item.key() == "stick" || item.key() == "pause";
+                                     });
     if (!shapeOk) {
-        error = "expected {\"keys\": [...]} with an optional \"stick\": path, and nothing else";
+        error = "expected {\"keys\": [...]} with optional \"stick\" and \"pause\" paths, and nothing else";
         return std::nullopt;
     }
-    std::string stick;
-    if (json.contains("stick")) {
-        if (!json["stick"].is_string() || json["stick"].get<std::string>().empty()) {
-            error = "stick: expected the path of the walking stick's knob";
+    std::string stick, pause;
+    for (const auto& [name, out, what] : {std::tuple{"stick", &stick, "the walking stick's knob"},
+                                          std::tuple{"pause", &pause, "the pause control"}}) {
+        if (!json.contains(name)) continue;
+        if (!json[name].is_string() || json[name].get<std::string>().empty()) {
+            error = std::string(name) + ": expected the path of " + what;
             return std::nullopt;
         }
-        stick = json["stick"].get<std::string>();
+        *out = json[name].get<std::string>();
     }
     std::vector<KeyBinding> bindings;
     const Json& keys = json["keys"];
@@ -70,7 +76,7 @@ std::optional<KeyMap> KeyMap::fromJson(const Json& json, std::string& error) {
         b.what = entry.value("what", "");
         bindings.push_back(std::move(b));
     }
-    return KeyMap(std::move(bindings), std::move(stick));
+    return KeyMap(std::move(bindings), std::move(stick), std::move(pause));
 }
 
 std::optional<KeyMap> KeyMap::load(const std::filesystem::path& file, std::string& error) {
@@ -93,8 +99,7 @@ std::optional<KeyMap> KeyMap::load(const std::filesystem::path& file, std::strin
 
 // ---- keys on controls ----
 
-SceneObject* KeyMap::reachable(const std::string& path, Scene& scene, UiSystem& ui) const {
-    SceneObject* control = scene.find(path);
+SceneObject* KeyMap::reachable(SceneObject* control, UiSystem& ui) const {
     if (control == nullptr || !control->shownInTree()) return nullptr;
     const UiRect* rect = control->get<UiRect>();
     if (rect == nullptr) return nullptr;
@@ -103,30 +108,53 @@ SceneObject* KeyMap::reachable(const std::string& path, Scene& scene, UiSystem& 
     return UiSystem::targetFor(ui.raycast(centre)) == control ? control : nullptr;
 }
 
+SceneObject* KeyMap::reachable(const std::string& path, Engine& engine) const {
+    UiSystem* ui = engine.module<UiSystem>();
+    return ui == nullptr || path.empty() ? nullptr : reachable(engine.scene().find(path), *ui);
+}
+
 SceneObject* KeyMap::keyDown(const std::string& key, Engine& engine) {
     if (!down_.insert(key).second) return nullptr;
     if (Input* input = engine.module<Input>()) input->pressKey(key);
-    UiSystem* ui = engine.module<UiSystem>();
-    if (ui == nullptr) return nullptr;
-    for (const KeyBinding& b : bindings_) {
-        if (b.key != key) continue;
-        SceneObject* control = reachable(b.object, engine.scene(), *ui);
-        if (control == nullptr) continue;
-        if (!b.hold) return ui->click(*control) ? control : nullptr;
-        const int pointer = ui->pressPointer(*control);
-        if (pointer < 0) return nullptr;
-        holds_.push_back({key, pointer});
-        return control;
-    }
-    return nullptr;
+    return pressControls(key, engine);
 }
 
 void KeyMap::keyUp(const std::string& key, Engine& engine) {
     if (down_.erase(key) == 0) return;
     if (Input* input = engine.module<Input>()) input->releaseKey(key);
+    releaseControls(key, engine);
+}
+
+SceneObject* KeyMap::controlDown(const std::string& name, Engine& engine) {
+    if (!controlsDown_.insert(name).second) return nullptr;
+    return pressControls(name, engine);
+}
+
+void KeyMap::controlUp(const std::string& name, Engine& engine) {
+    if (controlsDown_.erase(name) == 0) return;
+    releaseControls(name, engine);
+}
+
+SceneObject* KeyMap::pressControls(const std::string& name, Engine& engine) {
+    UiSystem* ui = engine.module<UiSystem>();
+    if (ui == nullptr) return nullptr;
+    for (const KeyBinding& b : bindings_) {
+        if (b.key != name) continue;
+        SceneObject* control = reachable(engine.scene().find(b.object), *ui);
+        if (control == nullptr) continue;
+        if (!b.hold) return ui->click(*control) ? control : nullptr;
+        const int pointer = ui->pressPointer(*control);
+        if (pointer < 0) return nullptr;
+        holds_.push_back({name, pointer});
+        return control;
+    }
+    return nullptr;
+}
+
+void KeyMap::releaseControls(const std::string& name, Engine& engine) {
     UiSystem* ui = engine.module<UiSystem>();
     for (auto it = holds_.begin(); it != holds_.end();) {
-        if (it->key != key) {
+        if (it->key != name) {
             ++it;
             continue;
         }
@@ -137,7 +165,16 @@ void KeyMap::keyUp(const std::string& key, Engine& engine) {
 
 void KeyMap::releaseAll(Engine& engine) {
     for (const std::string& key : std::set<std::string>(down_)) keyUp(key, engine);
+    for (const std::string& name : std::set<std::string>(controlsDown_)) controlUp(name, engine);
+    otherKnob_.reset();
+    otherAxes_.reset();
     beforeFrame(engine);
+}
+
+SceneObject* KeyMap::pause(Engine& engine) {
+    SceneObject* control = reachable(pause_, engine);
+    UiSystem* ui = engine.module<UiSystem>();
+    return control != nullptr && ui->click(*control) ? control : nullptr;
 }
 
 // ---- walking ----
@@ -154,40 +191,50 @@ std::optional<Vec2> KeyMap::movement() const {
     return Vec2{std::clamp(direction.x, -1.0f, 1.0f), std::clamp(direction.y, -1.0f, 1.0f)};
 }
 
+void KeyMap::setStick(std::optional<Vec2> knobOffset, std::optional<Vec2> axes) {
+    otherKnob_ = knobOffset;
+    otherAxes_ = axes;
+}
+
 void KeyMap::beforeFrame(Engine& engine) {
-    const std::optional<Vec2> direction = movement();
+    const std::optional<Vec2> keys = movement();
+    std::optional<Vec2> knobOffset = otherKnob_, axes = otherAxes_;
+    if (keys) {
+        const float length = glm::length(*keys);
+        knobOffset = length > 0 ? *keys / length * kStickReach : Vec2{0, 0};
+        axes = keys;
+    }
     UiSystem* ui = engine.module<UiSystem>();
     SceneObject* knob = stick_.empty() ? nullptr : engine.scene().find(stick_);
     if (stickPointer_ >= 0 || (knob != nullptr && knob->shownInTree())) {
-        walkWithStick(engine, ui, direction);
+        walkWithStick(engine, ui, knobOffset);
         return;
     }
-    if (!direction && !axesFromKeys_) return;  // the axes are the on-screen stick's
-    axesFromKeys_ = direction.has_value();
-    const Vec2 value = direction.value_or(Vec2{0, 0});
+    if (!axes && !axesSet_) return;  // the axes are the on-screen stick's
+    axesSet_ = axes.has_value();
+    const Vec2 value = axes.value_or(Vec2{0, 0});
     VirtualAxes::set("Horizontal", value.x);
     VirtualAxes::set("Vertical", value.y);
 }
 
-void KeyMap::walkWithStick(Engine& engine, UiSystem* ui, std::optional<Vec2> direction) {
+void KeyMap::walkWithStick(Engine& engine, UiSystem* ui, std::optional<Vec2> knobOffset) {
     if (ui == nullptr) return;
-    if (!direction) {
+    if (!knobOffset) {
         if (stickPointer_ >= 0) ui->releasePointer(stickPointer_);
         stickPointer_ = -1;
         return;
     }
     if (stickPointer_ < 0) {
         // A thumb goes down on the knob only where a tap would reach it.
-        SceneObject* knob = reachable(stick_, engine.scene(), *ui);
+        SceneObject* knob = reachable(stick_, engine);
         if (knob == nullptr) return;
         stickPointer_ = ui->pressPointer(*knob);
         if (stickPointer_ < 0) return;
-        stickDirection_ = Vec2{0, 0};
+        stickOffset_ = Vec2{0, 0};
     }
-    if (*direction == stickDirection_) return;
-    stickDirection_ = *direction;
-    const float length = glm::length(*direction);
-    ui->movePointer(stickPointer_, length > 0 ? *direction / length * kStickReach : Vec2{0, 0});
+    if (*knobOffset == stickOffset_) return;
+    stickOffset_ = *knobOffset;
+    ui->movePointer(stickPointer_, *knobOffset);
 }
 
 }  // namespace sky

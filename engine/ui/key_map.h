@@ -16,12 +16,22 @@
 // stick cannot be reached (another scene, or none named) they set the virtual axes "Horizontal"
 // and "Vertical" directly, when those exist, and set them back to 0 with the last key.
 //
+// Another source may walk with the same stick (a gamepad's thumbstick, setStick()): while no
+// movement key is down, its knob offset drags the knob and, where the stick cannot be reached (in
+// a vehicle), its axes values go onto "Horizontal" and "Vertical".
+//
 // The table is data, content/config/keymap.json:
 //   {"keys": [{"key": "P", "press": "HUD/PauseButton", "what": "pause"},
 //             {"key": "Q", "hold": "HUD/FlyUpButton", "what": "fly up"}],
-//    "stick": "Canvas/HUD/Joystick/Knob"}
+//    "stick": "Canvas/HUD/Joystick/Knob",
+//    "pause": "Canvas/HUD/PauseButton"}
 // "key" is an input key name (engine/input/input.h), "what" an optional note for people, "stick"
-// optional.
+// optional, and so is "pause": the control that pauses a running game, which the desktop taps
+// when its window loses focus (pause()).
+//
+// The same table serves sources the engine's Input does not hear, such as a gamepad's buttons
+// (controlDown/controlUp): their entries are matched by the name as it is, and only the controls
+// are worked.
 //
 // Nothing here knows the window: the desktop feeds it the keyboard, a headless run its script.
 #include <filesystem>
@@ -52,8 +62,8 @@ public:
     using Cover = std::function<bool(Vec2 screen)>;
 
     KeyMap() = default;
-    explicit KeyMap(std::vector<KeyBinding> bindings, std::string stick = "")
-        : bindings_(std::move(bindings)), stick_(std::move(stick)) {}
+    explicit KeyMap(std::vector<KeyBinding> bindings, std::string stick = "", std::string pause = "")
+        : bindings_(std::move(bindings)), stick_(std::move(stick)), pause_(std::move(pause)) {}
 
     /// Reads the table; on a fault returns nothing with `error` = "<file>: <where>: <what>".
     static std::optional<KeyMap> load(const std::filesystem::path& file, std::string& error);
@@ -62,6 +72,7 @@ public:
 
     const std::vector<KeyBinding>& bindings() const { return bindings_; }
     const std::string& stick() const { return stick_; }
+    const std::string& pauseControl() const { return pause_; }
     void setCover(Cover cover) { cover_ = std::move(cover); }
 
     /// `key` went down: the engine's Input hears it, and the first control of the key that a tap
@@ -70,10 +81,26 @@ public:
     SceneObject* keyDown(const std::string& key, Engine& engine);
     /// `key` went up: Input hears it, and the control it pressed is released.
     void keyUp(const std::string& key, Engine& engine);
+    /// As keyDown and keyUp for a name Input does not hear (a gamepad button): only the controls
+    /// of the entries with that name are worked.
+    SceneObject* controlDown(const std::string& name, Engine& engine);
+    void controlUp(const std::string& name, Engine& engine);
     /// Every key still down goes up (the window lost the keyboard).
     void releaseAll(Engine& engine);
-    /// Before each frame: the movement keys onto the stick or the axes.
+    /// Before each frame: the movement keys (else the other source's stick) onto the stick or the
+    /// axes.
     void beforeFrame(Engine& engine);
+
+    /// The other source's walking, kept until changed: `knobOffset` in canvas units from the
+    /// knob's rest (nothing lets the knob go) and `axes` for "Horizontal" and "Vertical" where
+    /// the stick cannot be reached (nothing leaves them to others).
+    void setStick(std::optional<Vec2> knobOffset, std::optional<Vec2> axes);
+    /// Taps the "pause" control when a tap would reach it (a running game); returns it, or nullptr.
+    SceneObject* pause(Engine& engine);
+    /// The control at `path` if a tap at its centre would reach it, else nullptr.
+    SceneObject* reachable(const std::string& path, Engine& engine) const;
+    /// `control` if a tap at its centre would reach it, else nullptr.
+    SceneObject* reachable(SceneObject* control, UiSystem& ui) const;
 
     /// Keys down now, by name.
     const std::set<std::string>& keysDown() const { return down_; }
@@ -83,20 +110,23 @@ private:
         std::string key;
         int pointer;
     };
-    /// The control at `path` if a tap at its centre would reach it, else nullptr.
-    SceneObject* reachable(const std::string& path, Scene& scene, UiSystem& ui) const;
+    SceneObject* pressControls(const std::string& name, Engine& engine);
+    void releaseControls(const std::string& name, Engine& engine);
     /// The direction of the movement keys down, each axis in -1..1; nothing when none is down.
     std::optional<Vec2> movement() const;
-    void walkWithStick(Engine& engine, UiSystem* ui, std::optional<Vec2> direction);
+    void walkWithStick(Engine& engine, UiSystem* ui, std::optional<Vec2> knobOffset);
 
     std::vector<KeyBinding> bindings_;
     std::string stick_;
+    std::string pause_;
     Cover cover_;
     std::set<std::string> down_;
+    std::set<std::string> controlsDown_;  // names of controlDown() still down
     std::vector<Hold> holds_;  // controls pressed by held keys, by the pointer that holds each
     int stickPointer_ = -1;    // the pointer on the stick's knob, while the movement keys walk
-    Vec2 stickDirection_{0, 0};
-    bool axesFromKeys_ = false;
+    Vec2 stickOffset_{0, 0};
+    bool axesSet_ = false;  // the axes hold a value of ours that must go back to 0
+    std::optional<Vec2> otherKnob_, otherAxes_;
 };
 
 }  // namespace sky

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "game/frontend/config_file.h"

@@ -5,6 +5,7 @@
 #include "game/city/civilian_attack.h"
 #include "game/city/civilian_car.h"
 #include "game/city/civilian_people.h"
+#include "game/city/city_population.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
 
@@ -17,6 +18,7 @@ void registerCityComponents(sky::ComponentRegistry& registry) {
     registry.add<CivilianPeople>("CivilianPeople");
     registry.add<CivilianCar>("CivilianCar");
     registry.add<CarDetector>("CarDetector");
+    registry.add<CityPopulation>("CityPopulation");
 }
 
 }  // namespace skyrook

@@ -8,7 +8,7 @@ class ComponentRegistry;
 namespace skyrook {
 
 /// Registers "PoliceContainer", "PoliceMan", "CivilianAttack", "CivilianPeople", "CivilianCar" and
-/// "CarDetector"; doing it again changes nothing.
+/// "CarDetector" and "CityPopulation"; doing it again changes nothing.
 void registerCityComponents(sky::ComponentRegistry& registry);
 
 }  // namespace skyrook

@@ -102,6 +102,8 @@ void CivilianCar::describe(sky::Schema<CivilianCar>& s) {
         .field("driverVocal", &CivilianCar::driverVocal)
         .field("wheelRotation", &CivilianCar::wheelRotation)
         .field("TyreSpeed", &CivilianCar::TyreSpeed)
+        .field("isHornPlaying", &CivilianCar::isHornPlaying)
+        .field("isVocalPlaying", &CivilianCar::isVocalPlaying)
         .op("PauseTheCivilianCar", &CivilianCar::PauseTheCivilianCar)
         .op("ResumeTheCivilianCar", &CivilianCar::ResumeTheCivilianCar);
 }

@@ -1,5 +1,7 @@
 #include "game/frontend/config_file.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/scene/scene_json.h"
 #include "engine/scene/scenes.h"

@@ -1,5 +1,6 @@
 #include "game/frontend/game_utilities.h"
 
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/core/log.h"

@@ -2,7 +2,6 @@
 
 #include "engine/core/schema.h"
 #include "game/presentation/banner_clearance.h"
-#include "game/presentation/laser_look.h"
 #include "game/presentation/cut_scene.h"
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
@@ -10,6 +9,8 @@
 #include "game/presentation/hero_pose.h"
 #include "game/presentation/hit_counter.h"
 #include "game/presentation/hit_feedback.h"
+#include "game/presentation/intro_site_tour.h"
+#include "game/presentation/laser_look.h"
 #include "game/presentation/level_briefing.h"
 #include "game/presentation/power_effects.h"
 #include "game/presentation/tps_player_controller.h"
@@ -20,6 +21,7 @@ namespace skyrook {
 void registerPresentationComponents(sky::ComponentRegistry& registry) {
     registry.add<TpsPlayerController>("TpsPlayerController");
     registry.add<CutScene>("CutScene");
+    registry.add<IntroSiteTour>("IntroSiteTour");
     registry.add<WordByWordScript>("WordByWordScript");
     registry.add<HandAnimation>("HandAnimation");
     registry.add<GarbageItems_UI>("GarbageItems_UI");

@@ -1,6 +1,7 @@
 #include "game/vehicles/drive_vehicle_tps.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/animation/animator.h"
 #include "engine/core/time.h"
@@ -28,8 +29,10 @@ using sky::Vec3;
 const Quat kDoorOpen = sky::fromEuler(Vec3(0, 45, 0));
 const Quat kNoRotation = sky::identityRotation();
 
-bool samePosition(Vec3 a, Vec3 b) { return glm::distance(a, b) < 0.00001f; }
-bool sameRotation(Quat a, Quat b) { return glm::dot(a, b) > 0.999999f; }
+// A world pose read back through a parent carries float rounding: a few hundredths of a millimetre
+// half a kilometre out, and a turn may come back as the opposite quaternion of the same rotation.
+bool samePosition(Vec3 a, Vec3 b) { return glm::distance(a, b) < 0.001f; }
+bool sameRotation(Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 0.99999f; }
 
 SceneObject& rootOf(SceneObject& o) {
     SceneObject* root = &o;

@@ -1,5 +1,7 @@
 #include "game/vehicles/vehicle_control_config.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "game/frontend/config_file.h"
 #include "kits/vehicle/vehicle_game_control.h"

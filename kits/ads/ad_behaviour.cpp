@@ -1,6 +1,7 @@
 #include "kits/ads/ad_behaviour.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 

@@ -1,6 +1,7 @@
 #include "kits/character/item_manager.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/math/math.h"

@@ -1,6 +1,7 @@
 #include "kits/citygen/city_description.h"
 
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <utility>
 
 #include "engine/scene/scene_json.h"

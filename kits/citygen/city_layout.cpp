@@ -524,7 +524,7 @@ private:
             // Parked cars along streets with a parking strip.
             const RoadClass& road = s.avenue ? d_.avenue : d_.street;
             if (road.parking <= 0 || s.roadWidth <= 0) continue;
-            const Vec2 kerb = s.from - s.toRoad * kerbIn;
+            const Vec2 kerb = s.from + s.toRoad * kerbIn;  // the kerb line, where the road begins
             for (float t = 16; t < len - 16; t += 7) {
                 if (!rng.chance(0.2f)) continue;
                 const Vec2 p = kerb + dir * t + s.toRoad * (road.parking * 0.5f);

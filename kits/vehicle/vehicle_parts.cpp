@@ -1,6 +1,7 @@
 #include "kits/vehicle/vehicle_parts.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace sky {
 

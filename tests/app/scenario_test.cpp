@@ -52,14 +52,18 @@ struct ScenarioTest : GameStateTest {
         GameStateTest::SetUp();
         sky::ComponentRegistry::global().add<ScenarioProbe>("ScenarioProbe");
         engine = std::make_unique<sky::Engine>();
-        installGame(*engine, {std::string(SKYROOK_SOURCE_DIR) + "/tests/app/fixtures/content", ""});
+        installGame(*engine, {fixtureDir(), ""});
         ASSERT_TRUE(sky::Scenes::get().openFirst());
     }
-    std::string run(const std::string& script) {
+    static std::string fixtureDir() { return std::string(SKYROOK_SOURCE_DIR) + "/tests/app/fixtures/content"; }
+    // Runs a script with the fixture's key map, as skyrook loads the content's.
+    std::string run(const std::string& script, const std::string& keyMapFile = fixtureDir() + "/config/keymap.json") {
         std::string error;
         auto scenario = Scenario::parse("play.scn", script, error);
         if (!scenario) return "parse: " + error;
-        return scenario->run(*engine, {}) ? "passed" : scenario->failure();
+        ScenarioOptions options;
+        options.keyMap = sky::KeyMap::load(keyMapFile, options.keyMapMissing);
+        return scenario->run(*engine, options) ? "passed" : scenario->failure();
     }
 };
 
@@ -100,7 +104,7 @@ TEST_F(ScenarioTest, MalformedLinesAreRejectedBeforeAnythingRuns) {
     struct Case { const char* script; const char* error; };
     const Case cases[] = {
         {"frames 2\njump Canvas\n", "parse: play.scn:2: unknown step 'jump' (the steps: frames wait press release click "
-                                     "press-at release-at drag hold-drag hold let-go tap axis place rotate push set "
+                                     "press-at release-at drag hold-drag hold let-go tap key key-down key-up axis place rotate push set "
                                      "set-pref clear-pref ad-behaviour set-field call open mark repeat together until "
                                      "expect end)"},
         {"frames many\n", "parse: play.scn:1: frames needs a whole number from 0 to 1000000000, found many"},
@@ -195,7 +199,19 @@ TEST_F(ScenarioTest, EveryStepHasAPassingAFailingAndAMalformedUse) {
         {"together", "together\nclick Canvas/Ask\nclick Canvas/Nothing\nend\n", "play.scn:3: no object Canvas/Nothing in scene Menu"},
         {"together", "together\nwait 1\nend\n",
          "parse: play.scn:2: wait cannot stand in a together block (only press, release, click, press-at, release-at, "
-         "hold, let-go, tap)"},
+         "hold, let-go, tap, key, key-down, key-up)"},
+        {"together", "together\nkey Q\nkey Return\nend\nexpect log \"asked\"\nexpect log \"going on\"\n", "passed"},
+        // the window's key map (the fixture's: Return taps Go, Q holds Ask down)
+        {"key", "key Return\nexpect log \"going on\"\nexpect pref visits 1\nuntil scene Other within 1\n", "passed"},
+        {"key", "key Q\nexpect log \"going on\"\n", "play.scn:2: expected log \"going on\", found no such line"},
+        {"key", "key Hyper\n",
+         "parse: play.scn:1: unknown key Hyper (a letter, a digit, Space, Escape, Return, Up, F1, ...)"},
+        {"key-down", "key-down Q\nexpect no-log \"asked\"\nframes 5\nkey-up Q\nexpect log \"asked\"\n", "passed"},
+        {"key-down", "key-down Q\nkey-down Q\n", "play.scn:2: cannot press Q: it is held already (key-up first)"},
+        {"key-up", "key-up Q\n", "play.scn:1: cannot let go of Q: it is not held"},
+        {"key-up", "key-up\n", "parse: play.scn:1: 'key-up' takes 1 words, found 0"},
+        {"key on a hidden control", "click Canvas/Go\nuntil scene Other within 1\nkey Return\nexpect pref visits 2\n",
+         "play.scn:4: expected pref visits 2, found 1"},
         // pointers on canvas points and held drags: Go's centre is at (640, 110) of the canvas
         {"press-at", "press-at 640 110\nexpect no-log \"going on\"\nrelease-at 640 110\nexpect log \"going on\"\n", "passed"},
         {"press-at", "press-at 640 110\nrelease-at 640 600\nexpect log \"going on\"\n",
@@ -234,6 +250,14 @@ TEST_F(ScenarioTest, EveryStepHasAPassingAFailingAndAMalformedUse) {
         fresh();
         EXPECT_EQ(run(c.script), c.result) << c.what << ":\n" << c.script;
     }
+}
+
+// Without a readable key map a key step says why it cannot run, and the game is left as it was.
+TEST_F(ScenarioTest, AKeyStepWithoutAKeyMapNamesTheFileAndTheFault) {
+    const std::string missing = fixtureDir() + "/config/no-such-keymap.json";
+    EXPECT_EQ(run("key Return\n", missing), "play.scn:1: cannot key Return: " + missing + ": cannot be read");
+    EXPECT_EQ(sky::Prefs::getInt("visits"), 0);
+    EXPECT_EQ(sky::Scenes::get().currentName(), "Menu");
 }
 
 // Numbers a step cannot use are malformed lines, and a setting's range is a clear failure.

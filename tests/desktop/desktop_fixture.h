@@ -82,18 +82,26 @@ protected:
         ASSERT_NO_FATAL_FAILURE(reopen());
     }
 
-    /// Opens the window again with other options (wrap in ASSERT_NO_FATAL_FAILURE).
-    void reopen(int width = 1280, int height = 720, std::filesystem::path keyMap = {}) {
-        desktop.reset();
+    /// The options the tests open the window with: no vsync, no sound, no files.
+    static DesktopOptions testOptions(int width = 1280, int height = 720) {
         DesktopOptions options;
         options.width = width;
         options.height = height;
         options.vsync = false;
         options.sound = false;
-        options.keyMapFile = std::move(keyMap);
+        return options;
+    }
+    /// Opens the window again with other options (wrap in ASSERT_NO_FATAL_FAILURE).
+    void reopen(const DesktopOptions& options) {
+        desktop.reset();
         std::string error;
         desktop = Desktop::open(engine, options, error);
         ASSERT_NE(desktop, nullptr) << error;
+    }
+    void reopen(int width = 1280, int height = 720, std::filesystem::path keyMap = {}) {
+        DesktopOptions options = testOptions(width, height);
+        options.keyMapFile = std::move(keyMap);
+        reopen(options);
     }
 
     /// Runs frames and returns the last one's picture.

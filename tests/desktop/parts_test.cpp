@@ -1,6 +1,7 @@
 // The front end's parts that need no window: generated meshes, text layout, the key map file and
 // key names.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <SDL2/SDL.h>
 

@@ -1,6 +1,7 @@
 // The key map: keys as taps on the controls a finger could reach, the key that pressed a control
 // releasing it, and the movement keys walking with the on-screen stick. Headless: no window.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -219,4 +220,69 @@ TEST_F(KeyMapTest, WithoutAStickTheMovementKeysSetTheAxes) {
     EXPECT_TRUE(keys.keysDown().empty());
     VirtualAxes::remove("Horizontal");
     VirtualAxes::remove("Vertical");
+}
+
+// Another source walking with the same stick (a gamepad): its offset drags the knob while no key
+// walks, the keys win while they are down, and taking the offset away lets the knob go.
+TEST_F(KeyMapTest, AnotherSourceWalksWithTheStickWhileNoMovementKeyIsDown) {
+    KeyMap keys = map(R"({"keys": [], "stick": "Canvas/Knob"})");
+    Counts& knob = control("Knob", {100, 100}, {100, 100});
+    frame();
+    keys.setStick(Vec2{30, 0}, Vec2{0.3f, 0});
+    keys.beforeFrame(engine);
+    frame();
+    EXPECT_EQ(knob.down, 1);
+    EXPECT_EQ(knob.drag, 1);
+    keys.setStick(Vec2{60, 0}, Vec2{0.6f, 0});
+    keys.beforeFrame(engine);
+    frame();
+    EXPECT_EQ(knob.drag, 2);
+
+    keys.keyDown("S", engine);  // the key takes over the same thumb
+    keys.beforeFrame(engine);
+    frame();
+    EXPECT_EQ(knob.down, 1);
+    EXPECT_EQ(knob.drag, 3);
+    keys.keyUp("S", engine);  // back to the other source's offset, still held
+    keys.beforeFrame(engine);
+    frame();
+    EXPECT_EQ(knob.up, 0);
+    EXPECT_EQ(knob.drag, 4);
+
+    keys.setStick(std::nullopt, std::nullopt);
+    keys.beforeFrame(engine);
+    frame();
+    EXPECT_EQ(knob.up, 1);
+}
+
+// Names Input does not hear (a gamepad's buttons) work their controls and nothing else; the pause
+// control is tapped only where a tap would reach it.
+TEST_F(KeyMapTest, ControlNamesWorkControlsWithoutInputAndPauseTapsOnlyAReachablePauseControl) {
+    KeyMap keys = map(R"({"keys": [{"key": "A", "hold": "Canvas/Up"}], "pause": "Canvas/Pause"})");
+    Counts& up = control("Up", {100, 100}, {100, 100});
+    Counts& pause = control("Pause", {1180, 620}, {80, 80});
+    frame();
+    KeyMap pad(std::vector<KeyBinding>{{"leftshoulder", "Canvas/Up", true, ""}});
+    EXPECT_EQ(pad.controlDown("leftshoulder", engine), &up.object());
+    frame();
+    EXPECT_EQ(up.down, 1);
+    pad.controlUp("leftshoulder", engine);
+    frame();
+    EXPECT_EQ(up.up, 1);
+
+    EXPECT_EQ(keys.pause(engine), &pause.object());
+    frame();
+    EXPECT_EQ(pause.click, 1);
+    SceneObject& dialog = panel("PauseDialog", {0, 0}, {1280, 720});
+    frame();
+    EXPECT_EQ(keys.pause(engine), nullptr);
+    dialog.hide();
+    pause.object().hide();
+    EXPECT_EQ(keys.pause(engine), nullptr);
+    frame();
+    EXPECT_EQ(pause.click, 1);
+
+    std::string error;
+    EXPECT_FALSE(KeyMap::fromJson(Json::parse(R"({"keys": [], "pause": ""})"), error));
+    EXPECT_NE(error.find("pause: expected the path"), std::string::npos) << error;
 }

@@ -1,7 +1,7 @@
-// The desktop key map file.
+// The key map file.
 #include <string>
 
-#include "desktop/key_map.h"
+#include "engine/ui/key_map.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -9,6 +9,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path file = fuzz::freshScratch() / "keymap.json";
     fuzz::writeFile(file, data, size);
     std::string error;
-    sky::desktop::KeyMap::load(file, error);
+    sky::KeyMap::load(file, error);
     return 0;
 }

@@ -200,15 +200,18 @@ TEST_F(CollectedItemsTest, FindingAnItemRevealsItAndGivesItToTheHeroAndTheDefaul
 }
 
 TEST_F(CollectedItemsTest, BackAndInventoryBothReturnToTheGameAndTheSliderDialogOpensAndCloses) {
-    const auto returnsToTheGame = [&](void (GarbageItems_UI::*back)(), const char* what) {
-        collector->show();
-        hud->hide();
-        (panel->*back)();
-        EXPECT_FALSE(collector->shownSelf()) << what;
-        EXPECT_TRUE(hud->shownSelf()) << what;
-    };
-    returnsToTheGame(&GarbageItems_UI::BackButton_OnClick, "back");
-    returnsToTheGame(&GarbageItems_UI::OpenHeroInventory, "inventory");
+    collector->show();
+    hud->hide();
+    panel->BackButton_OnClick();
+    EXPECT_FALSE(collector->shownSelf());
+    EXPECT_TRUE(hud->shownSelf());
+
+    collector->show();
+    hud->hide();
+    panel->OpenHeroInventory();
+    EXPECT_FALSE(collector->shownSelf());
+    EXPECT_TRUE(hud->shownSelf());
+
     panel->OpenSlidingDialog();
     EXPECT_TRUE(slider->shownSelf());
     panel->CloseSlidingDialog();

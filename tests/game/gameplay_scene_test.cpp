@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -36,6 +40,7 @@
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
 #include "game/powers/intelligent_distance_calculator.h"
+#include "game/presentation/cut_scene.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
@@ -224,6 +229,34 @@ TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
             EXPECT_LT(d, 15.0f) << car->path();
         }
     }
+}
+
+TEST_F(GamePlaySceneTest, TheIntroToursTheCurrentLevelsOwnSiteAndEndsOnItsGangsters) {
+    for (int level = 1; level <= 10; ++level) {
+        open(level);
+        const CutScene& cut = *at("Intro").get<CutScene>();
+        const sky::Vec3 site = levelObject(level).position();
+        const auto nearSite = [&](const sky::SceneObject& o) {
+            const sky::Vec3 d = o.position() - site;
+            return std::hypot(d.x, d.z) < 40;  // over the lot or just beside it
+        };
+        ASSERT_EQ(cut.cameraViewPostion.size(), 7u) << "level " << level;
+        ASSERT_EQ(cut.cameraLeser.size(), 6u) << "level " << level;
+        for (const auto& view : cut.cameraViewPostion) EXPECT_TRUE(nearSite(*view)) << view->path();
+        for (const auto& laser : cut.cameraLeser) {
+            EXPECT_TRUE(nearSite(*laser)) << laser->path();
+            EXPECT_FALSE(laser->shownSelf()) << laser->path() << " shows before its shot";
+        }
+        EXPECT_LT(glm::distance(at("Intro/IntroCamera").position(), cut.cameraViewPostion[0]->position()), 1.0f)
+            << "level " << level << ": the camera starts elsewhere";
+        if (level != 3) continue;
+        // One whole intro: every shot is over the site, and the last look is at the gangsters.
+        ASSERT_TRUE(until([&] { return !shown("Intro"); }, 24));
+        for (const auto& laser : cut.cameraLeser) EXPECT_TRUE(laser->shownSelf()) << laser->path();
+        EXPECT_LT(glm::distance(at("Intro/IntroCamera").position(), play().EnemiesPostion[2]->position()), 2.0f);
+        EXPECT_TRUE(shown("GameplayCamera"));
+    }
+    EXPECT_EQ(log.errors(), 0);
 }
 
 TEST_F(GamePlaySceneTest, TextsAreReadableAndControlsBigEnoughToTouch) {
@@ -488,4 +521,60 @@ TEST_F(GamePlaySceneTest, OpenedFirstTheLevelKeepsTheBannerHidden) {
     frames(10);
     for (const sky::BannerView& banner : sky::AdMediationManager::current()->state().banners)
         EXPECT_FALSE(banner.visible()) << banner.adUnit << " is up during play";
+}
+
+namespace {
+
+/// The control paths of a key or gamepad table: every "press" and "hold", and the named extras.
+std::vector<std::string> controlPaths(const std::string& file, std::initializer_list<const char*> extras) {
+    std::ifstream in(std::string(SKYROOK_CONTENT_DIR) + "/config/" + file);
+    const sky::Json json = sky::Json::parse(in, nullptr, true, true);
+    std::vector<std::string> paths;
+    for (const char* list : {"keys", "buttons"})
+        if (json.contains(list))
+            for (const sky::Json& entry : json[list])
+                for (const char* kind : {"press", "hold"})
+                    if (entry.contains(kind)) paths.push_back(entry[kind].get<std::string>());
+    for (const char* extra : extras)
+        if (json.contains(extra)) paths.push_back(json[extra].get<std::string>());
+    return paths;
+}
+
+}  // namespace
+
+// A misspelt path in the key or gamepad table would leave its key doing nothing, silently.
+TEST_F(GamePlaySceneTest, EveryControlTheKeyAndGamepadTablesNameIsInTheGamesScenes) {
+    std::vector<std::string> paths = controlPaths("keymap.json", {"stick", "pause"});
+    const std::vector<std::string> pad = controlPaths("gamepad.json", {"lookArea"});
+    paths.insert(paths.end(), pad.begin(), pad.end());
+    std::set<std::string> found;
+    open(1);
+    for (const std::string& path : paths)
+        if (engine->scene().find(path) != nullptr) found.insert(path);
+    ASSERT_TRUE(sky::Scenes::get().loadNow("MainMenu"));
+    frames(2);
+    for (const std::string& path : paths)
+        if (engine->scene().find(path) != nullptr) found.insert(path);
+    for (const std::string& path : paths) EXPECT_TRUE(found.contains(path)) << path << " is in no scene of the game";
+}
+
+// What the desktop does when its window loses focus: the key map's pause control, tapped where a
+// tap would reach it, pauses a running level and does nothing before the level runs or once paused.
+TEST_F(GamePlaySceneTest, TheKeyMapsPauseControlPausesOnlyARunningLevel) {
+    open(1);
+    std::string error;
+    auto keys = sky::KeyMap::load(std::string(SKYROOK_CONTENT_DIR) + "/config/keymap.json", error);
+    ASSERT_TRUE(keys) << error;
+    EXPECT_EQ(keys->pause(*engine), nullptr) << "the intro was paused";
+    startPlaying();
+    frames(2);
+    // The gamepad's right stick drags from the look area's centre: nothing may cover it in play.
+    const std::vector<std::string> lookArea = controlPaths("gamepad.json", {"lookArea"});
+    ASSERT_FALSE(lookArea.empty());
+    EXPECT_NE(keys->reachable(lookArea.back(), *engine), nullptr) << lookArea.back() << " is covered at its centre";
+    ASSERT_NE(keys->pause(*engine), nullptr);
+    frames(2);
+    EXPECT_TRUE(GameConstants::isGamePause);
+    EXPECT_TRUE(shown("Canvas/PauseDialog"));
+    EXPECT_EQ(keys->pause(*engine), nullptr) << "paused twice";
 }

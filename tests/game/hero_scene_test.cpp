@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/input/virtual_axes.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
@@ -455,7 +456,8 @@ TEST_F(HeroSceneTest, ABeamOnADishGlidesTheCameraThereAndSwitchesToTheDishViewTh
     sky::SceneObject& dishObject = at("Dishes/Dish1");
     DishController& dish = *dishObject.get<DishController>();
     const sky::Vec3 front = dishObject.position() - dishObject.right() * 12.0f;  // the reflector faces its x
-    standHeroAt({front.x, 0, front.z});
+    standHeroAt(front + sky::Vec3(0, 0.1f, 0));  // on the dish's roof
+    EXPECT_NEAR(hero().position().y, dishObject.position().y, 0.2f) << "the hero stands on the roof";
     aimAt(dish.dish->position());
     const float startDistance = glm::distance(camera().position(), dish.dishCamera->position());
 
@@ -511,6 +513,31 @@ TEST_F(HeroSceneTest, ABeamOnADishGlidesTheCameraThereAndSwitchesToTheDishViewTh
     EXPECT_FALSE(beam().shownSelf());
     EXPECT_EQ(registry().currentDish.tryGet(), &dish);
     expectNoErrors();
+}
+
+TEST_F(HeroSceneTest, EveryDishStandsOnARoofAndTheBeamReachesItFromTheRoofAndFromTheAir) {
+    openAndPlay(1);
+    for (sky::SceneObject* dishObject : at("Dishes").children()) {
+        const sky::Vec3 base = dishObject->position();
+        // Roof under the dish and 12 m behind its reflector, well above the street.
+        for (const sky::Vec3 spot : {base, base - dishObject->right() * 12.0f}) {
+            const auto roof = sky::PhysicsWorld::get().raycast(spot + sky::Vec3(0, 0.5f, 0), {0, -1, 0}, 2);
+            ASSERT_TRUE(roof.has_value()) << dishObject->name() << ": no roof at " << spot.x << ", " << spot.z;
+            EXPECT_NEAR(roof->point.y, base.y, 0.05f) << dishObject->name();
+        }
+        EXPECT_GT(base.y, 15) << dishObject->name() << " is not on a rooftop";
+        // The beam's line from a hero on the roof (at his shoulder) and from one hovering 40 m out
+        // strikes the dish first.
+        const sky::Vec3 head = dishObject->get<DishController>()->dish->position();
+        const sky::Vec3 onRoof = base - dishObject->right() * 12.0f + sky::Vec3(0, 1.5f, 0);
+        const sky::Vec3 inFlight = base - dishObject->right() * 40.0f + sky::Vec3(0, 15, 0);
+        for (const sky::Vec3 from : {onRoof, inFlight}) {
+            const auto hit =
+                sky::PhysicsWorld::get().raycast(from, glm::normalize(head - from), sky::PhysicsWorld::maxRayDistance);
+            ASSERT_TRUE(hit.has_value()) << dishObject->name();
+            EXPECT_EQ(hit->object, dishObject) << dishObject->name() << ": the beam strikes " << hit->object->path();
+        }
+    }
 }
 
 // ---- the objective arrow and the beacon ---------------------------------------------------------

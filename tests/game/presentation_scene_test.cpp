@@ -23,6 +23,7 @@
 #include "game/game_runtime.h"
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
+#include "game/presentation/cut_scene.h"
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/hero_pose.h"
 #include "game/state/game_constants.h"
@@ -274,7 +275,9 @@ TEST_F(PresentationSceneTest, TheIntroOffersSkipFromALevelsSecondPlayOnAndSkipHa
     EXPECT_FALSE(at("Intro/IntroCamera").shownSelf());
     EXPECT_TRUE(shown("GameplayCamera"));
     EXPECT_TRUE(GameManager::get()._gamePlayScript->wakeUp_Animation->isPlaying()) << "no wake-up";
-    for (int n = 1; n <= 6; ++n) EXPECT_TRUE(at("Intro/Lasers/Laser" + std::to_string(n)).shownSelf()) << n;
+    // The intro shows the lasers of the current level's own tour.
+    for (const auto& laser : at("Intro").get<CutScene>()->cameraLeser) EXPECT_TRUE(laser->shownSelf()) << laser->path();
+    EXPECT_EQ(at("Intro").get<CutScene>()->cameraLeser.size(), 6u);
     EXPECT_TRUE(until([&] { return shown("Canvas/ObjectiveDialog"); }, 5)) << "no objective after the skip";
     seconds(25);
     EXPECT_EQ(log.count("object Destroy"), 0);

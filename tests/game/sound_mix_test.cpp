@@ -2,6 +2,7 @@
 // full volume (far louder than play ever gets), stays below full scale and follows the exact sum
 // of the clips smoothly, without a jump of its own.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <filesystem>

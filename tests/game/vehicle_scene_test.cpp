@@ -2,11 +2,14 @@
 // in, driving, getting out, in the touch and the simple control mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
@@ -25,7 +28,10 @@
 #include "game/state/game_manager.h"
 #include "game/vehicles/drive_vehicle_tps.h"
 #include "kits/character/hero_controller.h"
+#include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
+#include "kits/citygen/city_builder.h"
+#include "kits/citygen/city_layout.h"
 #include "kits/vehicle/vehicle_camera.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "kits/vehicle/vehicle_driver.h"
@@ -98,24 +104,46 @@ protected:
     sky::SceneObject& handleOf(const std::string& vehicle) { return at(vehicle + "/Handle"); }
     sky::VehicleDriver& driverOf(const std::string& vehicle) { return *at(vehicle).get<sky::VehicleDriver>(); }
 
-    /// The hero walks (joystick forward, the camera turned his way) until the get-in button shows.
-    void walkToHandle(const std::string& vehicle) {
-        for (int i = 0; i < frames(20) && !at(kGetIn).shownInTree(); ++i) {
-            const sky::Vec3 d = handleOf(vehicle).position() - hero().position();
+    /// The hero walks (joystick forward, the camera turned his way) to `target` on the ground, until
+    /// `arrived` or he is within half a metre of it.
+    void walkTowards(const std::function<sky::Vec3()>& target, const std::function<bool()>& arrived, float limitSeconds) {
+        for (int i = 0; i < frames(limitSeconds) && !arrived(); ++i) {
+            const sky::Vec3 d = sky::planar(target() - hero().position());
+            if (glm::length(d) < 0.5f) break;
             registry()._vTPCamera->setOrbit(glm::degrees(std::atan2(d.x, d.z)), 8);
             axes(0, 1);
             engine->tick(kFrame);
         }
         axes(0, 0);
+    }
+    /// The hero walks round the vehicle's nose to its handle (on the street side of a parked
+    /// vehicle, away from the lot he starts in) until the get-in button shows.
+    void walkToHandle(const std::string& vehicle) {
+        sky::SceneObject& v = at(vehicle);
+        const sky::Vec3 side = sky::planar(handleOf(vehicle).position() - v.position());
+        const sky::Vec3 pastTheNose = v.position() + side + sky::planar(v.forward()) * 4.5f;
+        walkTowards([&] { return pastTheNose; }, [] { return false; }, 20);
+        walkTowards([&] { return handleOf(vehicle).position(); }, [&] { return at(kGetIn).shownInTree(); }, 5);
         ASSERT_TRUE(at(kGetIn).shownInTree()) << "the hero never reached the handle of " << vehicle;
     }
-    /// Holds the vehicle to the lane z = `lane` heading +x with the joystick, for `metres` along x.
-    void driveAlong(const std::string& vehicle, float lane, float metres) {
+    /// The lane of the city's road network beside a parked vehicle: the one it faces along.
+    const sky::Lane& laneBeside(const std::string& vehicle) {
+        const sky::CityLayout& city = *at("City").get<sky::CityBuilder>()->layout();
+        return city.network.lanes()[static_cast<size_t>(city.network.nearestLane(at(vehicle).position()).lane)];
+    }
+    /// Metres the vehicle has come from `from` along `lane`'s direction.
+    float along(const std::string& vehicle, const sky::Lane& lane, sky::Vec3 from) {
+        return glm::dot(sky::planar(at(vehicle).position() - from), lane.direction);
+    }
+    /// Steers the vehicle with the joystick into `lane` and along it for `metres`, then brakes to a stop.
+    void driveAlong(const std::string& vehicle, const sky::Lane& lane, float metres) {
         sky::SceneObject& v = at(vehicle);
-        const float from = v.position().x;
-        for (int i = 0; i < frames(40) && v.position().x - from < metres; ++i) {
+        const sky::Vec3 from = v.position();
+        for (int i = 0; i < frames(40) && along(vehicle, lane, from) < metres; ++i) {
             const sky::Vec3 heading = v.rotation() * sky::axis::forward;
-            const sky::Vec3 aim = glm::normalize(sky::Vec3(20, 0, lane - v.position().z));
+            // Aim 20 m ahead on the lane's centre line.
+            const float ahead = glm::dot(sky::planar(v.position() - lane.start), lane.direction) + 20;
+            const sky::Vec3 aim = glm::normalize(sky::planar(lane.start + lane.direction * ahead - v.position()));
             const float turn = heading.x * aim.z - heading.z * aim.x;  // > 0: aim lies to the left
             axes(std::clamp(-3 * turn, -1.0f, 1.0f), 1);
             engine->tick(kFrame);
@@ -142,21 +170,42 @@ protected:
     sky::CapturingLog log;
 };
 
-TEST_F(VehicleSceneTest, EveryLevelHasTwoCarsAndAMotorbikeToTake) {
+TEST_F(VehicleSceneTest, EveryLevelHasTwoCarsAndAMotorbikeParkedKerbSideNearItsSite) {
     openAndPlay(1);
+    const sky::CityLayout& city = *at("City").get<sky::CityBuilder>()->layout();
+    std::vector<std::pair<std::string, sky::Vec3>> parked;
     for (int level = 1; level <= 10; ++level) {
         const std::string site = "Level" + std::to_string(level);
+        const sky::Vec3 lot = play().LevelsObject[static_cast<size_t>(level - 1)]->position();
         for (const char* name : {"CarA", "CarB", "Motorbike"}) {
-            sky::SceneObject& v = at(site + name);
-            EXPECT_NE(v.get<sky::VehicleParts>(), nullptr) << site << name;
+            const std::string vehicle = site + name;
+            sky::SceneObject& v = at(vehicle);
+            EXPECT_NE(v.get<sky::VehicleParts>(), nullptr) << vehicle;
             EXPECT_EQ(v.get<sky::VehicleDriver>()->status, sky::VehicleStatus::EmptyEngineOff);
-            EXPECT_TRUE(at(site + name + "/Handle").compareTag("HandleTrigger"));
+            EXPECT_TRUE(at(vehicle + "/Handle").compareTag("HandleTrigger"));
+            EXPECT_LT(glm::distance(sky::planar(v.position()), sky::planar(lot)), 80.0f) << vehicle << " is far from its site";
+            // Beside a lane, not on it, and nose along its traffic.
+            const sky::LanePoint lane = city.network.nearestLane(v.position());
+            const sky::Lane& l = city.network.lanes()[static_cast<size_t>(lane.lane)];
+            EXPECT_GT(lane.distance, l.width * 0.5f + 0.5f) << vehicle << " stands in a traffic lane";
+            EXPECT_LT(lane.distance, l.width * 0.5f + 2.5f) << vehicle << " is not at the kerb";
+            EXPECT_GT(glm::dot(sky::planar(v.forward()), l.direction), 0.999f) << vehicle << " faces across the street";
+            // Clear of every solid piece of the city (its own parked cars, lamps, trees, walls).
+            const sky::Vec3 p = v.position();
+            for (const sky::CityPiece& piece : city.pieces) {
+                if (!piece.solid || piece.max.y < 0.3f) continue;  // the road and the kerbs under it
+                const bool overlaps = p.x + 2.3f > piece.min.x && p.x - 2.3f < piece.max.x && p.z + 2.3f > piece.min.z &&
+                                      p.z - 2.3f < piece.max.z;
+                EXPECT_FALSE(overlaps) << vehicle << " stands in a city piece at " << piece.min.x << ", " << piece.min.z;
+            }
+            parked.emplace_back(vehicle, p);
         }
     }
     seconds(2);
-    const sky::Vec3 up = at(kCar).rotation() * sky::axis::up;
-    EXPECT_GT(up.y, 0.999f) << "parked cars rest on their wheels";
-    EXPECT_GT((at(kBike).rotation() * sky::axis::up).y, 0.999f) << "the motorbike stands";
+    for (const auto& [vehicle, p] : parked) {
+        EXPECT_GT((at(vehicle).rotation() * sky::axis::up).y, 0.999f) << vehicle << " does not rest on its wheels";
+        EXPECT_LT(glm::distance(sky::planar(at(vehicle).position()), sky::planar(p)), 0.1f) << vehicle << " was pushed away";
+    }
 }
 
 TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheHandle) {
@@ -192,8 +241,9 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
     EXPECT_FALSE(at("Canvas/HUD/Player_UI").shownSelf());
 
     const sky::Vec3 start = at(kCar).position();
-    driveAlong(kCar, -45, 200);
-    EXPECT_GT(at(kCar).position().x - start.x, 200.0f);
+    const sky::Lane& street = laneBeside(kCar);
+    driveAlong(kCar, street, 200);
+    EXPECT_GT(along(kCar, street, start), 200.0f);
     EXPECT_GT((at(kCar).rotation() * sky::axis::up).y, 0.95f);
     EXPECT_LT(glm::distance(hero().position(), at(kCar + "/Seat").position()), 0.01f) << "the hero rides along";
 
@@ -233,8 +283,9 @@ TEST_F(VehicleSceneTest, TheHeroWalksOntoAMotorbikesHandleRidesAwayAndIsLeftUpri
     EXPECT_EQ(driverOf(kBike).status, sky::VehicleStatus::PlayerDriven);
     const sky::Vec3 start = at(kBike).position();
     seconds(2);  // the get-out press needs 3 s after the get-in press
-    driveAlong(kBike, -24, 200);
-    EXPECT_GT(at(kBike).position().x - start.x, 200.0f);
+    const sky::Lane& street = laneBeside(kBike);
+    driveAlong(kBike, street, 200);
+    EXPECT_GT(along(kBike, street, start), 200.0f);
     EXPECT_GT((at(kBike).rotation() * sky::axis::up).y, 0.95f);
 
     click(kGetOut);

@@ -2,6 +2,7 @@
 // game's city description: the same layout every time, buildings clear of the roads, a road
 // network whose lanes all join up, sidewalk routes, and description faults named by file and place.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <queue>
@@ -63,7 +64,7 @@ TEST(CityLayoutTest, TheSameDescriptionGivesTheSameCityOnEveryRunAndMachine) {
     const CityLayout a = smallCity(), b = smallCity();
     EXPECT_EQ(a.hash(), b.hash());
     // Fixed for this description: a change of the generator or of the numbers it draws shows here.
-    EXPECT_EQ(a.hash(), 2817634338195728603ull) << std::hex << a.hash();
+    EXPECT_EQ(a.hash(), 6292056822316117564ull) << std::hex << a.hash();
     SceneErrors errors;
     CityDescription other = parse(kSmallCity, errors);
     other.seed = 43;
@@ -111,6 +112,24 @@ TEST(CityLayoutTest, NoBuildingStandsOnARoad) {
         EXPECT_GT(checked, 500);
         for (const CityBuilding& b : c.buildings)
             for (const GroundRect& road : c.roads) ASSERT_FALSE(b.footprint.overlaps(road));
+    }
+}
+
+TEST(CityLayoutTest, ParkedCarsStandInTheParkingStripsOffTheSidewalks) {
+    for (const CityLayout& c : {smallCity(), gameCity()}) {
+        int cars = 0;
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            const CityPiece& p = c.pieces[i];
+            // A parked car's body: the solid prop box from 0.3 m to 1.1 m.
+            if (c.roles[i] != PieceRole::Prop || !p.solid || p.min.y != 0.3f || p.max.y != 1.1f) continue;
+            ++cars;
+            for (const CityBlock& b : c.blocks)
+                ASSERT_FALSE(overlaps(b.area, p.min, p.max)) << "car at " << p.min.x << ", " << p.min.z << " on a sidewalk";
+            bool onRoad = false;
+            for (const GroundRect& road : c.roads) onRoad = onRoad || overlaps(road, p.min, p.max);
+            EXPECT_TRUE(onRoad) << "car at " << p.min.x << ", " << p.min.z;
+        }
+        EXPECT_GT(cars, 10);
     }
 }
 

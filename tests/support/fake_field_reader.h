@@ -2,6 +2,7 @@
 // A FieldReader over a scene built in code, for tests of field codecs. Paths are "@Root/Child"
 // from the scene root or "@./Child" from `self`; components are named "@Path:Type". Failures are
 // collected in `failures` instead of stopping a load.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

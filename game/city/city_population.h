@@ -1,0 +1,76 @@
+#pragma once
+// Peoples the city when the gameplay scene starts, from the city's road network: traffic cars
+// circling their blocks on the lanes, pedestrians walking the sidewalks, and police officers
+// patrolling round every level's spawn point, listed in the police container. Everything is made
+// in code so that it follows the city wherever its streets run; how many, how fast and what they
+// sound like are fields of the scene.
+//
+// Traffic never turns across another lane: each car drives round one block with right turns
+// only, so the lanes and intersection corners of two loops never meet, cars of one loop queue
+// behind each other, and no two cars can wait for each other. A car's volume lies ahead of it
+// only; pedestrians cross at the crossings, where cars wait for them.
+//
+// What scares, what calls the police (the scene bindings made here):
+//   - a pedestrian who notices the hero close by (its AI's detection) screams and runs;
+//   - hurting a pedestrian calls the police (the nearest officer is alerted);
+//   - an officer who is hurt turns on the hero himself (alerted, one more star);
+//   - an officer taken out leaves the list and the next nearest is called.
+//
+// Physics layers: 16 traffic cars' volumes; 17 the city's buildings and props, 9 level triggers
+// (finish points, items), 8 door-handle volumes of parked vehicles: a volume ignores those three.
+#include <memory>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/core/schema.h"
+
+namespace sky {
+class AudioClip;
+class CityBuilder;
+class RoadNetwork;
+}  // namespace sky
+
+namespace skyrook {
+
+class PoliceContainer;
+
+class CityPopulation : public sky::Component {
+public:
+    sky::Ref<sky::CityBuilder> city;
+    sky::Ref<PoliceContainer> police;
+    /// Where the officers patrol: the level spawn points (any objects).
+    std::vector<sky::Ref<sky::SceneObject>> policeSites;
+    /// The hero, who gets a car detector so that traffic stops for him.
+    sky::Ref<sky::SceneObject> hero;
+
+    int trafficCars = 44;
+    int pedestrians = 64;
+    int officersPerSite = 6;
+    /// Seeds the choice of lanes, routes and colours; the same seed gives the same population.
+    int seed = 7;
+
+    std::shared_ptr<const sky::AudioClip> hornClip;
+    std::shared_ptr<const sky::AudioClip> maleShoutClip;
+    std::shared_ptr<const sky::AudioClip> femaleShoutClip;
+    std::shared_ptr<const sky::AudioClip> maleScreamClip;
+    std::shared_ptr<const sky::AudioClip> femaleScreamClip;
+
+    void onStart() override;
+
+    /// What was made, for tests and the log.
+    int madeCars() const { return madeCars_; }
+    int madePedestrians() const { return madePedestrians_; }
+    int madeOfficers() const { return madeOfficers_; }
+
+    static void describe(sky::Schema<CityPopulation>& s);
+
+private:
+    void makeTraffic(const sky::RoadNetwork& roads);
+    void makePedestrians(const sky::RoadNetwork& roads);
+    void makePolice(const sky::RoadNetwork& roads);
+    void giveHeroADetector();
+
+    int madeCars_ = 0, madePedestrians_ = 0, madeOfficers_ = 0;
+};
+
+}  // namespace skyrook
