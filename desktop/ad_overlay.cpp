@@ -10,7 +10,6 @@
 namespace sky::desktop {
 namespace {
 
-const Vec2 kDefaultBannerSize{320, 50};  // canvas units
 const Vec2 kCardSize{880, 460};
 constexpr float kCloseSize = 64;
 constexpr float kCloseMargin = 24;
@@ -23,25 +22,6 @@ const Color kBanner{0.98f, 0.98f, 0.92f, 1};
 
 Rect toScreen(Vec2 canvasMin, Vec2 canvasSize) {
     return {canvasToScreen(canvasMin), canvasSize * canvasScale()};
-}
-
-Vec2 bannerOrigin(BannerPosition position, Vec2 size) {
-    const float left = 0, centreX = (canvasSize.x - size.x) * 0.5f, right = canvasSize.x - size.x;
-    const float top = canvasSize.y - size.y, bottom = 0, middle = (canvasSize.y - size.y) * 0.5f;
-    switch (position) {
-        case BannerPosition::TopLeft: return {left, top};
-        case BannerPosition::TopCentre: return {centreX, top};
-        case BannerPosition::TopRight: return {right, top};
-        case BannerPosition::Centre: return {centreX, middle};
-        case BannerPosition::BottomLeft: return {left, bottom};
-        case BannerPosition::BottomCentre: return {centreX, bottom};
-        case BannerPosition::BottomRight: return {right, bottom};
-    }
-    return {centreX, top};
-}
-
-Vec2 bannerSize(const BannerView& banner) {
-    return banner.maxSize.x > 0 && banner.maxSize.y > 0 ? banner.maxSize : kDefaultBannerSize;
 }
 
 int pixels(float canvasUnits) { return static_cast<int>(std::lround(canvasUnits * canvasScale())); }
@@ -81,7 +61,7 @@ std::optional<Rect> AdOverlay::closeButton() const {
 std::vector<Rect> AdOverlay::bannerRects() const {
     std::vector<Rect> out;
     for (const BannerView& b : state_.banners)
-        if (b.visible()) out.push_back(toScreen(bannerOrigin(b.position, bannerSize(b)), bannerSize(b)));
+        if (b.visible()) out.push_back(toScreen(b.canvasRect().min, b.canvasRect().size));
     return out;
 }
 

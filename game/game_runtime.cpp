@@ -40,13 +40,18 @@
 #include "game/powers/dish_controller.h"
 #include "game/powers/intelligent_distance_calculator.h"
 #include "game/powers/laser.h"
+#include "game/presentation/banner_clearance.h"
 #include "game/presentation/cut_scene.h"
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
 #include "game/presentation/hand_animation.h"
+#include "game/presentation/hero_pose.h"
+#include "game/presentation/hit_feedback.h"
 #include "game/presentation/hit_counter.h"
 #include "game/presentation/intro_site_tour.h"
+#include "game/presentation/laser_look.h"
 #include "game/presentation/level_briefing.h"
+#include "game/presentation/power_effects.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/presentation/word_by_word_script.h"
 #include "game/state/game_manager.h"
@@ -79,6 +84,11 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<GarbageItems_UI>("GarbageItems_UI");
     registry.add<GarbageItemContainer>("GarbageItemContainer");
     registry.add<LevelBriefing>("LevelBriefing");
+    registry.add<BannerClearance>("BannerClearance");
+    registry.add<HeroPose>("HeroPose");
+    registry.add<HitFeedback>("HitFeedback");
+    registry.add<PowerEffects>("PowerEffects");
+    registry.add<LaserLook>("LaserLook");
     registry.add<HitCounter>("HitCounter");
     // powers and cameras: the laser beams, the dish view with its camera glide, the objective
     // distance arrow

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/ui/canvas.h"
 
 namespace sky {
 namespace {
@@ -366,6 +367,23 @@ AdsState AdMediationManager::state() const {
         out.rewardedVideo = RewardedVideoView{rewarded_->adUnit, static_cast<float>(std::max(0.0, rewarded_->endsAt - now)),
                                               rewarded_->customData};
     return out;
+}
+
+Rect BannerView::canvasRect() const {
+    const Vec2 size = maxSize.x > 0 && maxSize.y > 0 ? maxSize : Vec2{320, 50};
+    const Vec2 canvas = canvasSize;
+    const float left = 0, centreX = (canvas.x - size.x) * 0.5f, right = canvas.x - size.x;
+    const float top = canvas.y - size.y, bottom = 0, middle = (canvas.y - size.y) * 0.5f;
+    switch (position) {
+        case BannerPosition::TopLeft: return {{left, top}, size};
+        case BannerPosition::TopCentre: return {{centreX, top}, size};
+        case BannerPosition::TopRight: return {{right, top}, size};
+        case BannerPosition::Centre: return {{centreX, middle}, size};
+        case BannerPosition::BottomLeft: return {{left, bottom}, size};
+        case BannerPosition::BottomCentre: return {{centreX, bottom}, size};
+        case BannerPosition::BottomRight: return {{right, bottom}, size};
+    }
+    return {{centreX, top}, size};
 }
 
 }  // namespace sky

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/schema.h"
+#include "engine/ui/ui_rect.h"
 #include "kits/ads/ad_behaviour.h"
 #include "kits/ads/ad_sdk.h"
 
@@ -33,6 +34,9 @@ struct BannerView {
     bool loaded = false;
     bool shown = true;  // shown unless hidden by a request
     bool visible() const { return loaded && shown; }
+    /// Where the banner sits on the 1280 x 720 canvas: its maximum size (320 x 50 when none is
+    /// given) placed at its position.
+    Rect canvasRect() const;
 };
 struct InterstitialView {
     std::string adUnit;

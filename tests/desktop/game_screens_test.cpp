@@ -1,5 +1,5 @@
 // The game's own gameplay scene in a real window: pictures of the collected-items panel after a
-// find and of the HUD under the ad banner, checked for what a player must see. The pictures are
+// find and of the HUD under the ad banner (its top row moved clear of the strip, the crosshair), checked for what a player must see. The pictures are
 // left in the test's temporary folder (game_*.png) for a look.
 #include <filesystem>
 #include <functional>
@@ -11,8 +11,10 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scenes.h"
 #include "game/game_runtime.h"
+#include "game/presentation/hero_pose.h"
 #include "game/state/game_manager.h"
 #include "game/vehicles/drive_vehicle_tps.h"
+#include "kits/character/health.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/third_person_camera.h"
 #include "game/ads/ad_manager.h"
@@ -165,8 +167,87 @@ TEST_F(GameScreensTest, TheHudUnderTheBannerKeepsItsTopPanelsVisible) {
     // The laser button keeps its red and the joystick its light ring, with the banner shown.
     const Rgb laser = rgbAt(p, centreOf(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton")) + Vec2{0, -30});
     EXPECT_TRUE(laser.r > 150 && laser.g < 110) << laser;
-    const Rgb crosshair = rgbAt(p, centreOf(at("Canvas/HUD/Player_UI/Crosshair/Dot")));
-    EXPECT_TRUE(crosshair.r > 150 && crosshair.g < 140) << "the crosshair's dot " << crosshair;
+    // The timer and the health bar moved below the banner's strip: the top of each shows its own
+    // dark panel or green fill, not the banner's paper white.
+    for (const char* path : {"Canvas/HUD/Player_UI/TimerPanel", "Canvas/HUD/Player_UI/HealthBar"}) {
+        const Rect r = at(path).get<UiRect>()->canvasRect();
+        EXPECT_LT(r.max().y, 670.0f) << path << " still under the banner";
+        const Rgb top = rgbAt(p, canvasToScreen({r.center().x, r.max().y - 6}));
+        EXPECT_FALSE(near(top, {250, 250, 235}, 20)) << path << " " << top;
+    }
+    // The crosshair is drawn at the view's centre: hiding it changes the picture there.
+    const Vec2 ring = centreOf(at("Canvas/HUD/Player_UI/Crosshair")) + Vec2{12, 0};
+    const Rgb with = rgbAt(p, ring);
+    at("Canvas/HUD/Player_UI/Crosshair").hide();
+    frames(1);
+    const Pixels without = shot("game_hud_no_crosshair.png");
+    const Rgb bare = rgbAt(without, ring);
+    EXPECT_GT(std::abs(with.r - bare.r) + std::abs(with.g - bare.g) + std::abs(with.b - bare.b), 40)
+        << "crosshair " << with << " over " << bare;
+}
+
+TEST_F(GameScreensTest, InFastFlightTheHeroLiesForwardWithHisCapeTrailing) {
+    ASSERT_NO_FATAL_FAILURE(playLevelOne());
+    UiSystem& ui = *engine->module<UiSystem>();
+    ASSERT_TRUE(ui.click(at("Canvas/HUD/Player_UI/FlyingButton")));
+    frames(2);
+    ASSERT_TRUE(ui.press(at("Canvas/HUD/Player_UI/FlyingControls/UpButton")));
+    frames(40);
+    ASSERT_TRUE(ui.release(at("Canvas/HUD/Player_UI/FlyingControls/UpButton")));
+    ASSERT_TRUE(ui.press(at("Canvas/HUD/Player_UI/FlyingControls/FastButton")));
+    frames(90);
+    const skyrook::HeroPose& pose = *at("Hero").get<skyrook::HeroPose>();
+    EXPECT_GT(pose.lean(), 50.0f) << "the hero does not lie forward in fast flight";
+    // The cape streams out behind: from its shoulders it points against the flight.
+    const Vec3 v = at("Hero").get<RigidBody>()->velocity();
+    const Vec3 capeDown = at("Hero/Body/Hips/Spine/Chest/Cape").rotation() * Vec3{0, -1, 0};
+    EXPECT_LT(glm::dot(glm::normalize(v), capeDown), -0.6f) << "the cape does not trail";
+    const Pixels p = shot("game_fast_flight.png");
+    // The hero is in the middle of the lower half: the cape's red shows there.
+    int red = 0;
+    for (int x = 540; x < 740; x += 4)
+        for (int y = 120; y < 420; y += 4) {
+            const Rgb c = rgbAt(p, {static_cast<float>(x), static_cast<float>(y)});
+            if (c.r > 140 && c.g < 60 && c.b < 70) ++red;
+        }
+    EXPECT_GT(red, 8) << "no cape in sight";
+    ui.release(at("Canvas/HUD/Player_UI/FlyingControls/FastButton"));
+}
+
+TEST_F(GameScreensTest, TheLaserStrikesAGangsterWithASparkOnHim) {
+    ASSERT_NO_FATAL_FAILURE(playLevelOne());
+    SceneObject& gangster = at("Levels/Level1/Enemy/Gangster1");
+    SceneObject& hero = at("Hero");
+    // Fourteen metres in front of him (the level's car between), the view a little down, as a
+    // player stands to shoot.
+    hero.setPosition(gangster.position() + Vec3{-0.4f, 0, -14});
+    frames(90);
+    VirtualAxes::set("Mouse Y", 0.5f);
+    frames(4);
+    VirtualAxes::set("Mouse Y", 0);
+    UiSystem& ui = *engine->module<UiSystem>();
+    ASSERT_TRUE(ui.press(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton")));
+    Health& health = *gangster.get<Health>();
+    const bool struck = until([&] { return health.currentHealth <= 0; }, 1.5f);
+    ASSERT_TRUE(struck) << "the beam never reached the gangster";
+    frames(3);
+    EXPECT_TRUE(at("GameplayCamera/LaserBeam/Spark").shownSelf()) << "no spark where the beam strikes";
+    const Pixels p = shot("game_laser_hit.png");
+    // The spark sits on him, in the picture a golden dot by the gangster.
+    const Vec3 spark = at("GameplayCamera/LaserBeam/Spark").position();
+    EXPECT_LT(glm::distance(spark, gangster.position() + Vec3{0, 1, 0}), 1.5f) << "the spark is not on the gangster";
+    at("GameplayCamera/LaserBeam/Spark").hide();
+    const Pixels bare = shot("game_laser_no_spark.png");
+    long changed = 0;
+    for (int x = 560; x < 800; x += 2)
+        for (int y = 280; y < 440; y += 2) {
+            const Rgb a = rgbAt(p, {static_cast<float>(x), static_cast<float>(y)});
+            const Rgb b = rgbAt(bare, {static_cast<float>(x), static_cast<float>(y)});
+            changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60 ? 1 : 0;
+        }
+    // Small and far, half behind the objective's marker: a few samples, none without it.
+    EXPECT_GT(changed, 2) << "no spark in the picture";
+    ui.release(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton"));
 }
 
 TEST_F(GameScreensTest, TheCityAtStreetLevelOnARooftopAndHighOverDowntownShowsGroundBuildingsAndSky) {

@@ -13,7 +13,9 @@
 #include "engine/animation/animation_player.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/input/virtual_axes.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
@@ -23,9 +25,11 @@
 #include "game/play/game_play_script.h"
 #include "game/presentation/cut_scene.h"
 #include "game/presentation/garbage_item_container.h"
+#include "game/presentation/hero_pose.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "game/state/save_keys.h"
+#include "kits/character/health.h"
 #include "kits/character/item_manager.h"
 #include "tests/support/game_fixture.h"
 
@@ -300,6 +304,96 @@ TEST_F(PresentationSceneTest, TheHudCountsTheCarsOfLevelsThatNeedMoreThanOne) {
     ASSERT_TRUE(until([&] { return GameManager::get()._gamePlayScript->hitCount == 1; }, 2)) << "the car did not count";
     frames(1);
     EXPECT_EQ(text(counter + "/Label").text, "1 / 3");
+}
+
+// Hits show on the hero (a red flash, the screen's edges) and on a gangster (a flash, the fall,
+// then the body fades away); the hero's death darkens the screen with a message until the respawn.
+TEST_F(PresentationSceneTest, HitsFlashTheHeroAndPulseTheScreenEdgeAndAFallenGangsterFadesAway) {
+    play(1);
+    sky::Health& heroHealth = *hero().get<sky::Health>();
+    const sky::MeshRenderer& suit = *at("Hero/Body/Hips/Spine/Chest/Suit").get<sky::MeshRenderer>();
+    const sky::Color blue = suit.material.color();
+    const sky::Image& edge = *at("Canvas/HitPulse/Top").get<sky::Image>();
+    ASSERT_EQ(edge.color.a, 0.0f);
+    heroHealth.AddHealth(-10);
+    frames(2);
+    EXPECT_GT(suit.material.color().r, blue.r + 0.3f) << "the hero did not flash red";
+    EXPECT_GT(edge.color.a, 0.3f) << "the screen's edge did not pulse";
+    seconds(0.6f);
+    EXPECT_EQ(suit.material.color(), blue);
+    EXPECT_EQ(edge.color.a, 0.0f);
+
+    heroHealth.ChangeHealth(0);
+    seconds(1);
+    EXPECT_TRUE(shown("Canvas/HeroDown/Message"));
+    EXPECT_GT(at("Canvas/HeroDown").get<sky::Image>()->color.a, 0.5f);
+    heroHealth.ResetHealth();
+    seconds(1);
+    EXPECT_FALSE(shown("Canvas/HeroDown/Message"));
+    EXPECT_EQ(at("Canvas/HeroDown").get<sky::Image>()->color.a, 0.0f);
+
+    sky::SceneObject& gangster = at("Levels/Level1/Enemy/Gangster1");
+    const sky::MeshRenderer& jacket = *at("Levels/Level1/Enemy/Gangster1/Body/Jacket").get<sky::MeshRenderer>();
+    const sky::Color cloth = jacket.material.color();
+    gangster.get<sky::Health>()->ChangeHealth(0);  // what the laser does
+    frames(2);
+    EXPECT_GT(jacket.material.color().r, cloth.r + 0.2f) << "the gangster did not flash";
+    seconds(2);  // fallen, and half faded
+    EXPECT_LT(jacket.material.color().a, cloth.a);
+    EXPECT_TRUE(jacket.enabled());
+    seconds(1);
+    EXPECT_FALSE(jacket.enabled()) << "the fallen gangster did not fade away";
+    EXPECT_EQ(log.errors(), 0);
+}
+
+// The hero's pose follows his motion (a stride on foot) and his powers (fists down with a shock
+// ring for the second, palms ahead with a burst of light for the third), and the powers' effects
+// come and go on their own time without moving him.
+TEST_F(PresentationSceneTest, TheHeroStridesAndHisPowersShowTheirRingAndBurstAndMoveNothing) {
+    play(1);
+    auto* ui = engine->module<sky::UiSystem>();
+    sky::SceneObject& leg = at("Hero/Body/Hips/LeftUpperLeg");
+    const HeroPose& pose = *hero().get<HeroPose>();
+    float low = 1000, high = -1000;
+    sky::VirtualAxes::set("Vertical", 1);
+    for (int i = 0; i < 90; ++i) {
+        frames(1);
+        low = std::min(low, leg.localEulerAngles().x);
+        high = std::max(high, leg.localEulerAngles().x);
+    }
+    sky::VirtualAxes::set("Vertical", 0);
+    EXPECT_GT(high - low, 30.0f) << "no stride while walking";
+    seconds(1.5f);
+
+    const sky::Vec3 standing = hero().position();
+    const std::string ring = "Hero/Effects/ShockRing", burst = "Hero/Effects/Burst";
+    ASSERT_FALSE(at(ring).shownSelf());
+    ASSERT_TRUE(ui->press(at("Canvas/HUD/Player_UI/PlayerControls/Magic2Button")));
+    frames(1);
+    ASSERT_TRUE(ui->release(at("Canvas/HUD/Player_UI/PlayerControls/Magic2Button")));
+    seconds(0.2f);
+    EXPECT_FALSE(at(ring).shownSelf()) << "the ring came before the fists landed";
+    EXPECT_LT(pose.rightArm(), 0.0f) << "the fists are not raised";
+    seconds(0.5f);
+    ASSERT_TRUE(at(ring).shownSelf());
+    const float early = at(ring).localScale().x;
+    seconds(0.2f);
+    EXPECT_GT(at(ring).localScale().x, early) << "the ring does not spread";
+    seconds(1);
+    EXPECT_FALSE(at(ring).shownSelf());
+    seconds(1.2f);  // the strike's 3 s are over
+
+    ASSERT_TRUE(ui->press(at("Canvas/HUD/Player_UI/PlayerControls/Magic3Button")));
+    frames(1);
+    ASSERT_TRUE(ui->release(at("Canvas/HUD/Player_UI/PlayerControls/Magic3Button")));
+    seconds(0.25f);
+    EXPECT_TRUE(at(burst).shownSelf());
+    EXPECT_NEAR(pose.rightArm(), 0.0f, 5.0f) << "the palms are not thrust ahead";
+    seconds(0.6f);
+    EXPECT_FALSE(at(burst).shownSelf());
+    const sky::Vec3 after = hero().position();
+    EXPECT_LT(std::abs(after.x - standing.x) + std::abs(after.z - standing.z), 0.05f) << "a power moved the hero";
+    EXPECT_EQ(log.errors(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#include "game/presentation/banner_clearance.h"
+
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_rect.h"
+#include "kits/ads/ad_mediation_manager.h"
+
+namespace skyrook {
+namespace {
+
+bool overlaps(const sky::Rect& a, const sky::Rect& b) {
+    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+}
+
+}  // namespace
+
+void BannerClearance::onStart() {
+    placed_.clear();
+    for (sky::Ref<sky::UiRect>& rect : keepClear) placed_.push_back(rect->anchoredPosition());
+}
+
+void BannerClearance::onLateFrame() {
+    std::vector<sky::Rect> banners;
+    if (const sky::AdMediationManager* ads = sky::AdMediationManager::current())
+        for (const sky::BannerView& b : ads->state().banners)
+            if (b.visible()) banners.push_back(b.canvasRect());
+    for (size_t i = 0; i < keepClear.size() && i < placed_.size(); ++i) {
+        sky::UiRect& rect = *keepClear[i];
+        rect.setAnchoredPosition(placed_[i]);
+        const sky::Rect at = rect.canvasRect();
+        for (const sky::Rect& banner : banners) {
+            if (!overlaps(at, banner)) continue;
+            const bool bannerOnTop = banner.center().y > sky::canvasSize.y * 0.5f;
+            const float shift = bannerOnTop ? banner.min.y - gap - at.max().y : banner.max().y + gap - at.min.y;
+            rect.setAnchoredPosition(placed_[i] + sky::Vec2{0, shift});
+        }
+    }
+}
+
+void BannerClearance::describe(sky::Schema<BannerClearance>& s) {
+    s.field("keepClear", &BannerClearance::keepClear).field("gap", &BannerClearance::gap);
+}
+
+}  // namespace skyrook
