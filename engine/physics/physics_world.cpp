@@ -369,6 +369,8 @@ struct PhysicsWorld::Impl {
 PhysicsWorld::Impl::Impl() {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     dispatcher.setNearCallback(&nearCallbackWithoutTriggers);
+    // Bounds are refreshed for what is awake (every body) and by follow() for what code moved.
+    world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -476,7 +478,11 @@ void PhysicsWorld::Impl::addStandalone(ColliderRecord& r) {
         ++placedTriggers;
     }
     r.own->setCollisionFlags(flags);
-    r.own->setActivationState(DISABLE_DEACTIVATION);
+    // A collider of no body stands still until code moves it, and follow() refreshes its bounds
+    // then: asleep, the step leaves its bounds alone, so the broad phase can keep the city's
+    // thousands of walls in its set of fixed objects instead of re-sorting them every step. A body
+    // touching it is awake, which is all a contact needs.
+    r.own->setActivationState(r.owner == nullptr ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     r.member = {&r, r.owner, r.role == Role::Trigger, r.layer};
     r.own->setUserPointer(&r.member);
     r.placed = colliderPose(*r.collider);
