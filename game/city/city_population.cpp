@@ -147,6 +147,26 @@ std::vector<std::vector<int>> blockLoops(const sky::RoadNetwork& roads) {
     return loops;
 }
 
+// What every walking character of the city is made of: a kinematic body that its AI moves, a
+// capsule `height` tall of `radius` standing on the object's origin, a voice, health and the AI.
+struct Walker {
+    sky::Health& health;
+    sky::AIController& ai;
+};
+Walker makeWalker(SceneObject& o, float radius, float height, int maxHealth) {
+    auto& body = o.add<sky::RigidBody>();
+    body.isKinematic = true;
+    body.useGravity = false;
+    auto& capsule = o.add<sky::CapsuleCollider>();
+    capsule.radius = radius;
+    capsule.height = height;
+    capsule.center = {0, height / 2, 0};
+    o.add<sky::AudioSource>();
+    auto& health = o.add<sky::Health>();
+    health.maxHealth = health.currentHealth = maxHealth;
+    return {health, o.add<sky::AIController>()};
+}
+
 const Color kCarColors[] = {{0.75f, 0.1f, 0.1f, 1}, {0.1f, 0.25f, 0.65f, 1}, {0.92f, 0.92f, 0.9f, 1},
                             {0.12f, 0.12f, 0.14f, 1}, {0.95f, 0.75f, 0.1f, 1}, {0.2f, 0.5f, 0.3f, 1},
                             {0.55f, 0.55f, 0.6f, 1}};
@@ -332,17 +352,9 @@ void CityPopulation::makePedestrians(const sky::RoadNetwork& roads) {
 
         SceneObject& p = object().scene().create("Pedestrian" + std::to_string(n), &root);
         p.setPosition(sky::lerp(ring[static_cast<size_t>(from)], ring[static_cast<size_t>(from) + 1], dice.unit()));
-        auto& body = p.add<sky::RigidBody>();
-        body.isKinematic = true;
-        body.useGravity = false;
-        auto& capsule = p.add<sky::CapsuleCollider>();
-        capsule.radius = 0.3f;
-        capsule.height = 1.8f;
-        capsule.center = {0, 0.9f, 0};
-        p.add<sky::AudioSource>();
-        auto& health = p.add<sky::Health>();
-        health.maxHealth = health.currentHealth = 30;
-        auto& ai = p.add<sky::AIController>();
+        const Walker walker = makeWalker(p, 0.3f, 1.8f, 30);
+        sky::Health& health = walker.health;
+        sky::AIController& ai = walker.ai;
         ai.patrolSpeed = 1.1f + 0.3f * dice.unit();
         ai.waypointReachDistance = 1.0f;
         ai.waypointWaitTime = 0;
@@ -424,17 +436,9 @@ void CityPopulation::makePolice(const sky::RoadNetwork& roads) {
             const float t = static_cast<float>(k / static_cast<int>(corners.size()) + 1) /
                             static_cast<float>(officersPerSite / static_cast<int>(corners.size()) + 2);
             o.setPosition(sky::lerp((*ring)[from], (*ring)[from + 1], t));
-            auto& body = o.add<sky::RigidBody>();
-            body.isKinematic = true;
-            body.useGravity = false;
-            auto& capsule = o.add<sky::CapsuleCollider>();
-            capsule.radius = 0.35f;
-            capsule.height = 1.9f;
-            capsule.center = {0, 0.95f, 0};
-            o.add<sky::AudioSource>();
-            auto& health = o.add<sky::Health>();
-            health.maxHealth = health.currentHealth = 60;
-            auto& ai = o.add<sky::AIController>();
+            const Walker walker = makeWalker(o, 0.35f, 1.9f, 60);
+            sky::Health& health = walker.health;
+            sky::AIController& ai = walker.ai;
             ai.patrolSpeed = 1.3f;
             ai.chaseSpeed = 4.5f;
             ai.minDetectDistance = 3;
