@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -344,10 +345,19 @@ TEST_F(GamePlaySceneTest, EveryLevelCompletesOnceWhenItsCarsReachTheFinishPoint)
 
         const auto levelCars = cars(level);
         const sky::Vec3 finish = finishPoints(level).front()->position();
+        // Each counted car is parked: the sound manager's parking cue, once per car.
+        sky::AudioSystem::get().clearRequests();
+        const auto parkingCues = [] {
+            const auto& asked = sky::AudioSystem::get().requests();
+            return std::count_if(asked.begin(), asked.end(), [](const AudioRequest& r) {
+                return r.kind == AudioRequest::Kind::OneShot && r.source == "SoundManager" && r.clip == "parkingComplete";
+            });
+        };
         for (size_t c = 0; c < levelCars.size(); ++c) {
             EXPECT_FALSE(GameConstants::levelComplete) << "before car " << c + 1;
             levelCars[c]->setPosition(finish + sky::Vec3(2.0f * static_cast<float>(c) - 2, 1, 0));
             ASSERT_TRUE(until([&] { return play().hitCount == static_cast<int>(c) + 1; }, 1)) << "car " << c + 1;
+            EXPECT_EQ(parkingCues(), static_cast<long>(c) + 1) << "car " << c + 1;
         }
         EXPECT_TRUE(GameConstants::levelComplete);
         ASSERT_TRUE(until([&] { return shown(kResult); }, 3));
@@ -367,6 +377,7 @@ TEST_F(GamePlaySceneTest, EveryLevelCompletesOnceWhenItsCarsReachTheFinishPoint)
         frames(200);
         EXPECT_EQ(sky::Prefs::getInt("cash"), paid);
         EXPECT_EQ(GameConstants::levelNo, level + 1);
+        EXPECT_EQ(parkingCues(), static_cast<long>(levelCars.size()));
     }
 }
 
