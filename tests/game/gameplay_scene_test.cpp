@@ -217,7 +217,7 @@ TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
         for (sky::SceneObject* f : finishes) {
             auto* volume = f->get<sky::BoxCollider>();
             ASSERT_NE(volume, nullptr);
-            EXPECT_TRUE(volume->isTrigger);
+            EXPECT_TRUE(volume->isTrigger());
         }
         const auto levelCars = cars(level);
         EXPECT_EQ(static_cast<int>(levelCars.size()), LevelConstants::totalEnemyKill[i]);
