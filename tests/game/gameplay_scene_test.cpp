@@ -50,7 +50,6 @@
 #include "game/state/game_manager.h"
 #include "game/state/level_constants.h"
 #include "kits/ads/ad_mediation_manager.h"
-#include "kits/ads/ad_sdk.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
@@ -88,14 +87,12 @@ class GamePlaySceneTest : public GameStateTest {
 protected:
     void TearDown() override {
         engine.reset();
-        sky::AdSdk::events().clear();
         GameStateTest::TearDown();
     }
 
     /// A new process on the game's content with in-memory saved values, straight into `level`.
     void open(int level) {
         engine.reset();
-        sky::AdSdk::events().clear();
         ASSERT_TRUE(skyrook::testing::openGamePlay(engine, level));
         frames(2);  // the first frame sets the level up
     }
