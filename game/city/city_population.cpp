@@ -226,6 +226,7 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
     handOver.parts = *car.get<sky::CarParts>();
     handOver.body = body;
     handOver.volume = volume;
+    handOver.hero = population.hero;
     return {follower, traffic};
 }
 

@@ -258,19 +258,61 @@ TEST_F(GamePlaySceneTest, TheIntroToursTheCurrentLevelsOwnSiteAndEndsOnItsGangst
     EXPECT_EQ(log.errors(), 0);
 }
 
+/// A drawn part's bounds in `frame`'s space: its mesh's corners carried there.
+struct Bounds {
+    sky::Vec3 min{1e9f}, max{-1e9f};
+};
+Bounds boundsIn(const sky::SceneObject& frame, const sky::SceneObject& part) {
+    const auto* mesh = part.get<sky::MeshRenderer>();
+    const bool tall = mesh->mesh == sky::MeshShape::Cylinder || mesh->mesh == sky::MeshShape::Capsule;
+    const sky::Vec3 half{0.5f, tall ? 1.0f : 0.5f, 0.5f};
+    Bounds b;
+    for (int corner = 0; corner < 8; ++corner) {
+        const sky::Vec3 local{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z};
+        const sky::Vec3 p = frame.inverseTransformPoint(part.transformPoint(local));
+        b.min = glm::min(b.min, p);
+        b.max = glm::max(b.max, p);
+    }
+    return b;
+}
+/// Ground distance from the segment a..b to a box's footprint (0 where they meet).
+float groundDistance(sky::Vec3 a, sky::Vec3 b, const Bounds& box) {
+    float nearest = 1e9f;
+    for (int i = 0; i <= 100; ++i) {
+        const sky::Vec3 p = a + (b - a) * (static_cast<float>(i) / 100);
+        const float dx = std::max({box.min.x - p.x, 0.0f, p.x - box.max.x});
+        const float dz = std::max({box.min.z - p.z, 0.0f, p.z - box.max.z});
+        nearest = std::min(nearest, std::hypot(dx, dz));
+    }
+    return nearest;
+}
+
 TEST_F(GamePlaySceneTest, FinishPointsAreDressedAsTheirPlacesWithNothingSolidInTheCarsWay) {
     open(1);
-    const struct {
-        int level;
-        const char* dressing;
-    } places[] = {{1, "PoundDressing"}, {2, "PoundDressing"}, {3, "PierDressing"}, {5, "CrusherDressing"}, {9, "CrusherDressing"}};
-    for (const auto& place : places) {
-        const std::string path = "Levels/Level" + std::to_string(place.level) + "/" + place.dressing;
+    const char* places[] = {"PoundDressing", "PoundDressing",    "PierDressing",         "BankYardDressing", "CrusherDressing",
+                            "ParkClearingDressing", "BackLotDressing", "CarParkDressing", "CrusherDressing", "SubstationDressing"};
+    constexpr float kVolumeHeight = 3;   // the finish point's trigger stands 3 m high
+    constexpr float kCarHalfWidth = 1.2f;  // a car shoved in, with a little room
+    for (int level = 1; level <= 10; ++level) {
+        const std::string path = "Levels/Level" + std::to_string(level) + "/" + places[level - 1];
         sky::SceneObject& dressing = at(path);
-        EXPECT_LT(glm::distance(dressing.position(), finishPoints(place.level).at(0)->position()), 0.01f) << path;
-        EXPECT_GE(collect(dressing, [](sky::SceneObject& o) { return o.get<sky::MeshRenderer>() != nullptr; }).size(), 5u) << path;
+        sky::SceneObject& finish = *finishPoints(level).at(0);
+        EXPECT_LT(glm::distance(dressing.position(), finish.position()), 0.01f) << path;
+        const auto drawn = collect(dressing, [](sky::SceneObject& o) { return o.get<sky::MeshRenderer>() != nullptr; });
+        EXPECT_GE(drawn.size(), 5u) << path;
         EXPECT_TRUE(collect(dressing, [](sky::SceneObject& o) { return o.get<sky::Collider>() != nullptr; }).empty())
             << path << " has something solid";
+        // Nothing stands in the point or in the way of a car shoved from its place to the point:
+        // a part there lies flat on the ground or hangs above the volume.
+        for (sky::SceneObject* part : drawn) {
+            const Bounds b = boundsIn(finish, *part);
+            if (b.max.y < 0.1f || b.min.y > kVolumeHeight) continue;
+            const bool inThePoint = b.min.x < 3 && b.max.x > -3 && b.min.z < 3 && b.max.z > -3;
+            EXPECT_FALSE(inThePoint) << part->path() << " stands in the finish point";
+            for (sky::SceneObject* car : cars(level))
+                EXPECT_GT(groundDistance(finish.inverseTransformPoint(car->position()), {0, 0, 0}, b), kCarHalfWidth)
+                    << part->path() << " stands in the way of " << car->path();
+        }
     }
 }
 
