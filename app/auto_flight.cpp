@@ -29,7 +29,7 @@ constexpr float kFastSpeed = 14;
 // Ways bent round to either side: the turn lies this many metres off the straight way's middle.
 constexpr float kBends[] = {-120, -60, 60, 120};
 
-// The up and down buttons under the registry's flight panel, and the flight toggle.
+// A button of the registry's flight panel: "UpButton", "DownButton" or "FastButton".
 sky::SceneObject* flightButton(const char* name) {
     auto* registry = GameManager::_Instence.tryGet();
     sky::SceneObject* panel = registry ? registry->flyingControls.tryGet() : nullptr;
@@ -73,9 +73,13 @@ void AutoFlight::start(sky::Vec3 spot) {
     ++flights_;
 }
 
-void AutoFlight::abandon() {
+void AutoFlight::letGoOfTheControls() {
     for (const char* name : {"UpButton", "DownButton", "FastButton"}) controls_.hold(flightButton(name), false);
     controls_.move(0, 0);
+}
+
+void AutoFlight::abandon() {
+    letGoOfTheControls();
     phase_ = Phase::Idle;
 }
 
@@ -97,9 +101,9 @@ void AutoFlight::holdHeight(sky::HeroController& hero, float height) {
     controls_.hold(flightButton("DownButton"), climb > wanted + 0.2f);
 }
 
+// Flight off: the ground check brings the hero down onto what is under him.
 void AutoFlight::land(sky::HeroController& hero) {
-    for (const char* name : {"UpButton", "DownButton", "FastButton"}) controls_.hold(flightButton(name), false);
-    controls_.move(0, 0);
+    letGoOfTheControls();
     phase_ = Phase::Landing;
     toggleFlight(hero, false);
 }
@@ -130,12 +134,7 @@ void AutoFlight::frame() {
                 headwayFrom_ = planarDistance(at, way_.front());
                 return;
             }
-            if (way_.size() == 1 && distance < kOverSpot) {
-                controls_.hold(flightButton("FastButton"), false);
-                controls_.move(0, 0);
-                phase_ = Phase::Descending;
-                return;
-            }
+            if (way_.size() == 1 && distance < kOverSpot) return land(*hero);
             // On only while over the roofs of the next stretch, else up first.
             const sky::Vec3 toward = glm::normalize(sky::Vec3{next.x - at.x, 0, next.z - at.z});
             const float ahead =
@@ -169,10 +168,6 @@ void AutoFlight::frame() {
             }
             return;
         }
-        case Phase::Descending:
-            // Flight off over the spot: the ground check brings the hero down onto it.
-            land(*hero);
-            return;
         case Phase::Landing:
             if (hero->isFlying) return toggleFlight(*hero, false);
             phase_ = Phase::Idle;

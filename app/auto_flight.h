@@ -45,7 +45,7 @@ public:
     int flights() const { return flights_; }
 
 private:
-    enum class Phase { Idle, TakingOff, Climbing, Cruising, Descending, Landing };
+    enum class Phase { Idle, TakingOff, Climbing, Cruising, Landing };
 
     /// The quickest way from `from` to the spot: its legs' ends (the spot last) and the height
     /// it is flown at.
@@ -53,6 +53,7 @@ private:
     void holdHeight(sky::HeroController& hero, float height);
     void toggleFlight(sky::HeroController& hero, bool on);
     void land(sky::HeroController& hero);
+    void letGoOfTheControls();
 
     sky::Engine& engine_;
     HeroControls& controls_;
