@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/prefs/prefs.h"
@@ -33,6 +35,7 @@
 #include "engine/ui/key_map.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/ad_manager.h"
 #include "game/frontend/loading_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/game_runtime.h"
@@ -214,7 +217,7 @@ TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
         for (sky::SceneObject* f : finishes) {
             auto* volume = f->get<sky::BoxCollider>();
             ASSERT_NE(volume, nullptr);
-            EXPECT_TRUE(volume->isTrigger);
+            EXPECT_TRUE(volume->isTrigger());
         }
         const auto levelCars = cars(level);
         EXPECT_EQ(static_cast<int>(levelCars.size()), LevelConstants::totalEnemyKill[i]);
@@ -386,10 +389,19 @@ TEST_F(GamePlaySceneTest, EveryLevelCompletesOnceWhenItsCarsReachTheFinishPoint)
 
         const auto levelCars = cars(level);
         const sky::Vec3 finish = finishPoints(level).front()->position();
+        // Each counted car is parked: the sound manager's parking cue, once per car.
+        sky::AudioSystem::get().clearRequests();
+        const auto parkingCues = [] {
+            const auto& asked = sky::AudioSystem::get().requests();
+            return std::count_if(asked.begin(), asked.end(), [](const AudioRequest& r) {
+                return r.kind == AudioRequest::Kind::OneShot && r.source == "SoundManager" && r.clip == "parkingComplete";
+            });
+        };
         for (size_t c = 0; c < levelCars.size(); ++c) {
             EXPECT_FALSE(GameConstants::levelComplete) << "before car " << c + 1;
             levelCars[c]->setPosition(finish + sky::Vec3(2.0f * static_cast<float>(c) - 2, 1, 0));
             ASSERT_TRUE(until([&] { return play().hitCount == static_cast<int>(c) + 1; }, 1)) << "car " << c + 1;
+            EXPECT_EQ(parkingCues(), static_cast<long>(c) + 1) << "car " << c + 1;
         }
         EXPECT_TRUE(GameConstants::levelComplete);
         ASSERT_TRUE(until([&] { return shown(kResult); }, 3));
@@ -409,6 +421,7 @@ TEST_F(GamePlaySceneTest, EveryLevelCompletesOnceWhenItsCarsReachTheFinishPoint)
         frames(200);
         EXPECT_EQ(sky::Prefs::getInt("cash"), paid);
         EXPECT_EQ(GameConstants::levelNo, level + 1);
+        EXPECT_EQ(parkingCues(), static_cast<long>(levelCars.size()));
     }
 }
 
@@ -566,6 +579,49 @@ TEST_F(GamePlaySceneTest, TheGamesKeysWalkWithTheStickAndLetGoOfTheLaser) {
     keys->keyUp("F", *engine);
     frame(2);
     EXPECT_EQ(log.errors(), 0);
+}
+
+// The pause's interstitial comes up over the pause dialog. While it is on screen the level stands
+// still (and the window lets no press through to the dialog); once it has gone the dialog is
+// there, and Resume plays the level again from the next frame, with nothing held.
+TEST_F(GamePlaySceneTest, ThePauseAdHoldsTheLevelOnlyWhileItShowsAndResumePlaysAtOnce) {
+    open(1);
+    startPlaying();
+    sky::AdMediationManager& ads = *sky::AdMediationManager::current();
+    ads.behaviour.interstitial.loadSeconds = 0;  // shown for the game's own 3 s of real time
+    AdManager::Load_Interstitial(AdManager::interstitial_GO);
+    frames(2);
+    // Frames in real time, for the ad network's real-time delays.
+    const auto realUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            engine->tick(kFrame);
+        }
+        return done();
+    };
+
+    play().PauseButton_OnClick();
+    frames(2);
+    ASSERT_TRUE(ads.state().interstitial) << "the pause showed no interstitial";
+    EXPECT_EQ(ads.state().interstitial->adUnit, AdManager::interstitial_GO);
+    EXPECT_TRUE(shown("Canvas/PauseDialog"));
+    const double pausedAt = sky::Time::time();
+    frames(3);
+    EXPECT_TRUE(engine->gameTimeHeld());
+    EXPECT_EQ(sky::Time::time(), pausedAt) << "the level ran under the ad";
+
+    ASSERT_TRUE(realUntil([&] { return !ads.state().interstitial.has_value(); })) << "the ad never ended";
+    frames(1);
+    EXPECT_FALSE(engine->gameTimeHeld());
+    EXPECT_TRUE(shown("Canvas/PauseDialog"));
+    EXPECT_TRUE(GameConstants::isGamePause);
+
+    play().ResumeButton_OnClick();
+    const double resumedAt = sky::Time::time();
+    frames(3);
+    EXPECT_FLOAT_EQ(static_cast<float>(sky::Time::time() - resumedAt), 3 * kFrame);
+    EXPECT_FALSE(GameConstants::isGamePause);
 }
 
 // Straight into a level (`--scene GamePlay`): the ad SDK initialises on the first frame, after the

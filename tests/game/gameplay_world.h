@@ -222,8 +222,8 @@ private:
         sky::SceneObject& o = scene().create(name);
         o.setPosition(position);
         auto& box = o.add<sky::BoxCollider>();
-        box.isTrigger = true;
-        box.size = {4, 4, 4};
+        box.setTrigger(true);
+        box.setSize({4, 4, 4});
         o.add<FinishPoint>();
         return o;
     }

@@ -62,7 +62,6 @@ protected:
         ASSERT_TRUE(GameConstants::isGameStarted);
     }
     void TearDown() override {
-        sky::VirtualAxes::clearAll();
         engine.reset();
         GameStateTest::TearDown();
     }
