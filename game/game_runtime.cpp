@@ -15,6 +15,7 @@
 #include "game/city/civilian_people.h"
 #include "game/city/city_population.h"
 #include "game/city/driven_car_detector.h"
+#include "game/city/left_vehicle_return.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
 #include "game/city/traffic_driver.h"
@@ -129,6 +130,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<CityPopulation>("CityPopulation");
     registry.add<TrafficDriver>("TrafficDriver");
     registry.add<DrivenCarDetector>("DrivenCarDetector");
+    registry.add<LeftVehicleReturn>("LeftVehicleReturn");
     registry.add<RunOverDamage>("RunOverDamage");
 }
 

@@ -22,6 +22,7 @@
 #include "game/city/civilian_people.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
+#include "game/city/left_vehicle_return.h"
 #include "game/city/traffic_driver.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
@@ -219,6 +220,8 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
     for (const sky::VehicleWheel& wheel : car.get<sky::VehicleBody>()->wheels)
         if (SceneObject* visual = wheel.visual.tryGet()) traffic.wheelRotation.push_back(visual->add<sky::Rotator>());
 
+    // Taken and left, it goes back into traffic rather than to a parking place.
+    if (auto* toItsPlace = car.get<LeftVehicleReturn>()) toItsPlace->setEnabled(false);
     auto& handOver = car.add<TrafficDriver>();
     handOver.civilianCar = traffic;
     handOver.path = follower;

@@ -36,8 +36,9 @@ void DrivenCarDetector::onFrame() {
     const sky::VehicleDriver* d = driver_.tryGet();
     sky::SceneObject* volume = detector.tryGet();
     if (d == nullptr || volume == nullptr) return;
-    const bool driven = d->status == sky::VehicleStatus::PlayerDriven;
-    if (volume->shownSelf() != driven) driven ? volume->show() : volume->hide();
+    // Driven, or left standing with its engine running: either way in traffic's way.
+    const bool inTheWay = d->status == sky::VehicleStatus::PlayerDriven || d->status == sky::VehicleStatus::EmptyEngineOn;
+    if (volume->shownSelf() != inTheWay) inTheWay ? volume->show() : volume->hide();
 }
 
 void RunOverDamage::onTriggerBegin(sky::Collider& other) {

@@ -3,8 +3,9 @@
 //
 // DrivenCarDetector, on a vehicle's root: shows `detector` (a child tagged "cardetector" with a
 // CarDetector, a trigger volume round the car, and a RunOverDamage) while the vehicle's driver
-// status is player-driven, and hides it otherwise, so that traffic stops, honks and shouts for a
-// driven car as for the hero on foot. The pedestrians and officers notice the driver himself: the
+// status is player-driven or, left by the player, empty with its engine on, and hides it
+// otherwise, so that traffic stops, honks and shouts for a driven car as for the hero on foot,
+// and stops for a car he left in its way instead of ramming it. The pedestrians and officers notice the driver himself: the
 // hero stays shown and tagged "Player" in his seat, so their AI sees the car where he sits.
 //
 // RunOverDamage, on the detector: a solid collider of anyone else with a Health that comes into

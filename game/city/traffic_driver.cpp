@@ -4,8 +4,8 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
-#include "engine/render/camera.h"
 #include "game/city/civilian_car.h"
+#include "game/city/out_of_sight.h"
 #include "kits/path/path_follower.h"
 #include "kits/vehicle/vehicle_driver.h"
 #include "kits/vehicle/vehicle_parts.h"
@@ -13,8 +13,6 @@
 namespace skyrook {
 namespace {
 
-// Beyond this a car is a speck even in the middle of the view.
-constexpr float kSightRange = 180;
 // Metres between the points tried along a loop for the one nearest to the car.
 constexpr float kPathStep = 1;
 
@@ -63,16 +61,7 @@ void TrafficDriver::returnWhenUnseen() {
     drivenAway_ = false;
 }
 
-bool TrafficDriver::seen(sky::Vec3 point) const {
-    if (const sky::SceneObject* h = hero.tryGet(); h != nullptr && glm::distance(h->position(), point) < returnDistance)
-        return true;
-    const sky::Camera* camera = sky::Camera::main();
-    if (camera == nullptr) return false;
-    const sky::Vec3 v = camera->worldToViewportPoint(point);
-    // A little round the view's edges: a car's body reaches past its centre.
-    const bool inView = v.z > 0 && v.x > -0.15f && v.x < 1.15f && v.y > -0.15f && v.y < 1.15f;
-    return inView && v.z < kSightRange;
-}
+bool TrafficDriver::seen(sky::Vec3 point) const { return playerCanSee(hero.tryGet(), returnDistance, point); }
 
 float TrafficDriver::nearestOnPath(sky::Vec3 point) const {
     float best = 0, bestDistance = INFINITY;

@@ -112,6 +112,40 @@ protected:
         tick(1);
     }
 
+    sky::PathFollower& follower(const std::string& name) { return *at(name).get<sky::PathFollower>(); }
+    /// The hero takes the vehicle `name`, gets out again, and the car is left (a tester's hand)
+    /// in the lane of traffic car `behind`, 25 m ahead of it, the hero beside it; then the traffic
+    /// car comes up and waits behind it. Returns where the car was left.
+    sky::Vec3 leaveInTheLaneOf(const std::string& name, const std::string& behind) {
+        sky::SceneObject& left = at(name);
+        getIntoTheMovingCar(name);
+        seconds(3);  // a get-out press counts 3 s after the get-in press
+        EXPECT_TRUE(ui().click(at(kGetOut))) << ui().lastError();
+        EXPECT_TRUE(until([&] { return !drive().gettingOnCar; }, 8));
+        EXPECT_EQ(left.get<sky::VehicleDriver>()->status, sky::VehicleStatus::EmptyEngineOn);
+        const float ahead = follower(behind).distance() + 25;
+        left.setPosition(follower(behind).pointAt(ahead));
+        left.setRotation(sky::lookRotation(sky::planar(follower(behind).directionAt(ahead))));
+        left.get<sky::RigidBody>()->setVelocity({0, 0, 0});
+        hero().setPosition(left.position() + left.rotation() * sky::Vec3{-3, 0, -6});
+        seconds(1);
+        const sky::Vec3 where = left.position();
+        EXPECT_TRUE(until([&] { return follower(behind).paused() && glm::distance(at(behind).position(), where) < 12; }, 20))
+            << behind << " never came up behind " << name;
+        // While the hero stands by, everything waits: the car where he left it, the queue behind.
+        const float waitingAt = follower(behind).distance();
+        seconds(5);
+        EXPECT_EQ(follower(behind).distance(), waitingAt) << "the queue waits behind the car left in its lane";
+        EXPECT_LT(glm::distance(left.position(), where), 0.05f) << "traffic rammed the car left in its way";
+        return where;
+    }
+    /// Metres `name` drives along its path in `s` seconds.
+    float drivesIn(const std::string& name, float s) {
+        const float from = follower(name).distance(), length = follower(name).length();
+        seconds(s);
+        return std::fmod(follower(name).distance() - from + length, length);
+    }
+
     std::unique_ptr<sky::Engine> engine;
     sky::CapturingLog log;
 };
@@ -158,7 +192,7 @@ TEST_F(TrafficCarSceneTest, TheHeroTakesAMovingTrafficCarDrivesItOffItsPathAndLe
     EXPECT_EQ(status(), sky::VehicleStatus::EmptyEngineOn) << "and does not rejoin traffic beside the hero";
     EXPECT_FALSE(path().enabled());
     EXPECT_FALSE(car().get<CivilianCar>()->enabled());
-    EXPECT_FALSE(at(kCar + "/CarDetector").shownSelf());
+    EXPECT_TRUE(at(kCar + "/CarDetector").shownSelf()) << "traffic stops for it where it stands";
     EXPECT_EQ(log.errors(), 0);
 }
 
@@ -201,51 +235,47 @@ TEST_F(TrafficCarSceneTest, APedestrianHitByADrivenCarScreamsAndThePoliceCome) {
     EXPECT_EQ(alerted, 1);
 }
 
-TEST_F(TrafficCarSceneTest, ACarLeftInALaneHoldsUpThatLoopWhileSeenAndGoesBackIntoTrafficOnceNobodyCanSeeIt) {
-    const auto follower = [&](const std::string& name) -> sky::PathFollower& { return *at(name).get<sky::PathFollower>(); };
+TEST_F(TrafficCarSceneTest, ATrafficCarLeftInALaneHoldsUpThatLoopWhileSeenAndGoesBackIntoTrafficOnceNobodyCanSeeIt) {
     const std::string behind = "TrafficCar1";
-    sky::SceneObject& left = car();
-    sky::SceneObject& next = at(behind);
-    ASSERT_NE(follower(kCar).points, follower(behind).points) << "the two cars circle different blocks";
-
-    getIntoTheMovingCar();
-    seconds(3);  // a get-out press counts 3 s after the get-in press
-    ASSERT_TRUE(ui().click(at(kGetOut))) << ui().lastError();
-    ASSERT_TRUE(until([&] { return !drive().gettingOnCar; }, 8));
-    ASSERT_EQ(status(), sky::VehicleStatus::EmptyEngineOn);
-    // Where the player left it: in the lane of another block's car, 25 m ahead of it.
-    const float ahead = follower(behind).distance() + 25;
-    left.setPosition(follower(behind).pointAt(ahead));
-    left.setRotation(sky::lookRotation(sky::planar(follower(behind).directionAt(ahead))));
-    left.get<sky::RigidBody>()->setVelocity({0, 0, 0});
-    hero().setPosition(left.position() + left.rotation() * sky::Vec3{-3, 0, -6});
-    seconds(1);
-    const sky::Vec3 where = left.position();
-
-    // The car behind comes up and waits behind it; while the hero stands by, so does everything.
-    ASSERT_TRUE(until([&] { return follower(behind).paused() && glm::distance(next.position(), where) < 12; }, 20))
-        << behind << " never came up behind " << kCar;
-    const float waitingAt = follower(behind).distance();
-    seconds(5);
-    EXPECT_EQ(follower(behind).distance(), waitingAt) << "the queue waits behind the car left in its lane";
-    EXPECT_FALSE(left.get<TrafficDriver>()->inTraffic()) << "it stays while the player can see it";
-    EXPECT_LT(glm::distance(left.position(), where), 0.05f);
+    ASSERT_NE(path().points, follower(behind).points) << "the two cars circle different blocks";
+    leaveInTheLaneOf(kCar, behind);
+    EXPECT_FALSE(car().get<TrafficDriver>()->inTraffic()) << "it stays while the player can see it";
 
     // The hero goes far away (and his camera with him): the car goes back to its own block and
     // drives on, and the car it held up drives on too.
     hero().setPosition(at("Levels/Level5/SpawnPoint").position());
-    ASSERT_TRUE(until([&] { return left.get<TrafficDriver>()->inTraffic(); }, 3)) << "it never went back into traffic";
+    ASSERT_TRUE(until([&] { return car().get<TrafficDriver>()->inTraffic(); }, 3)) << "it never went back into traffic";
     EXPECT_EQ(status(), sky::VehicleStatus::AIDriven);
-    EXPECT_TRUE(left.get<sky::RigidBody>()->isKinematic);
+    EXPECT_TRUE(car().get<sky::RigidBody>()->isKinematic);
     EXPECT_TRUE(path().enabled());
-    EXPECT_TRUE(left.get<CivilianCar>()->enabled());
-    EXPECT_FALSE(at(kCar + "/CarDetector").shownSelf());
-    const float from = follower(behind).distance(), length = follower(behind).length();
+    EXPECT_TRUE(car().get<CivilianCar>()->enabled());
     const float ownFrom = path().distance(), ownLength = path().length();
-    seconds(10);
-    EXPECT_GT(std::fmod(follower(behind).distance() - from + length, length), 30.0f) << behind << " is still held up";
+    EXPECT_GT(drivesIn(behind, 10), 30.0f) << behind << " is still held up";
+    EXPECT_FALSE(at(kCar + "/CarDetector").shownSelf()) << "traffic again, nobody stops for it";
     EXPECT_GT(std::fmod(path().distance() - ownFrom + ownLength, ownLength), 30.0f) << kCar << " does not drive its path";
-    EXPECT_LT(glm::distance(left.position(), path().pointAt(path().distance())), 0.1f) << "it is back on its path";
+    EXPECT_LT(glm::distance(car().position(), path().pointAt(path().distance())), 0.1f) << "it is back on its path";
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(TrafficCarSceneTest, ASiteCarLeftInALaneStopsTheTrafficWithAHonkAndGoesBackToItsKerbOnceNobodyCanSeeIt) {
+    const std::string site = "Level1CarA", behind = "TrafficCar1";
+    sky::SceneObject& parked = at(site);
+    const sky::Vec3 kerb = parked.position();
+    const std::string horn = follower(behind).object().get<CivilianCar>()->hornClip->name;
+    leaveInTheLaneOf(site, behind);
+    EXPECT_TRUE(at(site + "/CarDetector").shownSelf());
+    bool honked = false;
+    for (const auto& r : sky::AudioSystem::get().requests())
+        honked = honked || (r.kind == sky::AudioRequest::Kind::OneShot && r.source == behind && r.clip == horn);
+    EXPECT_TRUE(honked) << behind << " did not honk at the car in its way";
+
+    hero().setPosition(at("Levels/Level5/SpawnPoint").position());
+    ASSERT_TRUE(until([&] { return glm::distance(parked.position(), kerb) < 0.05f; }, 3)) << "it never went back to its kerb";
+    EXPECT_EQ(parked.get<sky::VehicleDriver>()->status, sky::VehicleStatus::EmptyEngineOff) << "parked, engine off";
+    EXPECT_GT(drivesIn(behind, 10), 30.0f) << behind << " is still held up";
+    EXPECT_FALSE(at(site + "/CarDetector").shownSelf());
+    EXPECT_LT(glm::distance(parked.position(), kerb), 0.1f) << "it stays at its kerb";
+    EXPECT_GT(parked.up().y, 0.999f);
     EXPECT_EQ(log.errors(), 0);
 }
 
