@@ -138,7 +138,7 @@ TEST_F(AutoPlayerTest, AWallInTheWayIsFlownOver) {
         sky::SceneObject& wall = engine->scene().create("Wall");
         wall.setPosition({c.x + ahead.x * 15, c.y + 5, c.z + ahead.z * 15});
         wall.setRotation(sky::lookRotation(ahead));
-        wall.add<sky::BoxCollider>().size = {24, 10, 1};
+        wall.add<sky::BoxCollider>().setSize({24, 10, 1});
     });
     EXPECT_TRUE(p.completed);
     EXPECT_TRUE(p.flew);

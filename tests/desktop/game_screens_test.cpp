@@ -2,15 +2,12 @@
 // find and of the HUD under the ad banner (its top row moved clear of the strip, the crosshair), checked for what a player must see. The pictures are
 // left in the test's temporary folder (game_*.png) for a look.
 #include <filesystem>
-#include <functional>
 #include <ostream>
 #include <set>
 
 #include "engine/physics/rigid_body.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
-#include "engine/scene/scenes.h"
-#include "game/game_runtime.h"
 #include "game/presentation/hero_pose.h"
 #include "game/state/game_manager.h"
 #include "game/vehicles/drive_vehicle_tps.h"
@@ -18,9 +15,8 @@
 #include "kits/character/hero_controller.h"
 #include "kits/character/third_person_camera.h"
 #include "game/ads/ad_manager.h"
-#include "game/state/game_constants.h"
 #include "kits/ads/ad_sdk.h"
-#include "tests/desktop/desktop_fixture.h"
+#include "tests/desktop/game_window.h"
 
 using namespace sky;
 using namespace sky::desktop;
@@ -72,51 +68,11 @@ float carBlueShare(const Pixels& p, Vec3 screen) {
     return static_cast<float>(blue) / static_cast<float>(n);
 }
 
-class GameScreensTest : public ::testing::Test {
+class GameScreensTest : public GameWindowTest {
 protected:
-    static constexpr float kFrame = 1.0f / 60;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Desktop> desktop;
-
-    void SetUp() override {
-        if (const std::string reason = noDisplayReason(); !reason.empty()) GTEST_SKIP() << reason;
-        engine = std::make_unique<Engine>();
-        skyrook::installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        DesktopOptions options;
-        options.vsync = false;
-        options.sound = false;
-        std::string error;
-        desktop = Desktop::open(*engine, options, error);
-        ASSERT_NE(desktop, nullptr) << error;
-    }
-    void TearDown() override {
-        desktop.reset();
-        engine.reset();
-        AdSdk::events().clear();
-        Screen::setSize(Screen::referenceWidth, Screen::referenceHeight);
-        VirtualAxes::clearAll();
-        Platform::reset();
-        skyrook::GameConstants::isGameStarted = false;
-        skyrook::GameConstants::levelNo = 1;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) desktop->frame(kFrame);
-    }
-    bool until(const std::function<bool()>& done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kFrame) && !done(); ++i) desktop->frame(kFrame);
-        return done();
-    }
-    SceneObject& at(const std::string& path) {
-        SceneObject* o = engine->scene().find(path);
-        if (o == nullptr) throw std::runtime_error("no object " + path);
-        return *o;
-    }
     /// Level 1 through the intro to play.
     void playLevelOne() {
-        skyrook::GameConstants::levelNo = 1;
-        ASSERT_TRUE(Scenes::get().loadNow("GamePlay"));
-        frames(2);
-        ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
+        ASSERT_NO_FATAL_FAILURE(openLevelOne());
         ASSERT_TRUE(engine->module<UiSystem>()->click(at("Canvas/ObjectiveDialog/Box/OkButton")));
         frames(2);
     }
