@@ -25,6 +25,7 @@
 #include "game/frontend/map_camera.h"
 #include "game/frontend/setting_script.h"
 #include "game/frontend/sound_manger_script.h"
+#include "game/frontend/sound_switch_look.h"
 #include "game/frontend/splash_screen.h"
 #include "game/outcome/countdown.h"
 #include "game/outcome/game_over_script.h"
@@ -114,6 +115,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<MainMenuScript>("MainMenuScript");
     registry.add<LevelSelectionScript>("LevelSelectionScript");
     registry.add<SettingScript>("SettingScript");
+    registry.add<SoundSwitchLook>("SoundSwitchLook");
     // the game's side of advertising
     registry.add<AdEventListener>("AdEventListener");
     registry.add<AdTestPanel>("AdTestPanel");

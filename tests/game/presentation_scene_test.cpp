@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/animation/animation_player.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/virtual_axes.h"
@@ -102,6 +103,13 @@ protected:
         click(kSlider + "/Box/StopButton");
     }
     int cash() { return sky::Prefs::getInt(SaveKeys::cash, 0); }
+    /// Finish-point chimes asked of the audio layer since its requests were last cleared.
+    int chimes() {
+        int n = 0;
+        for (const auto& r : sky::AudioSystem::get().requests())
+            n += r.kind == sky::AudioRequest::Kind::OneShot && r.clip == "carCounted";
+        return n;
+    }
 
     std::unique_ptr<sky::Engine> engine;
     sky::CapturingLog log;
@@ -300,10 +308,20 @@ TEST_F(PresentationSceneTest, TheHudCountsTheCarsOfLevelsThatNeedMoreThanOne) {
     for (sky::SceneObject* child : level.children())
         if (child->get<FinishPoint>() != nullptr) finish = child;
     ASSERT_NE(finish, nullptr);
+    const sky::Color calm = text(counter + "/Label").color;
+    EXPECT_EQ(at(counter).localScale().x, 1.0f);
+    sky::AudioSystem::get().clearRequests();
     at("Levels/Level3/Car1").setPosition(finish->position() + sky::Vec3{0, 1, 0});
     ASSERT_TRUE(until([&] { return GameManager::get()._gamePlayScript->hitCount == 1; }, 2)) << "the car did not count";
-    frames(1);
+    // The frame of the count: the chime is asked for and the counter pulses, both at once.
+    EXPECT_EQ(chimes(), 1);
     EXPECT_EQ(text(counter + "/Label").text, "1 / 3");
+    EXPECT_GT(at(counter).localScale().x, 1.2f) << "the counter did not pulse with the chime";
+    EXPECT_NE(text(counter + "/Label").color, calm);
+    seconds(0.6f);
+    EXPECT_EQ(at(counter).localScale().x, 1.0f) << "the pulse did not ease back";
+    EXPECT_EQ(text(counter + "/Label").color, calm);
+    EXPECT_EQ(chimes(), 1);
 }
 
 // Hits show on the hero (a red flash, the screen's edges) and on a gangster (a flash, the fall,
