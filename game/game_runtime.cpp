@@ -46,6 +46,7 @@
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
 #include "game/presentation/hand_animation.h"
+#include "game/presentation/health_bar.h"
 #include "game/presentation/hero_pose.h"
 #include "game/presentation/hit_feedback.h"
 #include "game/presentation/hit_counter.h"
@@ -91,6 +92,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<PowerEffects>("PowerEffects");
     registry.add<LaserLook>("LaserLook");
     registry.add<HitCounter>("HitCounter");
+    registry.add<HealthBar>("HealthBar");
     // powers and cameras: the laser beams, the dish view with its camera glide, the objective
     // distance arrow
     registry.add<IntelligentDistanceCalculator>("IntelligentDistanceCalculator");

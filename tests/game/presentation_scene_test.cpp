@@ -26,6 +26,7 @@
 #include "game/play/game_play_script.h"
 #include "game/presentation/cut_scene.h"
 #include "game/presentation/garbage_item_container.h"
+#include "game/presentation/health_bar.h"
 #include "game/presentation/hero_pose.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
@@ -361,6 +362,52 @@ TEST_F(PresentationSceneTest, HitsFlashTheHeroAndPulseTheScreenEdgeAndAFallenGan
     EXPECT_TRUE(jacket.enabled());
     seconds(1);
     EXPECT_FALSE(jacket.enabled()) << "the fallen gangster did not fade away";
+    EXPECT_EQ(log.errors(), 0);
+}
+
+// A gangster at full health shows no bar; hurt, the bar over his head shows what he has left,
+// facing the camera; killed (as the laser does), it drains to empty while he falls and goes with
+// his body's fade.
+TEST_F(PresentationSceneTest, AHurtGangsterShowsHisHealthBarAndAKillDrainsItWhileHeFallsAndFades) {
+    play(1);
+    const std::string gangsterPath = "Levels/Level1/Enemy/Gangster1";
+    sky::SceneObject& gangster = at(gangsterPath);
+    sky::Health& health = *gangster.get<sky::Health>();
+    sky::SceneObject& bar = at(gangsterPath + "/HealthBar");
+    const HealthBar& look = *gangster.get<HealthBar>();
+    sky::SceneObject& fill = at(gangsterPath + "/HealthBar/Fill");
+    frames(2);
+    EXPECT_FALSE(bar.shownSelf()) << "a bar at full health";
+
+    health.AddHealth(-40);  // a car ran into him
+    seconds(0.5f);
+    ASSERT_TRUE(bar.shownSelf()) << "no bar while hurt";
+    EXPECT_NEAR(look.shownShare(), 0.6f, 1e-4f);
+    EXPECT_NEAR(fill.localScale().x, 0.9f * 0.6f, 1e-4f);
+    // Its left end stays where a full bar's is.
+    EXPECT_NEAR(fill.localPosition().x - fill.localScale().x * 0.5f, -0.45f, 1e-4f);
+    EXPECT_GT(bar.position().y, gangster.position().y + 1.9f) << "the bar is not over his head";
+    // It lies across the view: its right runs along the camera's right.
+    const sky::Vec3 cameraRight = at("GameplayCamera").rotation() * sky::Vec3{1, 0, 0};
+    const sky::Vec3 barRight = bar.rotation() * sky::Vec3{1, 0, 0};
+    EXPECT_GT(cameraRight.x * barRight.x + cameraRight.z * barRight.z, 0.99f);
+
+    health.ChangeHealth(0);  // what the laser does
+    frames(3);
+    EXPECT_TRUE(bar.shownSelf());
+    EXPECT_GT(look.shownShare(), 0.3f) << "the bar emptied at once instead of draining";
+    EXPECT_LT(look.shownShare(), 0.6f);
+    seconds(1);
+    EXPECT_TRUE(bar.shownSelf()) << "the bar went before his body";
+    EXPECT_EQ(look.shownShare(), 0.0f);
+    seconds(2);  // the body has faded away
+    EXPECT_FALSE(at(gangsterPath + "/Body/Jacket").get<sky::MeshRenderer>()->enabled());
+    EXPECT_FALSE(bar.shownSelf()) << "the bar outlived his body";
+
+    health.ResetHealth();
+    frames(2);
+    EXPECT_FALSE(bar.shownSelf()) << "a bar at full health again";
+    EXPECT_EQ(look.shownShare(), 1.0f);
     EXPECT_EQ(log.errors(), 0);
 }
 
