@@ -36,7 +36,10 @@ void HealthBar::faceCamera() {
     const sky::Camera* camera = sky::Camera::main();
     if (camera == nullptr) return;
     // Turned so that it lies across the view, its left end on the camera's left.
-    sky::Vec3 away = bar->position() - camera->object().position();
+    const sky::Vec3 offset = bar->position() - camera->object().position();
+    const float grow = std::max(1.0f, glm::length(offset) / std::max(fullSizeWithin, 0.1f));
+    bar->setLocalScale({grow, grow, grow});
+    sky::Vec3 away = offset;
     away.y = 0;
     if (glm::length(away) < 1e-3f) return;
     bar->setRotation(sky::lookRotation(glm::normalize(away)));
@@ -60,6 +63,7 @@ void HealthBar::describe(sky::Schema<HealthBar>& s) {
         .field("body", &HealthBar::body)
         .field("width", &HealthBar::width)
         .field("drainPerSecond", &HealthBar::drainPerSecond)
+        .field("fullSizeWithin", &HealthBar::fullSizeWithin)
         .field("fullColor", &HealthBar::fullColor)
         .field("emptyColor", &HealthBar::emptyColor);
 }

@@ -7,8 +7,9 @@
 // The bar is two boxes under `bar`: a dark back and the `fill`, which spans `width` metres at full
 // health and shrinks towards its left end. The fill falls towards the health at `drainPerSecond`
 // (a share of the whole bar per second) and rises at once. The bar turns about the vertical to
-// face the main camera, and takes the colour alpha of `body` (the character's fade) and its
-// enabled state.
+// face the main camera; farther from it than `fullSizeWithin` metres it grows with the distance
+// (about its object's origin, its bottom), so that it keeps its size on the screen. It takes the
+// colour alpha of `body` (the character's fade) and its enabled state.
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 
@@ -28,6 +29,7 @@ public:
     sky::Ref<sky::MeshRenderer> body;  // one of the character's meshes: the bar fades with it
     float width = 0.9f;                // metres of the fill at full health
     float drainPerSecond = 1.2f;
+    float fullSizeWithin = 10;  // metres from the camera
     sky::Color fullColor{0.25f, 0.9f, 0.3f, 1};
     sky::Color emptyColor{0.95f, 0.2f, 0.1f, 1};
 
@@ -40,6 +42,7 @@ public:
     static void describe(sky::Schema<HealthBar>& s);
 
 private:
+    /// Turns the bar to the main camera and sizes it for its distance.
     void faceCamera();
     void paint(float alpha);
 

@@ -1,5 +1,6 @@
 // The game's own gameplay scene in a real window: pictures of the collected-items panel after a
-// find and of the HUD under the ad banner (its top row moved clear of the strip, the crosshair), checked for what a player must see. The pictures are
+// find, of the HUD under the ad banner (its top row moved clear of the strip, the crosshair) and of
+// the laser striking a gangster (its glow, his health bar), checked for what a player must see. The pictures are
 // left in the test's temporary folder (game_*.png) for a look.
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
 #include "engine/scene/scenes.h"
 #include "game/game_runtime.h"
 #include "game/presentation/hero_pose.h"
@@ -214,9 +216,10 @@ TEST_F(GameScreensTest, InFastFlightTheHeroLiesForwardWithHisCapeTrailing) {
     ui.release(at("Canvas/HUD/Player_UI/FlyingControls/FastButton"));
 }
 
-TEST_F(GameScreensTest, TheLaserStrikesAGangsterWithASparkOnHim) {
+TEST_F(GameScreensTest, TheLaserStrikesAGangsterWithItsGlowAndSparkAndHisHealthBarDrains) {
     ASSERT_NO_FATAL_FAILURE(playLevelOne());
-    SceneObject& gangster = at("Levels/Level1/Enemy/Gangster1");
+    // The second gangster, clear of the objective's marker over the first.
+    SceneObject& gangster = at("Levels/Level1/Enemy/Gangster2");
     SceneObject& hero = at("Hero");
     // Fourteen metres in front of him (the level's car between), the view a little down, as a
     // player stands to shoot.
@@ -232,11 +235,35 @@ TEST_F(GameScreensTest, TheLaserStrikesAGangsterWithASparkOnHim) {
     ASSERT_TRUE(struck) << "the beam never reached the gangster";
     frames(3);
     EXPECT_TRUE(at("GameplayCamera/LaserBeam/Spark").shownSelf()) << "no spark where the beam strikes";
+    EXPECT_TRUE(at("Levels/Level1/Enemy/Gangster2/HealthBar").shownSelf()) << "no health bar over the struck gangster";
     // The spark sits on him. The picture is written for a person to look at: whether the small
     // spark shows in it depends on what of the level stands between (the car, the pound's sign).
-    shot("game_laser_hit.png");
+    const Pixels lit = shot("game_laser_hit.png");
     const Vec3 spark = at("GameplayCamera/LaserBeam/Spark").position();
     EXPECT_LT(glm::distance(spark, gangster.position() + Vec3{0, 1, 0}), 1.5f) << "the spark is not on the gangster";
+
+    // The same view without the beam's glow (its halo, core and flares): the glow's light shows
+    // beside the beam's line, where the beam alone leaves the scene as it is.
+    const LineRenderer& beam = *at("GameplayCamera/LaserBeam").get<LineRenderer>();
+    const Vec3 from = beam.worldPosition(0), to = beam.worldPosition(1);
+    for (const char* part : {"Glow", "Core", "MuzzleFlare", "StrikeFlare"}) at(std::string("GameplayCamera/LaserBeam/") + part).hide();
+    const Pixels bare = shot("game_laser_no_glow.png");
+    const Camera& camera = *at("GameplayCamera").get<Camera>();
+    int samples = 0, brighter = 0;
+    for (float t = 0.15f; t < 0.7f; t += 0.05f) {
+        const Vec3 screen = camera.worldToScreenPoint(glm::mix(from, to, t));
+        for (float dx = -24; dx <= 24; dx += 4)
+            for (float dy = -24; dy <= 24; dy += 4) {
+                const Vec2 at{screen.x + dx, screen.y + dy};
+                if (at.x < 0 || at.y < 0 || at.x >= static_cast<float>(lit.width) || at.y >= static_cast<float>(lit.height))
+                    continue;
+                const Rgb a = rgbAt(lit, at), b = rgbAt(bare, at);
+                ++samples;
+                if (a.r > b.r + 25) ++brighter;
+            }
+    }
+    ASSERT_GT(samples, 100);
+    EXPECT_GT(brighter, samples / 5) << "the glow lit " << brighter << " of " << samples << " pixels round the beam";
     ui.release(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton"));
 }
 

@@ -3,6 +3,8 @@
 // tutorial hand's rounds and the police radio's typing.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/input/virtual_axes.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/graphics.h"
@@ -33,6 +36,7 @@
 #include "game/state/save_keys.h"
 #include "kits/character/health.h"
 #include "kits/character/item_manager.h"
+#include "kits/character/third_person_camera.h"
 #include "tests/support/game_fixture.h"
 
 using namespace skyrook;
@@ -408,6 +412,50 @@ TEST_F(PresentationSceneTest, AHurtGangsterShowsHisHealthBarAndAKillDrainsItWhil
     frames(2);
     EXPECT_FALSE(bar.shownSelf()) << "a bar at full health again";
     EXPECT_EQ(look.shownShare(), 1.0f);
+    EXPECT_EQ(log.errors(), 0);
+}
+
+// The laser's light follows the beam every frame: the glow and the core along it, a flare at its
+// start, and a flare and the spark at its struck end only while it strikes something.
+TEST_F(PresentationSceneTest, TheLasersGlowCoreAndFlaresFollowTheBeamAndTheStrikeFlareOnlyWhileItStrikes) {
+    play(1);
+    const std::string beamPath = "GameplayCamera/LaserBeam";
+    auto* ui = engine->module<sky::UiSystem>();
+    ASSERT_TRUE(ui->press(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton")));
+    ASSERT_TRUE(until([&] { return shown(beamPath); }, 1)) << "the beam never showed";
+    frames(2);
+    const sky::LineRenderer& beam = *at(beamPath).get<sky::LineRenderer>();
+    auto line = [&](const char* part) -> const sky::LineRenderer& {
+        return *at(beamPath + "/" + part).get<sky::LineRenderer>();
+    };
+    auto check = [&](bool strikes) {
+        const sky::Vec3 from = beam.worldPosition(0), to = beam.worldPosition(1);
+        for (const char* layer : {"Glow", "Core"}) {
+            EXPECT_LT(glm::distance(line(layer).worldPosition(0), from), 1e-3f) << layer;
+            EXPECT_LT(glm::distance(line(layer).worldPosition(1), to), 1e-3f) << layer;
+            EXPECT_GT(line(layer).startWidth, 0.0f) << layer;
+        }
+        EXPECT_GT(line("Glow").startWidth, beam.startWidth) << "the glow is no wider than the beam";
+        EXPECT_LT(line("Core").startWidth, beam.startWidth) << "the core is no thinner than the beam";
+        const sky::LineRenderer& muzzle = line("MuzzleFlare");
+        EXPECT_LT(glm::distance((muzzle.worldPosition(0) + muzzle.worldPosition(1)) * 0.5f, from), 1e-3f);
+        EXPECT_EQ(line("StrikeFlare").enabled(), strikes);
+        EXPECT_EQ(at(beamPath + "/Spark").shownSelf(), strikes);
+        if (strikes) {
+            const sky::LineRenderer& flare = line("StrikeFlare");
+            EXPECT_LT(glm::distance((flare.worldPosition(0) + flare.worldPosition(1)) * 0.5f, to), flare.startWidth);
+        }
+    };
+    // Level 1's view from the spawn runs into the city: the beam strikes something.
+    ASSERT_LT(glm::distance(beam.worldPosition(0), beam.worldPosition(1)), 4000.0f);
+    check(true);
+    // High over the city, looking up into the open sky: nothing struck.
+    hero().setPosition(hero().position() + sky::Vec3{0, 800, 0});
+    GameManager::_Instence->_vTPCamera->setOrbit(0, -30);
+    frames(3);
+    ASSERT_GT(glm::distance(beam.worldPosition(0), beam.worldPosition(1)), 4000.0f);
+    check(false);
+    ui->release(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton"));
     EXPECT_EQ(log.errors(), 0);
 }
 
