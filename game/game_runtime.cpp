@@ -51,6 +51,7 @@
 #include "game/presentation/hit_feedback.h"
 #include "game/presentation/hit_counter.h"
 #include "game/presentation/intro_site_tour.h"
+#include "game/presentation/label_clearance.h"
 #include "game/presentation/laser_look.h"
 #include "game/presentation/level_briefing.h"
 #include "game/presentation/power_effects.h"
@@ -93,6 +94,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<LaserLook>("LaserLook");
     registry.add<HitCounter>("HitCounter");
     registry.add<HealthBar>("HealthBar");
+    registry.add<LabelClearance>("LabelClearance");
     // powers and cameras: the laser beams, the dish view with its camera glide, the objective
     // distance arrow
     registry.add<IntelligentDistanceCalculator>("IntelligentDistanceCalculator");

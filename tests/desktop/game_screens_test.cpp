@@ -21,6 +21,7 @@
 #include "kits/character/third_person_camera.h"
 #include "game/ads/ad_manager.h"
 #include "game/state/game_constants.h"
+#include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ad_sdk.h"
 #include "tests/desktop/desktop_fixture.h"
 
@@ -161,11 +162,25 @@ TEST_F(GameScreensTest, TheCollectedItemsPanelShowsTheFoundItemUnlockedWithItsBu
     EXPECT_TRUE(box.b > box.r && box.b > 60) << box;
 }
 
-TEST_F(GameScreensTest, TheHudUnderTheBannerKeepsItsTopPanelsVisible) {
+TEST_F(GameScreensTest, TheHudUnderTheBannerKeepsItsTopPanelsVisibleAndTheFrameTimeOffThem) {
     ASSERT_NO_FATAL_FAILURE(playLevelOne());
     AdSdk::showBanner(skyrook::AdManager::bannerAd_Id, true);
+    desktop->setFrameTimeShown(true);
     frames(5);
     const Pixels p = shot("game_hud_banner.png");
+    // The F3 line covers none of the HUD's panels, the cash panel above all, nor the banner.
+    const std::optional<Rect> line = desktop->frameTimeBox();
+    ASSERT_TRUE(line.has_value()) << "no frame-time line drawn";
+    auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+    };
+    for (const char* path : {"Canvas/HUD/Player_UI/CashPanel", "Canvas/HUD/Player_UI/TimerPanel",
+                             "Canvas/HUD/Player_UI/Joystick", "Canvas/HUD/Player_UI/PlayerControls/LaserButton"}) {
+        const Rect r = at(path).get<UiRect>()->canvasRect();
+        EXPECT_FALSE(overlaps(*line, {canvasToScreen(r.min), r.size * canvasScale()})) << "the frame time covers " << path;
+    }
+    const Rect banner = AdMediationManager::current()->state().banners.front().canvasRect();
+    EXPECT_FALSE(overlaps(*line, {canvasToScreen(banner.min), banner.size * canvasScale()})) << "the frame time covers the banner";
     // The laser button keeps its red and the joystick its light ring, with the banner shown.
     const Rgb laser = rgbAt(p, centreOf(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton")) + Vec2{0, -30});
     EXPECT_TRUE(laser.r > 150 && laser.g < 110) << laser;

@@ -18,22 +18,28 @@
 #include "engine/core/log.h"
 #include "engine/input/virtual_axes.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scenes.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/ad_manager.h"
 #include "game/game_runtime.h"
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
+#include "game/powers/intelligent_distance_calculator.h"
 #include "game/presentation/cut_scene.h"
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/health_bar.h"
 #include "game/presentation/hero_pose.h"
+#include "game/presentation/label_clearance.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "game/state/save_keys.h"
+#include "kits/ads/ad_sdk.h"
 #include "kits/character/health.h"
 #include "kits/character/item_manager.h"
 #include "kits/character/third_person_camera.h"
@@ -48,6 +54,10 @@ const std::string kPanel = "Canvas/CollectedItems";
 const std::string kSlider = kPanel + "/SliderDialog";
 const std::string kArrow = kSlider + "/Box/Bar/Arrow";
 const std::string kResult = kSlider + "/Box/Result";
+
+bool overlap(const sky::Rect& a, const sky::Rect& b) {
+    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
+}
 
 class PresentationSceneTest : public GameStateTest {
 protected:
@@ -456,6 +466,60 @@ TEST_F(PresentationSceneTest, TheLasersGlowCoreAndFlaresFollowTheBeamAndTheStrik
     ASSERT_GT(glm::distance(beam.worldPosition(0), beam.worldPosition(1)), 4000.0f);
     check(false);
     ui->release(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton"));
+    EXPECT_EQ(log.errors(), 0);
+}
+
+// The objective's distance labels keep off the HUD's panels: the marker's label when the target
+// is seen just under the cash panel, and the arrow with its label under the banner, which moves
+// the timer down onto them.
+TEST_F(PresentationSceneTest, TheObjectivesDistanceLabelsKeepOffTheHudsPanelsAlsoUnderTheBanner) {
+    play(1);
+    const auto& clearance = *at("HudHelpers").get<LabelClearance>();
+    auto panelHit = [&](const sky::Rect& r) -> std::string {
+        for (const auto& panel : clearance.panels)
+            if (panel->object().shownInTree() && overlap(r, panel->canvasRect())) return panel->object().path();
+        return "";
+    };
+    auto& arrows = *at("Canvas/HUD/Arrow_UI").get<IntelligentDistanceCalculator>();
+    sky::SceneObject& target = engine->scene().create("TestTarget");
+    arrows.targetDestination = sky::Ref<sky::SceneObject>(&target);
+    const sky::Camera& camera = *at("GameplayCamera").get<sky::Camera>();
+    const sky::Rect cash = at("Canvas/HUD/Player_UI/CashPanel").get<sky::UiRect>()->canvasRect();
+    const std::string label = "Canvas/HUD/Arrow_UI/Marker/MarkerDistance";
+    // The target 30 m ahead where its marker's label, 34 units over the marker, would cover the
+    // middle of the cash panel.
+    for (int i = 0; i < 5; ++i) {
+        const sky::Vec2 marker = sky::canvasToScreen(cash.center() - sky::Vec2{0, 34}) - sky::Vec2{0, 50};
+        const sky::Vec3 v = camera.screenToViewportPoint({marker.x, marker.y, 0});
+        target.setPosition(camera.viewportToWorldPoint({v.x, v.y, 30}));
+        frames(1);
+    }
+    ASSERT_TRUE(shown("Canvas/HUD/Arrow_UI/Marker"));
+    const sky::Rect markerRect = at("Canvas/HUD/Arrow_UI/Marker").get<sky::UiRect>()->canvasRect();
+    const sky::Rect unmoved{markerRect.center() + sky::Vec2{0, 34} - at(label).get<sky::UiRect>()->canvasRect().size * 0.5f,
+                            at(label).get<sky::UiRect>()->canvasRect().size};
+    ASSERT_TRUE(overlap(unmoved, cash)) << "the case does not put the label on the cash panel";
+    EXPECT_EQ(panelHit(at(label).get<sky::UiRect>()->canvasRect()), "") << "the marker's label is on a panel";
+
+    // Behind the camera: the arrow shows, at the top, where the banner pushes the timer down.
+    sky::AdSdk::showBanner(AdManager::bannerAd_Id, true);
+    target.setPosition(camera.object().position() - camera.object().forward() * 40.0f);
+    frames(3);
+    ASSERT_TRUE(shown("Canvas/HUD/Arrow_UI/Arrow"));
+    const sky::Rect timer = at("Canvas/HUD/Player_UI/TimerPanel").get<sky::UiRect>()->canvasRect();
+    const sky::Rect arrow = at("Canvas/HUD/Arrow_UI/Arrow").get<sky::UiRect>()->canvasRect();
+    const sky::Rect distance = at("Canvas/HUD/Arrow_UI/ArrowDistance").get<sky::UiRect>()->canvasRect();
+    EXPECT_LT(timer.min.y, 720 - 16 - 68 - 30.0f) << "the banner did not move the timer down";
+    EXPECT_EQ(panelHit(arrow), "") << "the arrow is on a panel";
+    EXPECT_EQ(panelHit(distance), "") << "the arrow's distance is on a panel";
+    EXPECT_FALSE(overlap(arrow, distance)) << "the arrow covers its own distance";
+    EXPECT_LT(std::abs(arrow.center().x - 640), 1.0f) << "the arrow left the middle";
+    EXPECT_EQ(text("Canvas/HUD/Arrow_UI/ArrowDistance").text, "40m");
+
+    // Without the banner the arrow goes back where the scene put it.
+    sky::AdSdk::showBanner(AdManager::bannerAd_Id, false);
+    frames(2);
+    EXPECT_EQ(at("Canvas/HUD/Arrow_UI/Arrow").get<sky::UiRect>()->anchoredPosition(), (sky::Vec2{0, -128}));
     EXPECT_EQ(log.errors(), 0);
 }
 
