@@ -7,10 +7,6 @@
 namespace sky::desktop {
 namespace {
 
-bool overlaps(const Rect& a, const Rect& b) {
-    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
-}
-
 template <class T>
 const T* activeOn(const SceneObject& object) {
     const T* c = object.get<T>();
@@ -46,7 +42,7 @@ Vec2 clearSpot(Vec2 size, Vec2 window, float margin, const std::vector<Rect>& ta
     for (const Vec2 spot : spots) {
         const Rect box{spot, size};
         bool clear = true;
-        for (const Rect& t : taken) clear = clear && !overlaps(box, t);
+        for (const Rect& t : taken) clear = clear && !box.overlaps(t);
         if (clear) return spot;
     }
     return spots[0];

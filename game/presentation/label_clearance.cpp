@@ -8,10 +8,6 @@
 namespace skyrook {
 namespace {
 
-bool overlaps(const sky::Rect& a, const sky::Rect& b) {
-    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
-}
-
 bool onCanvas(const sky::Rect& r) {
     return r.min.x >= 0 && r.min.y >= 0 && r.max().x <= sky::canvasSize.x && r.max().y <= sky::canvasSize.y;
 }
@@ -20,7 +16,7 @@ sky::Rect moved(const sky::Rect& r, sky::Vec2 by) { return {r.min + by, r.size};
 
 bool clearOf(const sky::Rect& r, const std::vector<sky::Rect>& taken) {
     for (const sky::Rect& t : taken)
-        if (overlaps(r, t)) return false;
+        if (r.overlaps(t)) return false;
     return true;
 }
 
@@ -57,12 +53,12 @@ sky::Vec2 LabelClearance::escape(const sky::Rect& label, const std::vector<sky::
     };
     std::vector<sky::Vec2> tries;
     for (const sky::Rect& t : taken) {
-        if (!overlaps(label, t)) continue;
+        if (!label.overlaps(t)) continue;
         for (const sky::Vec2 first : outOf(label, t)) {
             tries.push_back(first);
             const sky::Rect there = moved(label, first);
             for (const sky::Rect& next : taken)
-                if (overlaps(there, next))
+                if (there.overlaps(next))
                     for (const sky::Vec2 second : outOf(there, next)) tries.push_back(first + second);
         }
     }

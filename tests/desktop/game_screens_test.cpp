@@ -171,16 +171,13 @@ TEST_F(GameScreensTest, TheHudUnderTheBannerKeepsItsTopPanelsVisibleAndTheFrameT
     // The F3 line covers none of the HUD's panels, the cash panel above all, nor the banner.
     const std::optional<Rect> line = desktop->frameTimeBox();
     ASSERT_TRUE(line.has_value()) << "no frame-time line drawn";
-    auto overlaps = [](const Rect& a, const Rect& b) {
-        return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
-    };
     for (const char* path : {"Canvas/HUD/Player_UI/CashPanel", "Canvas/HUD/Player_UI/TimerPanel",
                              "Canvas/HUD/Player_UI/Joystick", "Canvas/HUD/Player_UI/PlayerControls/LaserButton"}) {
         const Rect r = at(path).get<UiRect>()->canvasRect();
-        EXPECT_FALSE(overlaps(*line, {canvasToScreen(r.min), r.size * canvasScale()})) << "the frame time covers " << path;
+        EXPECT_FALSE(line->overlaps({canvasToScreen(r.min), r.size * canvasScale()})) << "the frame time covers " << path;
     }
     const Rect banner = AdMediationManager::current()->state().banners.front().canvasRect();
-    EXPECT_FALSE(overlaps(*line, {canvasToScreen(banner.min), banner.size * canvasScale()})) << "the frame time covers the banner";
+    EXPECT_FALSE(line->overlaps({canvasToScreen(banner.min), banner.size * canvasScale()})) << "the frame time covers the banner";
     // The laser button keeps its red and the joystick its light ring, with the banner shown.
     const Rgb laser = rgbAt(p, centreOf(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton")) + Vec2{0, -30});
     EXPECT_TRUE(laser.r > 150 && laser.g < 110) << laser;

@@ -55,10 +55,6 @@ const std::string kSlider = kPanel + "/SliderDialog";
 const std::string kArrow = kSlider + "/Box/Bar/Arrow";
 const std::string kResult = kSlider + "/Box/Result";
 
-bool overlap(const sky::Rect& a, const sky::Rect& b) {
-    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
-}
-
 class PresentationSceneTest : public GameStateTest {
 protected:
     void TearDown() override {
@@ -477,7 +473,7 @@ TEST_F(PresentationSceneTest, TheObjectivesDistanceLabelsKeepOffTheHudsPanelsAls
     const auto& clearance = *at("HudHelpers").get<LabelClearance>();
     auto panelHit = [&](const sky::Rect& r) -> std::string {
         for (const auto& panel : clearance.panels)
-            if (panel->object().shownInTree() && overlap(r, panel->canvasRect())) return panel->object().path();
+            if (panel->object().shownInTree() && r.overlaps(panel->canvasRect())) return panel->object().path();
         return "";
     };
     auto& arrows = *at("Canvas/HUD/Arrow_UI").get<IntelligentDistanceCalculator>();
@@ -498,7 +494,7 @@ TEST_F(PresentationSceneTest, TheObjectivesDistanceLabelsKeepOffTheHudsPanelsAls
     const sky::Rect markerRect = at("Canvas/HUD/Arrow_UI/Marker").get<sky::UiRect>()->canvasRect();
     const sky::Rect unmoved{markerRect.center() + sky::Vec2{0, 34} - at(label).get<sky::UiRect>()->canvasRect().size * 0.5f,
                             at(label).get<sky::UiRect>()->canvasRect().size};
-    ASSERT_TRUE(overlap(unmoved, cash)) << "the case does not put the label on the cash panel";
+    ASSERT_TRUE(unmoved.overlaps(cash)) << "the case does not put the label on the cash panel";
     EXPECT_EQ(panelHit(at(label).get<sky::UiRect>()->canvasRect()), "") << "the marker's label is on a panel";
 
     // Behind the camera: the arrow shows, at the top, where the banner pushes the timer down.
@@ -512,7 +508,7 @@ TEST_F(PresentationSceneTest, TheObjectivesDistanceLabelsKeepOffTheHudsPanelsAls
     EXPECT_LT(timer.min.y, 720 - 16 - 68 - 30.0f) << "the banner did not move the timer down";
     EXPECT_EQ(panelHit(arrow), "") << "the arrow is on a panel";
     EXPECT_EQ(panelHit(distance), "") << "the arrow's distance is on a panel";
-    EXPECT_FALSE(overlap(arrow, distance)) << "the arrow covers its own distance";
+    EXPECT_FALSE(arrow.overlaps(distance)) << "the arrow covers its own distance";
     EXPECT_LT(std::abs(arrow.center().x - 640), 1.0f) << "the arrow left the middle";
     EXPECT_EQ(text("Canvas/HUD/Arrow_UI/ArrowDistance").text, "40m");
 
