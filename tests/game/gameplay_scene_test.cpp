@@ -454,7 +454,7 @@ TEST_F(GamePlaySceneTest, ThePauseDialogSoundButtonMutesEverythingUntilPressedAg
     frames(1);
     const std::string soundButton = "Canvas/PauseDialog/Box/SoundButton";
     auto label = [&] { return at(soundButton + "/Label").get<sky::Text>()->text; };
-    auto lamp = [&] { return at("Canvas/PauseDialog/Box/SoundLamp").get<sky::Image>()->color; };
+    auto lamp = [&] { return at("Canvas/PauseDialog/Box/SoundButton/Lamp").get<sky::Image>()->color; };
     EXPECT_EQ(label(), "Sound: On");
     const sky::Color on = lamp();
     click(soundButton);
