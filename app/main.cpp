@@ -103,11 +103,34 @@ int replay(sky::Engine& engine, skyrook::InputReplayer& replayer, const skyrook:
     return 0;
 }
 
-int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options, skyrook::InputRecorder* recorder) {
+// Plays a script; `run` says how frames run (headless unless it has the window's frame).
+int playScript(sky::Engine& engine, skyrook::Scenario& scenario, const skyrook::AppOptions& options,
+               skyrook::InputRecorder* recorder, skyrook::ScenarioOptions run) {
+    const auto printHash = hashPrinter(engine, options.hashAt);
+    run.frameTime = options.frameTime.value_or(1.0f / 60.0f);
+    run.afterFrame = [&printHash, recorder] {
+        if (recorder) recorder->afterFrame();
+        printHash();
+    };
+    if (recorder) run.beforeFrame = [recorder](float seconds) { recorder->beforeFrame(seconds); };
+    // `key` steps play the window's own key map.
+    const std::filesystem::path keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
+    run.keyMap = sky::KeyMap::load(keyMapFile, run.keyMapMissing);
+    if (!scenario.run(engine, run)) {
+        std::fprintf(stderr, "skyrook: %s\n", scenario.failure().c_str());
+        return 1;
+    }
+    std::printf("scenario passed: %s\n", options.script.c_str());
+    return 0;
+}
+
+int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options, skyrook::InputRecorder* recorder,
+                skyrook::Scenario* scenario) {
     const float frameTime = options.frameTime.value_or(1.0f / 60.0f);
     const auto printHash = hashPrinter(engine, options.hashAt);
+    if (scenario) return playScript(engine, *scenario, options, recorder, {});
     // With neither a script nor a frame count the automatic player plays every level.
-    if (options.autoplay || (options.script.empty() && !options.frames)) {
+    if (options.autoplay || !options.frames) {
         const auto [first, last] = options.autoplay.value_or(std::pair{1, 10});
         std::printf("the automatic player plays levels %d to %d headless\n", first, last);
         skyrook::AutoPlayer player(engine, first, last);
@@ -124,31 +147,6 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options, skyrook
         }
         std::printf("the automatic player completed %d of %d levels\n", player.completed(), last - first + 1);
         return player.allCompleted() ? 0 : 1;
-    }
-    const std::string& script = options.script;
-    if (!script.empty()) {
-        std::string error;
-        auto scenario = skyrook::Scenario::load(script, error);
-        if (!scenario) {
-            std::fprintf(stderr, "skyrook: %s\n", error.c_str());
-            return 2;
-        }
-        skyrook::ScenarioOptions run;
-        run.frameTime = frameTime;
-        run.afterFrame = [&printHash, recorder] {
-            if (recorder) recorder->afterFrame();
-            printHash();
-        };
-        if (recorder) run.beforeFrame = [recorder](float seconds) { recorder->beforeFrame(seconds); };
-        // `key` steps play the window's own key map.
-        const std::filesystem::path keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
-        run.keyMap = sky::KeyMap::load(keyMapFile, run.keyMapMissing);
-        if (!scenario->run(engine, run)) {
-            std::fprintf(stderr, "skyrook: %s\n", scenario->failure().c_str());
-            return 1;
-        }
-        std::printf("scenario passed: %s\n", script.c_str());
-        return 0;
     }
     const long long frames = *options.frames;
     for (long long i = 0; i < frames && !sky::Platform::quitRequested(); ++i) {
@@ -178,6 +176,50 @@ std::unique_ptr<sky::desktop::Desktop> openWindow(sky::Engine& engine, const sky
     if (!desktop) std::fprintf(stderr, "skyrook: %s: playing headless\n", error.c_str());
     return desktop;
 }
+
+// The window a script plays in: it shows the game at the window's default size and takes nothing a
+// person does in it (the script is the only player, so the run goes as it does headless).
+std::unique_ptr<sky::desktop::Desktop> openScriptWindow(sky::Engine& engine) {
+    sky::desktop::DesktopOptions window;
+    window.playerInput = false;
+    std::string error;
+    auto desktop = sky::desktop::Desktop::open(engine, window, error);
+    if (!desktop) std::fprintf(stderr, "skyrook: --window: %s\n", error.c_str());
+    return desktop;
+}
+
+// A script's frames in the window. Each frame first shows the picture the frame before drew, then
+// takes the window's events, runs the engine frame and draws, so that a `screenshot` step reads the
+// picture of the last frame from the back buffer.
+class ScriptWindow {
+public:
+    explicit ScriptWindow(sky::desktop::Desktop& desktop) : desktop_(desktop) {}
+    ~ScriptWindow() {
+        if (drawn_) desktop_.present();
+    }
+    ScriptWindow(const ScriptWindow&) = delete;
+    ScriptWindow& operator=(const ScriptWindow&) = delete;
+
+    bool tick(float seconds) {
+        if (drawn_) desktop_.present();
+        drawn_ = true;
+        // A quitting game stops the window's own loop, not a script (`expect quit` checks it).
+        return desktop_.step(seconds) || sky::Platform::quitRequested();
+    }
+    std::string screenshot(const std::string& file) const {
+        if (!drawn_) return "no frame has been drawn yet (run one first: frames 1)";
+        std::string error;
+        if (desktop_.capture().savePng(file, error)) return "";
+        const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return "there is no folder " + folder.string();
+        return "the file cannot be created or replaced there";
+    }
+
+private:
+    sky::desktop::Desktop& desktop_;
+    bool drawn_ = false;
+};
 #endif
 
 }  // namespace
@@ -224,6 +266,19 @@ int main(int argc, char** argv) {
         if (record->level != 0) options->level = record->level;
         replayer.emplace(std::move(*record));
     }
+    // A script is read whole before a window opens or anything runs: a malformed line stops here.
+    std::optional<skyrook::Scenario> scenario;
+    if (!options->script.empty()) {
+        scenario = skyrook::Scenario::load(options->script, error);
+        if (!scenario) {
+            std::fprintf(stderr, "skyrook: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (options->window && skyrook::noDisplay()) {
+        std::fprintf(stderr, "skyrook: --window: no display to open the window on ($DISPLAY and $WAYLAND_DISPLAY are empty)\n");
+        return 2;
+    }
     std::unique_ptr<skyrook::InputRecorder> recorder;
     if (!options->record.empty()) {
         recorder = std::make_unique<skyrook::InputRecorder>();
@@ -233,12 +288,21 @@ int main(int argc, char** argv) {
         }
     }
 #ifdef SKYROOK_HAS_DESKTOP
-    auto window = options->headless ? nullptr : openWindow(engine, *options, recorder.get());
+    auto window = options->headless ? nullptr
+                  : options->window ? openScriptWindow(engine)
+                                    : openWindow(engine, *options, recorder.get());
     const bool windowed = window != nullptr;
 #else
     const bool windowed = false;
-    if (!options->headless) std::fprintf(stderr, "skyrook: built without the desktop front end: playing headless\n");
+    if (!options->headless && !options->window)
+        std::fprintf(stderr, "skyrook: built without the desktop front end: playing headless\n");
 #endif
+    if (options->window && !windowed) {
+#ifndef SKYROOK_HAS_DESKTOP
+        std::fprintf(stderr, "skyrook: --window: this build has no desktop front end\n");
+#endif
+        return 2;
+    }
     if (!options->screenshot.empty() && !windowed) {
         std::fprintf(stderr, "skyrook: --screenshot: there is no window to take it from\n");
         return 2;
@@ -251,7 +315,8 @@ int main(int argc, char** argv) {
     }
     // Headless frames, and windowed ones with --frame-time, step by simulated time: runs repeat.
     // A recorded run does too, so that its replay switches scenes at the same frames.
-    sky::Scenes::get().setSimulatedTime(!windowed || options->frameTime.has_value() || recorder != nullptr);
+    // A script in the window, too: it reaches the same state as headless.
+    sky::Scenes::get().setSimulatedTime(!windowed || options->frameTime.has_value() || recorder != nullptr || scenario);
     if (options->level) skyrook::GameConstants::levelNo = *options->level;
     const bool opened = options->scene.empty() ? sky::Scenes::get().openFirst() : sky::Scenes::get().loadNow(options->scene);
     if (!opened) {
@@ -261,9 +326,19 @@ int main(int argc, char** argv) {
     }
     int status = 0;
 #ifdef SKYROOK_HAS_DESKTOP
-    if (window) status = window->run({options->frameTime, options->frames, options->screenshot});
+    if (window && scenario) {
+        ScriptWindow frames(*window);
+        skyrook::ScenarioOptions run;
+        run.tick = [&frames](float seconds) { return frames.tick(seconds); };
+        run.screenshot = [&frames](const std::string& file) { return frames.screenshot(file); };
+        status = playScript(engine, *scenario, *options, recorder.get(), std::move(run));
+    } else if (window) {
+        status = window->run({options->frameTime, options->frames, options->screenshot});
+    }
 #endif
-    if (!windowed) status = replayer ? replay(engine, *replayer, *options) : runHeadless(engine, *options, recorder.get());
+    if (!windowed)
+        status = replayer ? replay(engine, *replayer, *options)
+                          : runHeadless(engine, *options, recorder.get(), scenario ? &*scenario : nullptr);
     if (recorder && !recorder->close(error)) {
         std::fprintf(stderr, "skyrook: %s\n", error.c_str());
         return 2;

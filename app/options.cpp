@@ -69,8 +69,10 @@ const std::vector<Flag>& flags() {
              o.frameTime = s;
              return "";
          }},
-        {"--script", "FILE", "a script file", "play the scenario script FILE headless; exit 1 when a check fails",
+        {"--script", "FILE", "a script file", "play the scenario script FILE (headless unless --window); exit 1 when a check fails",
          [](AppOptions& o, const char* v) { return o.script = v, ""; }},
+        {"--window", "", "", "with --script: play the script in a window (needs a display), at the same fixed frame time",
+         [](AppOptions& o, const char*) { return o.window = true, ""; }},
         {"--scene", "NAME", "a scene name", "open the listed scene NAME instead of the first (e.g. GamePlay)",
          [](AppOptions& o, const char* v) { return o.scene = v, ""; }},
         {"--level", "N", "a level number", "the level to play, 1 to 10 (with --scene GamePlay: straight into it)",
@@ -151,7 +153,11 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
         error = flag->set(options, value);
         if (!error.empty()) return std::nullopt;
     }
-    if (!options.script.empty() || options.autoplay || !options.replay.empty()) options.headless = true;
+    if (options.window && (options.script.empty() || options.headless)) {
+        error = "--window: plays a --script in a window; it needs --script and does not go with --headless";
+        return std::nullopt;
+    }
+    if ((!options.script.empty() && !options.window) || options.autoplay || !options.replay.empty()) options.headless = true;
     if (!options.script.empty() && options.autoplay) {
         error = "--autoplay: plays by itself; it does not go with --script";
         return std::nullopt;
@@ -166,11 +172,12 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
         error = "--screenshot: needs --frames N (at least 1), the frame to take it after";
         return std::nullopt;
     }
-    if (!options.screenshot.empty() && options.headless) {
+    if (!options.screenshot.empty() && (options.headless || !options.script.empty())) {
         error = "--screenshot: needs the window; it does not go with --headless or --script";
         return std::nullopt;
     }
-    if (!options.headless && noDisplay()) options.headless = options.displayMissing = true;
+    // A script asked for in a window does not fall back to headless: its run says there is no display.
+    if (!options.headless && !options.window && noDisplay()) options.headless = options.displayMissing = true;
     if (options.dataDir.empty()) options.dataDir = defaultDataDir();
     return options;
 }

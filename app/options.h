@@ -20,6 +20,7 @@ struct AppOptions {
     std::optional<long long> frames;
     std::optional<float> frameTime;
     std::string script;
+    bool window = false;             // play the script in a window instead of headless
     std::string scene;               // open this listed scene instead of the first
     std::optional<int> level;        // level number to play, 1..10
     std::string screenshot;          // PNG of the window after the last of `frames`

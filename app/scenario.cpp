@@ -189,13 +189,18 @@ public:
     std::string adBehaviour;  // the ad behaviour a script chose; "" keeps the content's
     std::optional<sky::KeyMap> keys;  // the window's key map, with the keys the script holds
     std::string failure;
+    bool stopped = false;  // the window was closed: no more frames
 
     void frame() {
+        if (stopped) return;
         if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         // As the window does: the keys went in already, the movement keys walk before the frame.
         if (keys) keys->beforeFrame(engine);
         if (options.beforeFrame) options.beforeFrame(options.frameTime);
-        engine.tick(options.frameTime);
+        if (options.tick)
+            stopped = !options.tick(options.frameTime);
+        else
+            engine.tick(options.frameTime);
         // A manager made later reads its behaviour file on its first frame: the script's choice
         // holds over it from then on.
         applyAdBehaviour();
@@ -204,12 +209,14 @@ public:
     void applyAdBehaviour() const;
     void frames(long long n) {
         if (together) return;
-        for (long long i = 0; i < n; ++i) frame();
+        for (long long i = 0; i < n && !stopped; ++i) frame();
     }
+    std::string where(const Step& step) const { return fileName_ + ":" + std::to_string(step.line); }
     bool fail(const Step& step, const std::string& message) {
-        failure = fileName_ + ":" + std::to_string(step.line) + ": " + message;
+        failure = where(step) + ": " + message;
         return false;
     }
+    bool windowClosed(const Step& step) { return fail(step, "the window was closed; the script stops here"); }
     sky::SceneObject* object(const std::string& path) const { return engine.scene().find(path); }
     bool noObject(const Step& step, const std::string& path) {
         return fail(step, "no object " + path + " in scene " + sky::Scenes::get().currentName());
@@ -854,6 +861,7 @@ bool untilStep(Player& p, const Step& step) {
     std::string found;
     const double startedAt = p.engine.realTime();
     while (!test(p, w, 1, u.end, found)) {
+        if (p.stopped) return p.windowClosed(step);
         if (p.engine.realTime() - startedAt >= u.limit)
             return p.fail(step, "waited " + shortNumber(u.limit) + " s for " + joined(w, 1, u.end) + ", found " + found);
         p.frame();
@@ -1031,6 +1039,21 @@ const std::vector<StepKind>& stepKinds() {
              if (sky::Scenes::get().currentName() != s.words[1]) return p.fail(s, "scene " + s.words[1] + " did not open");
              return true;
          }},
+        {{"screenshot"}, "`screenshot FILE`",
+         "in the window (`--window`): writes the picture of the last frame to the PNG file FILE (a relative FILE is "
+         "relative to the working folder; an existing file is replaced); the step fails when it cannot be written. "
+         "Headless there is no picture: it logs a warning and the script goes on",
+         1, 1, [](const Words& w) { return w[1].empty() ? std::string("screenshot needs a file name") : ""; },
+         [](Player& p, const Step& s) {
+             if (!p.options.screenshot) {
+                 sky::Log::warning(p.where(s) + ": screenshot " + s.words[1] +
+                                   ": no picture in a headless run (--window shows one); nothing written");
+                 return true;
+             }
+             if (const std::string why = p.options.screenshot(s.words[1]); !why.empty())
+                 return p.fail(s, "cannot write " + s.words[1] + ": " + why);
+             return true;
+         }},
         {{"mark"}, "`mark NAME`",
          "remembers this moment: `since NAME` after a `log`, `no-log`, `count`, `order`, `sound`, `url` or `ad` check "
          "looks only at what came later, and `elapsed since NAME` measures from it",
@@ -1073,8 +1096,10 @@ const std::vector<StepKind>& stepKinds() {
 }
 
 bool Player::runAll(const std::vector<Step>& steps) {
-    for (const Step& step : steps)
+    for (const Step& step : steps) {
         if (!findKind(stepKinds(), step.words[0])->run(*this, step)) return false;
+        if (stopped) return windowClosed(step);
+    }
     return true;
 }
 

@@ -11,6 +11,10 @@
 // Every input step runs the frames its gesture takes (press, release, click, hold, let-go and tap
 // one frame each, drag STEPS + 2 frames), so that the next line sees what the input did.
 // A failed expectation prints "FILE:LINE: expected ..., found ..." and the run exits non-zero.
+//
+// The runner itself knows no window: in one, the executable hands it the window's frame (events,
+// engine frame, picture) and its screenshot. Frames step by the same fixed frame time either way,
+// so a script reaches the same state in the window as headless.
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +40,12 @@ struct ScenarioOptions {
     /// `key` steps fail with `keyMapMissing`.
     std::optional<sky::KeyMap> keyMap;
     std::string keyMapMissing = "no key map";
+    /// Runs one frame of `seconds`; false when frames cannot go on (the window was closed), which
+    /// fails the step that asked for the frame. Empty: the engine's own tick (headless).
+    std::function<bool(float seconds)> tick;
+    /// Writes the picture of the last frame to a PNG file; "" when written, else why not. Empty
+    /// when there is no picture (headless): `screenshot` steps then log a warning and pass.
+    std::function<std::string(const std::string& file)> screenshot;
 };
 
 /// A value that `value NAME ...` can read; the game adds its own.

@@ -112,6 +112,7 @@ struct Desktop::Parts {
     std::unique_ptr<AudioOutput> audio;
     FrameTimes times;
     bool quit = false;
+    bool playerInput = true;
     bool showFrameTime = false;
     std::optional<Rect> frameTimeBox;  // where the frame-time line was last drawn
     std::function<void(float)> beforeTick;
@@ -206,6 +207,7 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
 
     p.input = std::make_unique<InputMapper>(engine_, p.overlay, loadKeyMap(options.keyMapFile),
                                             loadGamepadMap(options.gamepadFile));
+    p.playerInput = options.playerInput;
     p.beforeTick = options.beforeTick;
     p.afterTick = options.afterTick;
     if (options.sound && engine_.module<AudioSystem>() != nullptr) {
@@ -272,7 +274,7 @@ void Desktop::handleEvents() {
                    (SDL_GetWindowFlags(p.window) & SDL_WINDOW_INPUT_FOCUS) == 0) {
             takeKeyboard();
         }
-        p.input->handle(event);  // the front end's own keys reach the game as well
+        if (p.playerInput) p.input->handle(event);  // the front end's own keys reach the game as well
     }
 }
 
@@ -290,7 +292,8 @@ void Desktop::windowEvent(const SDL_WindowEvent& event) {
             }
             return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            if (SceneObject* pause = p.input->focusLost()) Log::info("desktop: focus lost; paused with " + pause->path());
+            if (SceneObject* pause = p.playerInput ? p.input->focusLost() : nullptr)
+                Log::info("desktop: focus lost; paused with " + pause->path());
             p.muted = true;
             if (p.audio) p.audio->setMuted(true);
             return;

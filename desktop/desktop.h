@@ -48,6 +48,10 @@ struct DesktopOptions {
     /// at `width` x `height` and keep nothing.
     std::filesystem::path windowStateFile;
     std::filesystem::path fontFile = Font::systemFontPath;
+    /// False: the window only shows the game, and nothing a person does in it (keys, pointer,
+    /// touches, gamepads, the focus going elsewhere) reaches the game; a script plays it. F3, F11
+    /// and closing the window still work.
+    bool playerInput = true;
     /// Called right before and after each engine frame (an input recorder); may be empty.
     std::function<void(float realSeconds)> beforeTick;
     std::function<void()> afterTick;

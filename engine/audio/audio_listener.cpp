@@ -4,18 +4,22 @@
 #include <cmath>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/engine_state.h"
 
 namespace sky {
 namespace {
-float g_masterVolume = 1;
+struct MasterVolume {
+    float value = 1;
+};
 }  // namespace
 
-float AudioListener::volume() { return g_masterVolume; }
+float AudioListener::volume() { return engineState<MasterVolume>().value; }
 
 void AudioListener::setVolume(float volume) {
-    g_masterVolume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    float& master = engineState<MasterVolume>().value;
+    master = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (AudioSystem* system = AudioSystem::find())
-        system->record({AudioRequest::Kind::MasterVolume, "", "", g_masterVolume});
+        system->record({AudioRequest::Kind::MasterVolume, "", "", master});
 }
 
 }  // namespace sky

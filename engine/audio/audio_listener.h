@@ -1,6 +1,6 @@
 #pragma once
-// What the player hears as a whole: the master volume, one value for the whole process that
-// outlives scene changes. It starts at 1.
+// What the player hears as a whole: the master volume, one value for the whole run of the engine
+// that outlives scene changes (engine_state.h). Every new engine starts at 1.
 
 namespace sky {
 

@@ -1,6 +1,7 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -47,6 +48,11 @@ Engine& Engine::current() {
 }
 
 bool Engine::exists() { return g_current != nullptr; }
+
+size_t Engine::newStateSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 std::string Engine::describe(const Component& c, std::string_view hook) {
     std::string where = c.destroyed() ? std::string("(destroyed object)") : c.object().path();

@@ -152,6 +152,18 @@ public:
     /// The routine being stepped right now (for wait()).
     Routine::Handle runningRoutine() const { return running_; }
 
+    /// This engine's own state of kind T (the screen's size, the master volume, ...): made as T{}
+    /// on first use and kept across scene loads until the engine goes. Read it through
+    /// engineState<T>() (engine_state.h), which also covers code that runs with no engine.
+    template <class T>
+    T& state() {
+        static const size_t slot = newStateSlot();
+        if (states_.size() <= slot) states_.resize(slot + 1);
+        std::shared_ptr<void>& held = states_[slot];
+        if (!held) held = std::make_shared<T>();
+        return *static_cast<T*>(held.get());
+    }
+
 private:
     struct RoutineSlot {
         Routine::Handle handle;
@@ -166,7 +178,11 @@ private:
     void step(RoutineSlot& slot);
     void reapRoutines();
     void switchScene(std::unique_ptr<Scene> next);
+    /// A slot of its own for every kind of state, the same in every engine.
+    static size_t newStateSlot();
 
+    // First, so that the state outlasts the scene and the modules, whose last calls may touch it.
+    std::vector<std::shared_ptr<void>> states_;
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<Module>> modules_;
     std::unordered_map<std::type_index, Module*> moduleIndex_;

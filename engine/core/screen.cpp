@@ -2,18 +2,23 @@
 
 #include <algorithm>
 
+#include "engine/core/engine_state.h"
+
 namespace sky {
 namespace {
-int g_width = Screen::referenceWidth;
-int g_height = Screen::referenceHeight;
+struct ScreenSize {
+    int width = Screen::referenceWidth;
+    int height = Screen::referenceHeight;
+};
 }  // namespace
 
-int Screen::width() { return g_width; }
-int Screen::height() { return g_height; }
+int Screen::width() { return engineState<ScreenSize>().width; }
+int Screen::height() { return engineState<ScreenSize>().height; }
 
 void Screen::setSize(int width, int height) {
-    g_width = std::max(1, width);
-    g_height = std::max(1, height);
+    auto& size = engineState<ScreenSize>();
+    size.width = std::max(1, width);
+    size.height = std::max(1, height);
 }
 
 }  // namespace sky

@@ -1,6 +1,7 @@
 #pragma once
 // Size of the game's screen in pixels. Headless runs use 1280 x 720, the UI's reference size; the
-// desktop front end sets the window's size. Screen coordinates run from the bottom-left.
+// desktop front end sets the window's size. Screen coordinates run from the bottom-left. The size
+// belongs to the engine (engine_state.h): every new engine starts at the reference size.
 
 namespace sky {
 

@@ -2,12 +2,14 @@
 
 #include <map>
 
+#include "engine/core/engine_state.h"
+
 namespace sky {
 namespace {
-std::map<std::string, float, std::less<>>& axes() {
-    static std::map<std::string, float, std::less<>> registry;
-    return registry;
-}
+struct Axes {
+    std::map<std::string, float, std::less<>> byName;
+};
+std::map<std::string, float, std::less<>>& axes() { return engineState<Axes>().byName; }
 }  // namespace
 
 void VirtualAxes::registerAxis(const std::string& name) { axes()[name] = 0; }

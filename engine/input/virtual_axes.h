@@ -1,7 +1,7 @@
 #pragma once
 // Named virtual axes: values (normally -1..1) that on-screen controls publish and movement code
-// reads, such as "Horizontal" and "Vertical" of the movement joystick. The registry is process-wide
-// and survives scene loads. Main thread only.
+// reads, such as "Horizontal" and "Vertical" of the movement joystick. The axes belong to the engine
+// (engine_state.h): they survive scene loads, and a new engine starts with none. Main thread only.
 #include <string>
 #include <utility>
 #include <vector>

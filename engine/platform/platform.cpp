@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 
 extern char** environ;
@@ -23,10 +24,7 @@ struct PlatformState {
     std::vector<std::string> opened;
 };
 
-PlatformState& state() {
-    static PlatformState s;
-    return s;
-}
+PlatformState& state() { return engineState<PlatformState>(); }
 
 bool isControl(char c) {
     const auto u = static_cast<unsigned char>(c);

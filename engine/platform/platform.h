@@ -1,5 +1,7 @@
 #pragma once
-// The platform's outside links and quitting; static, process-wide, main thread only.
+// The platform's outside links and quitting, main thread only. What they keep (the desktop flag,
+// the addresses opened, a quit asked for) belongs to the engine (engine_state.h): a new engine
+// starts headless, with nothing opened and no quit asked; a scene load keeps it.
 //
 // openUrl accepts only well-formed http:// and https:// addresses. Every accepted address is
 // recorded and logged ("opening <url>"); on the desktop it is also handed to the desktop's opener

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/ui/canvas.h"
@@ -12,7 +13,10 @@
 namespace sky {
 namespace {
 
-AdMediationManager* g_current = nullptr;
+// The manager in charge belongs to the engine it runs in: a new engine has none.
+struct ManagerInCharge {
+    AdMediationManager* manager = nullptr;
+};
 
 std::string& contentDir() {
     static std::string dir = "content";
@@ -66,18 +70,19 @@ void AdMediationManager::describe(Schema<AdMediationManager>& s) {
 
 void AdMediationManager::setContentDir(std::string dir) { contentDir() = std::move(dir); }
 
-AdMediationManager* AdMediationManager::current() { return g_current; }
+AdMediationManager* AdMediationManager::current() { return engineState<ManagerInCharge>().manager; }
 
 // ---- lifetime ----
 
 void AdMediationManager::onCreate() {
-    if (g_current != nullptr && g_current != this) {
+    AdMediationManager*& inCharge = object().scene().engine().state<ManagerInCharge>().manager;
+    if (inCharge != nullptr && inCharge != this) {
         duplicate_ = true;
         Log::info(object().path() + ": an ad mediation manager is already running; this one removes itself");
         object().destroy();
         return;
     }
-    g_current = this;
+    inCharge = this;
     object().keepAcrossScenes();
 }
 
@@ -114,8 +119,9 @@ void AdMediationManager::holdGameWhileFullScreen() {
 }
 
 void AdMediationManager::onDestroy() {
-    if (g_current != this) return;
-    g_current = nullptr;
+    AdMediationManager*& inCharge = object().scene().engine().state<ManagerInCharge>().manager;
+    if (inCharge != this) return;
+    inCharge = nullptr;
     if (Engine::exists()) Engine::current().holdGameTime(false);
 }
 

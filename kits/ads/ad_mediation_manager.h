@@ -1,5 +1,6 @@
 #pragma once
-// The SDK's manager: the offline ad network behind AdSdk, one per process.
+// The SDK's manager: the offline ad network behind AdSdk, one per engine (which one is in charge is
+// the engine's state, engine_state.h).
 //
 // It sits on a shown root scene object, which it keeps across scene changes when created. A second
 // manager, made when the first scene is loaded again, destroys its own object (at the end of that
@@ -96,7 +97,7 @@ public:
     static void describe(Schema<AdMediationManager>& s);
     /// Folder that `configFile` is relative to; "content" until set.
     static void setContentDir(std::string dir);
-    /// The manager in charge, or nullptr.
+    /// The manager in charge in the current engine, or nullptr.
     static AdMediationManager* current();
 
     bool initialised() const { return initialised_; }

@@ -46,6 +46,11 @@ TEST(AppOptions, BadFlagsAreOneLineNamingTheFlagAndWhatWasExpected) {
         {{"--hash-at"}, "--hash-at: expected a frame number after it"},
         {{"--screenshot", "a.png", "--frames", "5", "--headless"},
          "--screenshot: needs the window; it does not go with --headless or --script"},
+        {{"--screenshot", "a.png", "--frames", "5", "--script", "a.scn", "--window"},
+         "--screenshot: needs the window; it does not go with --headless or --script"},
+        {{"--window"}, "--window: plays a --script in a window; it needs --script and does not go with --headless"},
+        {{"--window", "--script", "a.scn", "--headless"},
+         "--window: plays a --script in a window; it needs --script and does not go with --headless"},
     };
     for (const Case& c : cases) EXPECT_EQ(errorOf(c.args), c.error) << c.args[0];
 }
@@ -86,4 +91,21 @@ TEST(AppOptions, TheAutomaticPlayerAndTheStateHashAreAskedFor) {
     options = parseOptions(3, one, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->autoplay, (std::pair{7, 7}));
+}
+
+// A script plays headless unless it is asked for in the window; in the window it never falls back
+// to headless for want of a display (the run says there is none instead).
+TEST(AppOptions, AScriptPlaysInTheWindowOnlyWhenAskedFor) {
+    std::string error;
+    const char* headless[] = {"skyrook", "--script", "a.scn"};
+    auto options = parseOptions(3, headless, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_TRUE(options->headless);
+    EXPECT_FALSE(options->window);
+    const char* windowed[] = {"skyrook", "--script", "a.scn", "--window"};
+    options = parseOptions(4, windowed, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_FALSE(options->headless);
+    EXPECT_FALSE(options->displayMissing);
+    EXPECT_TRUE(options->window);
 }

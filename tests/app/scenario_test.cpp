@@ -58,11 +58,14 @@ struct ScenarioTest : GameStateTest {
     static std::string fixtureDir() { return std::string(SKYROOK_SOURCE_DIR) + "/tests/app/fixtures/content"; }
     // Runs a script with the fixture's key map, as skyrook loads the content's.
     std::string run(const std::string& script, const std::string& keyMapFile = fixtureDir() + "/config/keymap.json") {
+        ScenarioOptions options;
+        options.keyMap = sky::KeyMap::load(keyMapFile, options.keyMapMissing);
+        return run(script, options);
+    }
+    std::string run(const std::string& script, const ScenarioOptions& options) {
         std::string error;
         auto scenario = Scenario::parse("play.scn", script, error);
         if (!scenario) return "parse: " + error;
-        ScenarioOptions options;
-        options.keyMap = sky::KeyMap::load(keyMapFile, options.keyMapMissing);
         return scenario->run(*engine, options) ? "passed" : scenario->failure();
     }
 };
@@ -105,7 +108,7 @@ TEST_F(ScenarioTest, MalformedLinesAreRejectedBeforeAnythingRuns) {
     const Case cases[] = {
         {"frames 2\njump Canvas\n", "parse: play.scn:2: unknown step 'jump' (the steps: frames wait press release click "
                                      "press-at release-at drag hold-drag hold let-go tap key key-down key-up axis place rotate push set "
-                                     "set-pref clear-pref ad-behaviour set-field call open mark repeat together until "
+                                     "set-pref clear-pref ad-behaviour set-field call open screenshot mark repeat together until "
                                      "expect end)"},
         {"frames many\n", "parse: play.scn:1: frames needs a whole number from 0 to 1000000000, found many"},
         {"expect text Canvas/Panel/Title\n", "parse: play.scn:1: 'text' takes 2 words, found 1"},
@@ -243,12 +246,67 @@ TEST_F(ScenarioTest, EveryStepHasAPassingAFailingAndAMalformedUse) {
         {"ad-behaviour", "ad-behaviour no-fill\nframes 2\nclick Canvas/Ask\nwait 1.5\nclick Canvas/Show\nexpect no-log \"is not loaded\"\n",
          "play.scn:6: expected no-log \"is not loaded\", found such a line"},
         {"ad-behaviour", "ad-behaviour load-failure\nframes 2\nclick Canvas/Ask\nwait 1.5\nclick Canvas/Show\nexpect log \"is not loaded\"\n", "passed"},
+        // headless there is no picture: the step says so in the log and the script goes on
+        {"screenshot", "frames 1\nscreenshot shot.png\n"
+                       "expect log \"play.scn:2: screenshot shot.png: no picture in a headless run\"\nclick Canvas/Go\n"
+                       "expect log \"going on\"\n",
+         "passed"},
+        {"screenshot", "screenshot shot.png\nexpect no-log \"no picture\"\n", "play.scn:2: expected no-log \"no picture\", found such a line"},
+        {"screenshot", "screenshot a.png b.png\n", "parse: play.scn:1: 'screenshot' takes 1 words, found 2"},
+        {"screenshot", "screenshot \"\"\n", "parse: play.scn:1: screenshot needs a file name"},
         {"ad-behaviour", "ad-behaviour sometimes\n",
          "parse: play.scn:1: unknown ad behaviour sometimes (one of closed-early fill load-failure no-fill play-failure)"},
     };
     for (const Case& c : cases) {
         fresh();
         EXPECT_EQ(run(c.script), c.result) << c.what << ":\n" << c.script;
+    }
+}
+
+// In a window the script's frames are the window's (each with the script's frame time) and its
+// screenshots are the window's pictures, taken after the frames before them; a picture that
+// cannot be written fails the step with the file and the reason.
+TEST_F(ScenarioTest, InAWindowFramesAndScreenshotsAreTheWindows) {
+    ScenarioOptions options;
+    options.frameTime = 0.025f;
+    std::vector<float> ticks;
+    std::vector<std::pair<std::string, long long>> shots;
+    options.tick = [&](float seconds) {
+        ticks.push_back(seconds);
+        engine->tick(seconds);
+        return true;
+    };
+    options.screenshot = [&](const std::string& file) -> std::string {
+        shots.emplace_back(file, engine->frame());
+        return file == "locked/shot.png" ? "there is no folder locked" : "";
+    };
+    EXPECT_EQ(run("frames 3\nscreenshot menu.png\nclick Canvas/Go\nscreenshot locked/shot.png\nframes 5\n", options),
+              "play.scn:4: cannot write locked/shot.png: there is no folder locked");
+    EXPECT_EQ(ticks, std::vector<float>(4, 0.025f));
+    EXPECT_EQ(shots, (std::vector<std::pair<std::string, long long>>{{"menu.png", 3}, {"locked/shot.png", 4}}));
+    EXPECT_EQ(engine->frame(), 4);
+    EXPECT_EQ(sky::Prefs::getInt("visits"), 1);
+}
+
+// A window closed under a running script stops it at the step that wanted the frame, also in
+// the middle of an `until` that would otherwise wait on.
+TEST_F(ScenarioTest, AClosedWindowStopsTheScriptAtItsStep) {
+    struct Case { const char* script; int framesBeforeClose; const char* failure; };
+    const Case cases[] = {
+        {"frames 2\nuntil scene Other within 100\nexpect scene Menu\n", 3, "play.scn:2: the window was closed; the script stops here"},
+        {"expect scene Menu\nframes 1000\n", 5, "play.scn:2: the window was closed; the script stops here"},
+        {"repeat 100\nclick Canvas/Ask\nend\n", 2, "play.scn:2: the window was closed; the script stops here"},
+    };
+    for (const Case& c : cases) {
+        fresh();
+        int ticks = 0;
+        ScenarioOptions options;
+        options.tick = [&](float seconds) {
+            engine->tick(seconds);
+            return ++ticks < c.framesBeforeClose;
+        };
+        EXPECT_EQ(run(c.script, options), c.failure) << c.script;
+        EXPECT_EQ(ticks, c.framesBeforeClose) << c.script;
     }
 }
 

@@ -168,7 +168,6 @@ TEST(AudioMixer, StopsSwapsHidesUnloadsAndVolumeChangesFadeInsteadOfCutting) {
         }
         const size_t fadeEnd = static_cast<size_t>(0.010 * kRate);
         EXPECT_LE(largestStep(run.stream, fadeEnd, run.stream.size()), ownStep * c.stepAfter);
-        AudioListener::setVolume(1);
     }
 }
 

@@ -39,8 +39,6 @@ struct AudioFixture : ::testing::Test {
     std::shared_ptr<const AudioClip> music = AudioClip::tone("mainmenu", 220, 2.0f);
     std::shared_ptr<const AudioClip> click = AudioClip::tone("buttonClick", 880, 0.1f, AudioClip::Wave::Square);
 
-    ~AudioFixture() override { AudioListener::setVolume(1); }
-
     std::vector<float> mixed(int frames) {
         std::vector<float> out(static_cast<size_t>(frames), 99.0f);
         audio.mix(out.data(), frames, kRate);

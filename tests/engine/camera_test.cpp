@@ -5,7 +5,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
@@ -29,9 +28,6 @@ struct CameraFixture : ::testing::Test {
     // Half the view's height and width at one metre for the default 60 degrees on 1280 x 720.
     const float tanHalf = std::tan(glm::radians(30.0f));
     const float aspect = 1280.0f / 720.0f;
-
-    CameraFixture() { Screen::setSize(1280, 720); }
-    ~CameraFixture() override { Screen::setSize(Screen::referenceWidth, Screen::referenceHeight); }
 };
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(InputModule, GetFindsTheModuleOfTheRunningEngine) {
 }
 
 TEST(VirtualAxes, RegisterSetReadRemove) {
-    VirtualAxes::clearAll();
+    Engine engine;
     EXPECT_FALSE(VirtualAxes::exists("Horizontal"));
     EXPECT_EQ(VirtualAxes::value("Horizontal"), 0.0f);
     EXPECT_FALSE(VirtualAxes::set("Horizontal", 0.5f)) << "setting an unknown axis does not make one";
@@ -154,12 +154,10 @@ TEST(VirtualAxes, RegisterSetReadRemove) {
 }
 
 TEST(VirtualAxes, SurviveASceneChange) {
-    VirtualAxes::clearAll();
     Engine engine;
     VirtualAxes::registerAxis("Horizontal");
     VirtualAxes::set("Horizontal", 0.25f);
     engine.replaceScene("Next");
     engine.tick(0.1f);
     EXPECT_EQ(VirtualAxes::value("Horizontal"), 0.25f);
-    VirtualAxes::clearAll();
 }

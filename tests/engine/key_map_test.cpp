@@ -38,7 +38,6 @@ protected:
     SceneObject* canvas = nullptr;
 
     KeyMapTest() {
-        Screen::setSize(Screen::referenceWidth, Screen::referenceHeight);
         registry.add<Counts>("Counts");
         canvas = &engine.scene().create("Canvas");
         canvas->add<Canvas>();

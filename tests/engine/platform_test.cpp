@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 
@@ -19,10 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Each case's own engine holds the platform's state.
 class PlatformTest : public testing::Test {
 protected:
-    PlatformTest() { Platform::reset(); }
-    ~PlatformTest() override { Platform::reset(); }
+    Engine engine;
 };
 
 // Puts a stand-in `xdg-open` first on PATH for the test's lifetime. It writes its argument count

@@ -53,11 +53,7 @@ protected:
     Input& input = engine.addModule<Input>();
     UiSystem& ui = engine.addModule<UiSystem>(input);
 
-    UiTest() {
-        Screen::setSize(Screen::referenceWidth, Screen::referenceHeight);
-        registry.add<Sink>("Sink");
-    }
-    ~UiTest() override { Screen::setSize(Screen::referenceWidth, Screen::referenceHeight); }
+    UiTest() { registry.add<Sink>("Sink"); }
 
     void frame() { engine.tick(1.0f / 60); }
 

@@ -54,8 +54,6 @@ struct FrontendMenuTest : GameStateTest {
 
     void SetUp() override {
         GameStateTest::SetUp();
-        sky::Platform::reset();
-        sky::AudioListener::setVolume(1);
         root = fs::temp_directory_path() /
                ("skyrook_frontend_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(root);
@@ -73,8 +71,6 @@ struct FrontendMenuTest : GameStateTest {
     void TearDown() override {
         engine.reset();
         sky::AdSdk::events().clear();
-        sky::Platform::reset();
-        sky::AudioListener::setVolume(1);
         GameUtilities::forgetConfiguration();
         fs::remove_all(root);
         GameStateTest::TearDown();

@@ -22,7 +22,6 @@ struct MapCameraTest : GameStateTest {
 
     void SetUp() override {
         GameStateTest::SetUp();
-        sky::VirtualAxes::clearAll();
         sky::VirtualAxes::registerAxis("Map X");
         sky::VirtualAxes::registerAxis("Map Y");
         followed.setPosition({300, 0, -120});
@@ -32,10 +31,6 @@ struct MapCameraTest : GameStateTest {
         map.mapCamera = &camera;
         map.sensitivity = 2;
         map.speed = 0.1f;
-    }
-    void TearDown() override {
-        sky::VirtualAxes::clearAll();
-        GameStateTest::TearDown();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.tick(1.0f / 60.0f);

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -63,7 +62,6 @@ TEST(GameSoundMix, AllTheContentsClipsAtOnceNeverClipAndNeverJump) {
 
     Engine engine;
     AudioSystem& audio = engine.addModule<AudioSystem>();
-    AudioListener::setVolume(1);
     std::vector<std::vector<float>> rendered;
     for (const auto& clip : clips) {
         AudioSource& source = engine.scene().create("Source " + clip->name).add<AudioSource>();

@@ -61,7 +61,6 @@ protected:
         ASSERT_TRUE(GameConstants::isGameStarted);
     }
     void TearDown() override {
-        sky::VirtualAxes::clearAll();
         engine.reset();
         GameStateTest::TearDown();
     }

@@ -56,7 +56,6 @@ int frames(float seconds) { return static_cast<int>(std::lround(seconds / kFrame
 class VehicleSceneTest : public GameStateTest, protected sky::test::SceneSteps {
 protected:
     void TearDown() override {
-        sky::VirtualAxes::clearAll();
         engine.reset();
         GameStateTest::TearDown();
     }

@@ -459,6 +459,17 @@ TEST_F(AdsTest, ManagerSurvivesSceneChangesAndASecondOneRemovesItself) {
     EXPECT_EQ(heard.back(), "rewardedVideoShown(rv1)");
 }
 
+TEST_F(AdsTest, ANewEngineHasNoManagerInChargeAndItsOwnIsNotADuplicate) {
+    startedManager();
+    restart();
+    EXPECT_EQ(AdMediationManager::current(), nullptr);
+    auto& own = addManager();
+    frames(1);
+    EXPECT_FALSE(log.contains("already running"));
+    EXPECT_EQ(AdMediationManager::current(), &own);
+    EXPECT_TRUE(own.initialised());
+}
+
 TEST_F(AdsTest, RequestsAreRecordedWithTheirParameters) {
     auto& m = startedManager();
     m.clearRequests();

@@ -60,10 +60,8 @@ protected:
         registerEngineComponents(ComponentRegistry::global());
         if (ComponentRegistry::global().find("CallProbe") == nullptr)
             ComponentRegistry::global().add<CallProbe>("CallProbe");
-        VirtualAxes::clearAll();
         probe = &make("Probe").add<CallProbe>();
     }
-    ~CharacterWorld() override { VirtualAxes::clearAll(); }
 
     SceneObject& make(const std::string& name, Vec3 at = Vec3(0), SceneObject* parent = nullptr) {
         SceneObject& o = engine.scene().create(name, parent);

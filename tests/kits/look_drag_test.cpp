@@ -8,7 +8,6 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/screen.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/input/virtual_axes.h"
@@ -45,8 +44,6 @@ protected:
 
     LookDrag() {
         registerKitComponents(ComponentRegistry::global());
-        Screen::setSize(Screen::referenceWidth, Screen::referenceHeight);
-        VirtualAxes::clearAll();
         UiRect& full = areaObject.add<UiRect>();
         full.anchorMin = {0, 0};
         full.anchorMax = {1, 1};
@@ -56,10 +53,6 @@ protected:
         UiRect& corner = stickObject.add<UiRect>();
         corner.anchorMin = corner.anchorMax = corner.pivot = {0, 0};
         corner.size = {200, 200};
-    }
-    ~LookDrag() override {
-        VirtualAxes::clearAll();
-        Time::setScale(1);
     }
 
     void frames(int n) {

@@ -36,10 +36,8 @@ protected:
     VehicleWorld() {
         registerEngineComponents(ComponentRegistry::global());
         registerKitComponents(ComponentRegistry::global());
-        VirtualAxes::clearAll();
         VehicleGameControl::driving = false;
     }
-    ~VehicleWorld() override { VirtualAxes::clearAll(); }
 
     SceneObject& make(const std::string& name, Vec3 at = Vec3(0), SceneObject* parent = nullptr) {
         SceneObject& o = engine.scene().create(name, parent);

@@ -1,8 +1,3 @@
-#include "engine/audio/audio_listener.h"
-#include "engine/core/log.h"
-#include "engine/core/screen.h"
-#include "engine/input/virtual_axes.h"
-#include "engine/platform/platform.h"
 #include "game/ads/ad_manager.h"
 #include "game/frontend/config_file.h"
 #include "game/frontend/game_utilities.h"
@@ -29,14 +24,10 @@ void restoreStatics() {
     GameConstants::isBusyCollectingMoney = false;
     GameConstants::videoIsLoaded = false;
     GameManager::_Instence.reset();
-    sky::Screen::setSize(sky::Screen::referenceWidth, sky::Screen::referenceHeight);
-    sky::VirtualAxes::clearAll();  // the movement joystick's axes outlive its scene
     GameOverScript::isRewardedLoaded = false;
     SliderArrow::_OnGetReward.clear();
     CutScene::introsWatched.clear();
     SoundMangerScript::AudioOn_OFF = false;
-    sky::AudioListener::setVolume(1);
-    sky::Platform::reset();
     // Configuration files come from the game's content unless a test's engine names its own; the
     // ad units are read as the game reads them on first use, so that tests can name them at once.
     setFallbackContentDir(SKYROOK_CONTENT_DIR);
