@@ -1,6 +1,7 @@
 // The game's own gameplay scene in a real window: pictures of the collected-items panel after a
-// find, of the HUD under the ad banner (its top row moved clear of the strip, the crosshair) and of
-// the laser striking a gangster (its glow, his health bar), checked for what a player must see. The pictures are
+// find, of the HUD under the ad banner (its top row moved clear of the strip, the crosshair, the F3
+// line off the panels), of the laser striking a gangster (its glow, his health bar) and of the
+// sound switches on and off, checked for what a player must see. The pictures are
 // left in the test's temporary folder (game_*.png) for a look.
 #include <filesystem>
 #include <functional>
@@ -12,7 +13,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/scene/scenes.h"
+#include "game/frontend/sound_manger_script.h"
 #include "game/game_runtime.h"
+#include "game/play/game_play_script.h"
 #include "game/presentation/hero_pose.h"
 #include "game/state/game_manager.h"
 #include "game/vehicles/drive_vehicle_tps.h"
@@ -277,6 +280,45 @@ TEST_F(GameScreensTest, TheLaserStrikesAGangsterWithItsGlowAndSparkAndHisHealthB
     ASSERT_GT(samples, 100);
     EXPECT_GT(brighter, samples / 5) << "the glow lit " << brighter << " of " << samples << " pixels round the beam";
     ui.release(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton"));
+}
+
+// The sound switches, pictured on and off: the label says which, and the lamp lights green or
+// dims to grey.
+TEST_F(GameScreensTest, TheMusicAndSoundSwitchesShowOnAndOff) {
+    auto lamp = [&](const Pixels& p, const std::string& path) {
+        return rgbAt(p, canvasToScreen(at(path).get<UiRect>()->canvasRect().center()));
+    };
+    auto lit = [](Rgb c) { return c.g > 180 && c.g > c.r + 80 && c.g > c.b + 60; };
+    auto dim = [](Rgb c) { return c.g < 120 && std::abs(c.g - c.r) < 30 && std::abs(c.g - c.b) < 30; };
+    UiSystem& ui = *engine->module<UiSystem>();
+    struct Switch {
+        const char* scene;
+        const char* button;
+        const char* name;
+    };
+    for (const Switch s : {Switch{"MainMenu", "Canvas/SettingDialog/Box/MusicButton", "Music"},
+                           Switch{"GamePlay", "Canvas/PauseDialog/Box/SoundButton", "Sound"}}) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(Scenes::get().loadNow(s.scene));
+        frames(2);
+        if (std::string(s.scene) == "MainMenu") {
+            ASSERT_TRUE(ui.click(at("Canvas/MainMenu/SettingsButton")));
+        } else {
+            skyrook::GameManager::get()._gamePlayScript->PauseButton_OnClick();
+        }
+        frames(2);
+        const std::string button = s.button, name = s.name;
+        const Pixels on = shot("switch_" + name + "_on.png");
+        EXPECT_EQ(at(button + "/Label").get<Text>()->text, name + ": On");
+        EXPECT_TRUE(lit(lamp(on, button + "/Lamp"))) << lamp(on, button + "/Lamp");
+        ASSERT_TRUE(ui.click(at(button)));
+        frames(2);
+        const Pixels off = shot("switch_" + name + "_off.png");
+        EXPECT_EQ(at(button + "/Label").get<Text>()->text, name + ": Off");
+        EXPECT_TRUE(dim(lamp(off, button + "/Lamp"))) << lamp(off, button + "/Lamp");
+    }
+    EXPECT_TRUE(skyrook::SoundMangerScript::AudioOn_OFF);
+    skyrook::SoundMangerScript::AudioOn_OFF = false;
 }
 
 TEST_F(GameScreensTest, TheCityAtStreetLevelOnARooftopAndHighOverDowntownShowsGroundBuildingsAndSky) {
