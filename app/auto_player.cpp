@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "app/world_survey.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
-#include "engine/input/virtual_axes.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui_system.h"
 #include "game/play/game_play_script.h"
@@ -25,24 +26,51 @@ const std::string kLaserButton = "Canvas/HUD/Player_UI/PlayerControls/LaserButto
 constexpr float kReach = 18;           // metres from the hero within which the laser is used
 constexpr float kAimDegrees = 1.5f;    // the laser goes on once the view is this close to the car
 constexpr double kMissSeconds = 6;     // a laser on the car this long without a count: get closer
+constexpr float kFlyBeyond = 45;       // metres: a car farther off is flown to
+constexpr float kLevelStep = 2.5f;     // metres of height between the hero's feet and the car's floor that walking cannot climb
+constexpr double kHeadwaySeconds = 2;  // a walk that gains less than a metre in this long is stuck
+constexpr double kHiddenSeconds = 3;   // a car out of the beam's sight this long is flown to
+constexpr float kEyeHeight = 1.6f;     // metres over the feet from which the hero sees
+constexpr float kSpotRadii[] = {12, 9, 15};          // metres from the car at which the hero may stand to shoot
+constexpr float kSpotBearings[] = {0, 30, -30, 60, -60, 90, -90, 120, -120};  // degrees from the car's front
 
 void collectCars(sky::SceneObject& o, std::vector<sky::SceneObject*>& out) {
     if (o.compareTag("car") && o.shownInTree()) out.push_back(&o);
     for (sky::SceneObject* child : o.children()) collectCars(*child, out);
 }
 
-float degrees(float radians) { return radians * 180.0f / 3.14159265f; }
+float planarDistance(sky::Vec3 a, sky::Vec3 b) { return glm::length(sky::Vec2{b.x - a.x, b.z - a.z}); }
 
-void setAxis(const std::string& name, float value) {
-    if (name.empty()) return;
-    if (!sky::VirtualAxes::exists(name)) sky::VirtualAxes::registerAxis(name);
-    sky::VirtualAxes::set(name, value);
+// Where the hero can stand to shoot `car`: on the car's own level, in front of it or to a side
+// (never behind, where the shoved car goes), with the car in sight; the spot nearest the hero first.
+std::optional<sky::Vec3> standingSpot(const sky::SceneObject& hero, const sky::SceneObject& car) {
+    const sky::Vec3 at = car.position();
+    const float floor = survey::surfaceAt(at.x, at.z).value_or(at.y);
+    sky::Vec3 ahead{car.forward().x, 0, car.forward().z};
+    ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : sky::Vec3{0, 0, 1};
+    std::vector<sky::Vec3> spots;
+    for (const float radius : kSpotRadii)
+        for (const float bearing : kSpotBearings) {
+            const float a = glm::radians(bearing);
+            const sky::Vec3 way{ahead.x * std::cos(a) + ahead.z * std::sin(a), 0, ahead.z * std::cos(a) - ahead.x * std::sin(a)};
+            spots.push_back(at + way * radius);
+        }
+    std::stable_sort(spots.begin(), spots.end(), [&](sky::Vec3 a, sky::Vec3 b) {
+        return planarDistance(a, hero.position()) < planarDistance(b, hero.position());
+    });
+    for (const sky::Vec3 spot : spots) {
+        const auto ground = survey::surfaceAt(spot.x, spot.z);
+        if (!ground || std::abs(*ground - floor) > 1) continue;
+        if (survey::inSight({spot.x, *ground + kEyeHeight, spot.z}, car, hero)) return sky::Vec3{spot.x, *ground, spot.z};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 AutoPlayer::AutoPlayer(sky::Engine& engine, int first, int last, double levelSeconds)
-    : engine_(engine), first_(first), last_(last), level_(first), levelSeconds_(levelSeconds) {}
+    : engine_(engine), controls_(engine), flight_(engine, controls_), first_(first), last_(last), level_(first),
+      levelSeconds_(levelSeconds) {}
 
 bool AutoPlayer::click(const std::string& path) {
     if (engine_.realTime() < nextClickAt_) return false;
@@ -86,7 +114,10 @@ void AutoPlayer::inLevel() {
         }
         onResult_ = false;
     }
-    if (levelStartedAt_ < 0) levelStartedAt_ = engine_.realTime();
+    if (levelStartedAt_ < 0) {
+        levelStartedAt_ = engine_.realTime();
+        flightsBefore_ = flight_.flights();
+    }
     if (GameConstants::levelComplete) return finishLevel(true, "");
     if (GameConstants::levelFailed) return finishLevel(false, "the time ran out");
     if (engine_.realTime() - levelStartedAt_ > levelSeconds_) return finishLevel(false, "it took too long");
@@ -97,12 +128,17 @@ void AutoPlayer::inLevel() {
 void AutoPlayer::finishLevel(bool completed, const std::string& why) {
     stopControls();
     const double took = engine_.realTime() - levelStartedAt_;
+    const int flights = flight_.flights() - flightsBefore_;
+    const std::string flown =
+        flights == 0 ? "" : ", " + std::to_string(flights) + (flights == 1 ? " flight" : " flights");
     if (completed)
-        std::printf("level %d: completed in %.1f s\n", level_, took);
+        std::printf("level %d: completed in %.1f s%s\n", level_, took, flown.c_str());
     else
-        std::printf("level %d: failed (%s) after %.1f s\n", level_, why.c_str(), took);
+        std::printf("level %d: failed (%s) after %.1f s%s\n", level_, why.c_str(), took, flown.c_str());
     std::fflush(stdout);
     levelStartedAt_ = -1;
+    stuck_ = false;
+    headwayCheckAt_ = hiddenSince_ = -1;
     if (completed) ++completed_;
     if (!completed || level_ == last_) {
         finished_ = true;
@@ -114,75 +150,107 @@ void AutoPlayer::finishLevel(bool completed, const std::string& why) {
 
 void AutoPlayer::stopControls() {
     setLaser(false);
-    for (const std::string* axis : {&lookX_, &lookY_, &moveX_, &moveY_}) setAxis(*axis, 0);
+    flight_.abandon();
+    controls_.letGo();
 }
 
 void AutoPlayer::setLaser(bool on) {
     if (on == (laserSince_ >= 0)) return;
     sky::SceneObject* button = engine_.scene().find(kLaserButton);
-    auto* ui = engine_.module<sky::UiSystem>();
-    if (button == nullptr || ui == nullptr) return;
-    if (on ? ui->press(*button) : ui->release(*button)) laserSince_ = on ? engine_.realTime() : -1;
+    if (controls_.hold(button, on) && on) laserSince_ = engine_.realTime();
     if (!on) laserSince_ = -1;
 }
 
 void AutoPlayer::playLevel() {
     auto* registry = GameManager::_Instence.tryGet();
     auto* play = registry ? registry->_gamePlayScript.tryGet() : nullptr;
-    auto* heroHandle = registry ? registry->_tpsPlayerContoller.tryGet() : nullptr;
-    if (play == nullptr || heroHandle == nullptr) return;
+    sky::HeroController* hero = registry ? registry->_vTPController.tryGet() : nullptr;
+    if (play == nullptr || hero == nullptr) return;
     const int level = GameConstants::levelNo;
     if (level < 1 || static_cast<size_t>(level) > play->LevelsObject.size()) return;
     sky::SceneObject* content = play->LevelsObject[static_cast<size_t>(level - 1)].tryGet();
     if (content == nullptr) return;
+    if (!controls_.find()) return stopControls();  // not the hero's view (the dish's, say)
     std::vector<sky::SceneObject*> cars;
     collectCars(*content, cars);
-    sky::SceneObject& hero = heroHandle->object();
     if (cars.empty()) return stopControls();  // the last car is on its way in
+    const sky::Vec3 at = hero->object().position();
     // The nearest car first.
     std::sort(cars.begin(), cars.end(), [&](sky::SceneObject* a, sky::SceneObject* b) {
-        return glm::length(a->position() - hero.position()) < glm::length(b->position() - hero.position());
+        return glm::length(a->position() - at) < glm::length(b->position() - at);
     });
-    aimAndShoot(hero, *cars.front());
+    if (flyIfNeeded(*hero, *cars.front())) return;
+    aimAndShoot(hero->object(), *cars.front());
+}
+
+bool AutoPlayer::flyIfNeeded(sky::HeroController& hero, sky::SceneObject& car) {
+    if (flight_.active()) {
+        flight_.frame();
+        return true;
+    }
+    // Judged on the ground only: a hero who has just landed is still coming down.
+    if (hero.isFlying || !hero.isGrounded() || hero.isDead()) return false;
+    const sky::Vec3 at = hero.object().position(), carAt = car.position();
+    const float floor = survey::surfaceAt(carAt.x, carAt.z).value_or(carAt.y);
+    const bool far = planarDistance(at, carAt) > kFlyBeyond;
+    const bool otherLevel = std::abs(at.y - floor) > kLevelStep;
+    if (!far && !otherLevel && !stuck_) return false;
+    std::optional<sky::Vec3> spot = standingSpot(hero.object(), car);
+    // With the car in sight from nowhere near it, as close as the way in allows.
+    if (!spot) {
+        const sky::Vec3 back = at - carAt;
+        const float length = planarDistance(at, carAt);
+        spot = length > 1e-3f ? carAt + sky::Vec3{back.x, 0, back.z} * (kSpotRadii[0] / length) : carAt;
+        spot->y = survey::surfaceAt(spot->x, spot->z).value_or(floor);
+    }
+    stuck_ = false;
+    headwayCheckAt_ = hiddenSince_ = -1;
+    setLaser(false);
+    flight_.start(*spot);
+    flight_.frame();
+    return true;
 }
 
 void AutoPlayer::aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car) {
     auto* registry = GameManager::_Instence.tryGet();
-    sky::ThirdPersonCamera* view = registry->_vTPCamera.tryGet();
-    sky::HeroController* walker = registry->_vTPController.tryGet();
-    if (view == nullptr || walker == nullptr || !view->enabled()) return stopControls();
-    lookX_ = view->lookAxisX, lookY_ = view->lookAxisY;
-    moveX_ = walker->horizontalAxis, moveY_ = walker->verticalAxis;
-
     // The beam leaves from its own object along the view: turn the view until that line meets the car.
-    const sky::SceneObject& camera = view->object();
     auto* play = registry->_gamePlayScript.tryGet();
     const sky::SceneObject* beam = play ? play->leser.tryGet() : nullptr;
-    const sky::Vec3 origin = beam ? beam->position() : camera.position();
-    const sky::Vec3 want = car.position() - origin;
-    const sky::Vec3 have = camera.forward();
-    const sky::Vec2 wantFlat{want.x, want.z}, haveFlat{have.x, have.z};
-    const float yawError = degrees(std::atan2(haveFlat.y * wantFlat.x - haveFlat.x * wantFlat.y,
-                                              glm::dot(haveFlat, wantFlat)));
-    const float pitchError = degrees(std::atan2(want.y, glm::length(wantFlat)) -
-                                     std::atan2(have.y, glm::length(haveFlat)));
-    setAxis(lookX_, std::clamp(yawError / 15.0f, -1.0f, 1.0f));
-    setAxis(lookY_, std::clamp(pitchError / 15.0f, -1.0f, 1.0f));
+    const sky::SceneObject* camera = registry->tpsCamera.tryGet();
+    const sky::Vec3 origin = beam ? beam->position() : camera ? camera->position() : hero.position();
+    const sky::Vec2 off = controls_.lookAlong(origin, car.position());
 
-    const sky::Vec3 toCar = car.position() - hero.position();
-    const float distance = glm::length(sky::Vec2{toCar.x, toCar.z});
+    const float distance = planarDistance(hero.position(), car.position());
     const double now = engine_.realTime();
     const bool approach = distance > kReach || now < approachUntil_;
     if (approach && distance > 4) {
         // Walk along the view once it faces the car; the laser stays off while walking.
         setLaser(false);
-        setAxis(moveX_, 0);
-        setAxis(moveY_, std::abs(yawError) < 20 ? 1.0f : 0.0f);
+        const bool walking = std::abs(off.x) < 20;
+        controls_.move(0, walking ? 1.0f : 0.0f);
+        // A walk that gains nothing (a wall, a fence, a building in the way) gives way to a flight.
+        if (!walking) {
+            headwayCheckAt_ = -1;
+        } else if (headwayCheckAt_ < 0) {
+            headwayCheckAt_ = now + kHeadwaySeconds;
+            headwayFrom_ = distance;
+        } else if (now >= headwayCheckAt_) {
+            stuck_ = headwayFrom_ - distance < 1;
+            headwayCheckAt_ = now + kHeadwaySeconds;
+            headwayFrom_ = distance;
+        }
         return;
     }
-    setAxis(moveX_, 0);
-    setAxis(moveY_, 0);
-    const bool aimed = std::abs(yawError) < kAimDegrees && std::abs(pitchError) < kAimDegrees;
+    headwayCheckAt_ = -1;
+    controls_.move(0, 0);
+    // A car that stays out of the beam's sight (behind a wall, round a corner) is flown to as well.
+    if (survey::inSight(origin, car, hero))
+        hiddenSince_ = -1;
+    else if (hiddenSince_ < 0)
+        hiddenSince_ = now;
+    else if (now - hiddenSince_ > kHiddenSeconds)
+        stuck_ = true;
+    const bool aimed = std::abs(off.x) < kAimDegrees && std::abs(off.y) < kAimDegrees;
     if (laserSince_ < 0 && aimed) setLaser(true);
     if (laserSince_ >= 0 && now - laserSince_ > kMissSeconds) {
         // The beam has not brought it home: let go and come closer before trying again.

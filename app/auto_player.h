@@ -9,13 +9,19 @@
 // until the finish point has counted the car; on the result screen it takes the next level. It
 // finds everything anew each frame, so it plays wherever the level sites stand.
 //
-// One line per level goes to stdout: "level N: completed in S s" or "level N: failed ... after S s".
+// It flies (auto_flight.h) when walking will not do: when the car is far off, when it stands on
+// another level of height than the hero (a roof, the street below one), when a walk makes no
+// headway, or when the car in reach stays out of the beam's sight (a wall, a fence, a building in
+// the way). A flight ends on a spot near the car from which the car is in plain sight: on the
+// car's level, in front of it or to a side (the beam shoves a car backwards, towards its finish
+// point), nearest the hero first. On foot again, the hero aims and shoots as before.
+//
+// One line per level goes to stdout: "level N: completed in S s" or "level N: failed ... after S s",
+// with the number of flights when there were any ("level N: completed in S s, 2 flights").
 #include <string>
 
-namespace sky {
-class Engine;
-class SceneObject;
-}
+#include "app/auto_flight.h"  // and the engine's classes the player works with
+#include "app/hero_controls.h"
 
 namespace skyrook {
 
@@ -31,27 +37,37 @@ public:
     /// True when every level was completed.
     bool allCompleted() const { return finished_ && completed_ == last_ - first_ + 1; }
     int completed() const { return completed_; }
+    /// Flights flown so far, in every level.
+    int flights() const { return flight_.flights(); }
 
 private:
     bool click(const std::string& path);
     void inMenu();
     void inLevel();
     void playLevel();
+    /// Flies when walking to `car` will not do; true while flying.
+    bool flyIfNeeded(sky::HeroController& hero, sky::SceneObject& car);
     void aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car);
     void setLaser(bool on);
     void stopControls();
     void finishLevel(bool completed, const std::string& why);
 
     sky::Engine& engine_;
+    HeroControls controls_;
+    AutoFlight flight_;
     int first_, last_, level_;
     double levelSeconds_;
     double levelStartedAt_ = -1;  // real time at which the current level's scene opened
     double nextClickAt_ = 0;      // menu clicks keep half a second apart, as a person's do
     double laserSince_ = -1;      // real time the laser button went down, or -1
     double approachUntil_ = 0;    // after a miss, walk closer until this time
-    std::string lookX_, lookY_, moveX_, moveY_;
-    bool levelChosen_ = false;
-    bool onResult_ = false;       // a level ended: its result screen leads on to the next    // the level's tile was clicked in the level selection
+    double headwayCheckAt_ = -1;  // while walking: when the headway is next judged, or -1
+    float headwayFrom_ = 0;       // the distance to the car at the last judgement
+    double hiddenSince_ = -1;     // real time since which the car in reach is out of the beam's sight, or -1
+    bool stuck_ = false;          // walking will not do: the last walk made no headway, or the car stays hidden
+    int flightsBefore_ = 0;       // flights before the current level
+    bool levelChosen_ = false;    // the level's tile was clicked in the level selection
+    bool onResult_ = false;       // a level ended: its result screen leads on to the next
     bool finished_ = false;
     int completed_ = 0;
 };

@@ -5,8 +5,10 @@
 //    longest run ahead of it free of walls by the physics ray (down the longest avenue);
 //  - over downtown: 150 m up, south of the city chunk whose geometry rises highest, looking down
 //    across it.
-// The game's own cameras are switched off and a camera of the benchmark takes their place. Read
-// beside BM_DesktopEmptyFrame of the same run. Without a display the cases are skipped.
+// The game's own cameras are switched off and a camera of the benchmark takes their place. And the
+// hero driving through downtown, seen by the game's own driving camera. The city's traffic and
+// pedestrians are about in every case. Read beside BM_DesktopEmptyFrame of the same run. Without a
+// display the cases are skipped.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/downtown_drive.h"
 #include "desktop/desktop.h"
 #include "desktop/scene_view.h"
 #include "engine/core/engine.h"
+#include "engine/input/virtual_axes.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/static_mesh.h"
@@ -25,6 +29,7 @@
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
+#include "kits/vehicle/vehicle_controller.h"
 
 namespace {
 
@@ -161,7 +166,27 @@ void gamePlayFrame(benchmark::State& state, std::optional<View> (*place)(Scene&)
 void BM_DesktopGamePlayStreet(benchmark::State& state) { gamePlayFrame(state, streetView); }
 void BM_DesktopGamePlayAbove(benchmark::State& state) { gamePlayFrame(state, aboveView); }
 
+// The game's own driving: level 1's car at 120 km/h down a downtown street with the city's traffic
+// and pedestrians about, seen through the game's driving camera (bench/downtown_drive.h).
+void BM_DesktopGamePlayDriving(benchmark::State& state) {
+    GameWindow w;
+    if (!w.open(state)) return;
+    const auto drive = bench::startDriving(*w.engine, state, [&] { w.desktop->frame(kFrameTime); });
+    if (!drive) return;
+    for (auto _ : state) {
+        drive->steer();
+        w.desktop->frame(kFrameTime);
+    }
+    VirtualAxes::clearAll();
+    const desktop::SceneRenderer::Counts counts = w.desktop->sceneCounts();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = static_cast<double>(counts.staticDraws + counts.meshes);
+    state.counters["km/h at the end"] = drive->car->get<VehicleController>()->speedKmh();
+    state.SetLabel("driving 120 km/h through downtown");
+}
+
 BENCHMARK(BM_DesktopGamePlayStreet)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopGamePlayAbove)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopGamePlayDriving)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

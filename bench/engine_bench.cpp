@@ -131,11 +131,11 @@ void BM_RaycastsAmongMovedBodies(benchmark::State& state) {
     engine.addModule<PhysicsWorld>();
     SceneObject& ground = engine.scene().create("Ground");
     ground.setPosition({0, -0.5f, 0});
-    ground.add<BoxCollider>().size = {800, 1, 800};
+    ground.add<BoxCollider>().setSize({800, 1, 800});
     for (int i = 0; i < 800; ++i) {
         SceneObject& car = engine.scene().create("Car" + std::to_string(i));
         car.setPosition({(i % 40) * 4.0f, 0.5f, (i / 40) * 4.0f});
-        car.add<BoxCollider>().size = {1.8f, 1, 3.8f};
+        car.add<BoxCollider>().setSize({1.8f, 1, 3.8f});
         car.add<RigidBody>().freezeRotation = true;
         if (i % 100 == 0) car.add<Nudger>();
     }

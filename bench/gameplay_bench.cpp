@@ -5,23 +5,17 @@
 // And the hero driving a car at top speed through downtown.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
+#include "bench/downtown_drive.h"
 #include "engine/core/engine.h"
 #include "engine/input/virtual_axes.h"
-#include "engine/physics/rigid_body.h"
 #include "engine/scene/scenes.h"
 #include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
-#include "game/presentation/tps_player_controller.h"
-#include "kits/citygen/city_builder.h"
-#include "kits/citygen/city_layout.h"
 #include "kits/vehicle/vehicle_controller.h"
-#include "kits/vehicle/vehicle_game_control.h"
 
 namespace {
 
@@ -70,35 +64,14 @@ void BM_DrivingFrame(benchmark::State& state) {
     }
     seconds(*engine, 27.5f);
     skyrook::GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
-    sky::SceneObject* car = engine->scene().find("Level1CarA");
-    sky::SceneObject& hero = skyrook::GameManager::_Instence->_tpsPlayerContoller->object();
-    hero.setPosition(engine->scene().find("Level1CarA/Handle")->position());
-    seconds(*engine, 0.2f);
-    sky::VehicleGameControl::driving = true;  // the get-in button
-    seconds(*engine, 6);
-    if (hero.parent() == nullptr) {
-        state.SkipWithError("the hero did not get in");
-        return;
-    }
-    const sky::CityLayout& city = *engine->scene().find("City")->get<sky::CityBuilder>()->layout();
-    const sky::Lane& lane = city.network.lanes()[static_cast<size_t>(city.network.nearestLane({-300, 0, 201}).lane)];
-    car->setPosition(city.network.nearestLane({-300, 0, 201}).point + sky::Vec3(0, 0.3f, 0));
-    car->setRotation(sky::fromEuler({0, glm::degrees(std::atan2(lane.direction.x, lane.direction.z)), 0}));
-    car->get<sky::RigidBody>()->setVelocity(lane.direction * (120 / 3.6f));
-    sky::VirtualAxes::registerAxis("Vertical");
-    sky::VirtualAxes::registerAxis("Horizontal");
-    sky::VirtualAxes::set("Vertical", 1);
+    const auto drive = bench::startDriving(*engine, state, [&] { engine->tick(kFrameTime); });
+    if (!drive) return;
     for (auto _ : state) {
-        const sky::Vec3 heading = car->rotation() * sky::axis::forward;
-        const float ahead = glm::dot(car->position() - lane.start, lane.direction) + 20;
-        sky::Vec3 aim = lane.start + lane.direction * ahead - car->position();
-        aim = glm::normalize(sky::Vec3(aim.x, 0, aim.z));
-        sky::VirtualAxes::set("Horizontal", std::clamp(-3 * (heading.x * aim.z - heading.z * aim.x), -1.0f, 1.0f));
+        drive->steer();
         engine->tick(kFrameTime);
     }
     sky::VirtualAxes::clearAll();
-    const float kmh = car->get<sky::VehicleController>()->speedKmh();
-    state.counters["km/h at the end"] = kmh;
+    state.counters["km/h at the end"] = drive->car->get<sky::VehicleController>()->speedKmh();
     state.SetLabel("driving 120 km/h through downtown");
 }
 BENCHMARK(BM_DrivingFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);

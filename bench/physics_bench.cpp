@@ -47,13 +47,13 @@ struct PhysicsScene {
         world.ignoreLayerCollision(16, 8);
         SceneObject& ground = engine.scene().create("Ground");
         ground.setPosition({0, -0.5f, 0});
-        ground.add<BoxCollider>().size = {400, 1, 400};
+        ground.add<BoxCollider>().setSize({400, 1, 400});
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(bodies))));
         for (int i = 0; i < bodies; ++i) {
             const Vec3 pivot{(i % side) * 12.0f - side * 6.0f, 0, (i / side) * 12.0f - side * 6.0f};
             SceneObject& o = engine.scene().create("Car" + std::to_string(i));
             o.setPosition(pivot + Vec3(4, 0.5f, 0));
-            o.add<BoxCollider>().size = {1, 1, 2};
+            o.add<BoxCollider>().setSize({1, 1, 2});
             auto& body = o.add<RigidBody>();
             body.freezeRotation = true;
             body.isKinematic = kinematic;
@@ -71,8 +71,8 @@ struct PhysicsScene {
             SceneObject& o = engine.scene().create("Zone" + std::to_string(i));
             o.setPosition({radius * std::cos(angle), 1, radius * std::sin(angle)});
             auto& volume = o.add<BoxCollider>();
-            volume.isTrigger = true;
-            volume.size = {4, 2, 4};
+            volume.setTrigger(true);
+            volume.setSize({4, 2, 4});
             o.add<StayCounter>();
         }
         for (int i = 0; i < 120; ++i) engine.tick(1.0f / 60.0f);  // settle on the ground

@@ -5,6 +5,7 @@
 // step (its hooks, the scene sync, the step and the write-back of poses); the raw case steps a
 // world built by hand with the same shapes, masses, damping and step, and reads every body's pose
 // back as the game would. The engine's figure should stay within 1.15x of the raw one.
+// BM_PhysicsStepAmongStaticColliders: the same kind of step with thousands of walls standing by.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -36,11 +37,11 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
     engine.addModule<PhysicsWorld>();
     SceneObject& ground = engine.scene().create("Ground");
     ground.setPosition({0, -0.5f, 0});
-    ground.add<BoxCollider>().size = {400, 1, 400};
+    ground.add<BoxCollider>().setSize({400, 1, 400});
     for (int i = 0; i < n; ++i) {
         SceneObject& o = engine.scene().create("Crate" + std::to_string(i));
         o.setPosition(startOf(i, side));
-        o.add<BoxCollider>().size = {1, 1, 2};
+        o.add<BoxCollider>().setSize({1, 1, 2});
         o.add<RigidBody>().setVelocity(slideOf(i));
     }
     for (int i = 0; i < kSettleSteps; ++i) engine.tick(Time::fixedStep);
@@ -48,6 +49,35 @@ void BM_PhysicsStepEngine(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_PhysicsStepEngine)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMicrosecond);
+
+// A step among a city's worth of static walls: N boxes that code never touches after building
+// them, and 100 sliding crates. What the step costs beyond the crates is the engine noticing
+// that none of the walls changed.
+void BM_PhysicsStepAmongStaticColliders(benchmark::State& state) {
+    const int walls = static_cast<int>(state.range(0));
+    constexpr int kCrates = 100;
+    Engine engine;
+    engine.addModule<PhysicsWorld>();
+    SceneObject& ground = engine.scene().create("Ground");
+    ground.setPosition({0, -0.5f, 0});
+    ground.add<BoxCollider>().setSize({4000, 1, 4000});
+    const int side = sideOf(walls);
+    for (int i = 0; i < walls; ++i) {
+        SceneObject& o = engine.scene().create("Wall" + std::to_string(i));
+        o.setPosition({(i % side) * 8.0f - side * 4.0f, 2, (i / side) * 8.0f + 20});
+        o.add<BoxCollider>().setSize({4, 4, 0.5f});
+    }
+    for (int i = 0; i < kCrates; ++i) {
+        SceneObject& o = engine.scene().create("Crate" + std::to_string(i));
+        o.setPosition(startOf(i, sideOf(kCrates)) + Vec3(0, 0, -40));
+        o.add<BoxCollider>().setSize({1, 1, 2});
+        o.add<RigidBody>().setVelocity(slideOf(i));
+    }
+    for (int i = 0; i < kSettleSteps; ++i) engine.tick(Time::fixedStep);
+    for (auto _ : state) engine.tick(Time::fixedStep);
+    state.SetItemsProcessed(state.iterations() * walls);
+}
+BENCHMARK(BM_PhysicsStepAmongStaticColliders)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 struct RawWorld {
     btDefaultCollisionConfiguration configuration;

@@ -4,10 +4,9 @@
 #include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
 #include "engine/input/input.h"
+#include "engine/scene/json_file.h"
 
 namespace sky::desktop {
 namespace {
@@ -105,21 +104,7 @@ std::optional<GamepadMap> GamepadMap::fromJson(const Json& json, std::string& er
 }
 
 std::optional<GamepadMap> GamepadMap::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    Json json;
-    try {
-        json = Json::parse(in, nullptr, true, true);
-    } catch (const Json::exception& e) {
-        error = file.string() + ": " + e.what();
-        return std::nullopt;
-    }
-    auto map = fromJson(json, error);
-    if (!map) error = file.string() + ": " + error;
-    return map;
+    return readJsonTable(file.string(), error, &GamepadMap::fromJson);
 }
 
 }  // namespace sky::desktop

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "engine/core/schema.h"
+#include "engine/scene/json_file.h"
 
 namespace sky::desktop {
 namespace {
@@ -25,20 +25,12 @@ std::filesystem::path WindowState::defaultFile() {
 }
 
 std::optional<WindowState> WindowState::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    Json json;
-    try {
-        json = Json::parse(in);
-    } catch (const Json::exception& e) {
-        error = file.string() + ": " + e.what();
-        return std::nullopt;
-    }
+    return readJsonTable(file.string(), error, &WindowState::fromJson);
+}
+
+std::optional<WindowState> WindowState::fromJson(const Json& json, std::string& error) {
     if (!json.is_object()) {
-        error = file.string() + ": expected {\"x\", \"y\", \"width\", \"height\": whole numbers, \"fullScreen\": true or false}";
+        error = "expected {\"x\", \"y\", \"width\", \"height\": whole numbers, \"fullScreen\": true or false}";
         return std::nullopt;
     }
     WindowState state;
@@ -54,15 +46,15 @@ std::optional<WindowState> WindowState::load(const std::filesystem::path& file, 
         const auto it = json.find(f.name);
         if (it == json.end() || !it->is_number_integer() || it->get<long long>() < f.least ||
             it->get<long long>() > f.most) {
-            error = file.string() + ": " + f.name + ": expected a whole number from " + std::to_string(f.least) +
-                    " to " + std::to_string(f.most);
+            error = std::string(f.name) + ": expected a whole number from " + std::to_string(f.least) + " to " +
+                    std::to_string(f.most);
             return std::nullopt;
         }
         state.*(f.value) = static_cast<int>(it->get<long long>());
     }
     const auto full = json.find("fullScreen");
     if (full == json.end() || !full->is_boolean()) {
-        error = file.string() + ": fullScreen: expected true or false";
+        error = "fullScreen: expected true or false";
         return std::nullopt;
     }
     state.fullScreen = full->get<bool>();

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/schema.h"
+
 namespace sky::desktop {
 
 struct WindowState {
@@ -19,6 +21,8 @@ struct WindowState {
     /// Reads the file; nothing, with `error` saying what is wrong and where, when it cannot be
     /// read or is damaged (not JSON, a field missing, of the wrong kind or out of range).
     static std::optional<WindowState> load(const std::filesystem::path& file, std::string& error);
+    /// Reads the state from parsed JSON; on a fault `error` = "<where>: <what>".
+    static std::optional<WindowState> fromJson(const Json& json, std::string& error);
     /// Writes the file (its folder made when missing) through a temporary file, so that a crash
     /// never leaves half a file; false with `error` when it cannot be written.
     bool save(const std::filesystem::path& file, std::string& error) const;

@@ -34,6 +34,7 @@ void SceneObject::setLayer(int layer) {
         Log::error(path() + ": layer " + std::to_string(layer) + " is outside 0..31");
         layer = std::clamp(layer, 0, 31);
     }
+    if (layer != layer_) ++scene_->shapeChanges_;
     layer_ = layer;
 }
 
@@ -66,6 +67,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     }
     ++transformVersion_;
     ++scene_->transformChanges_;
+    ++scene_->shapeChanges_;  // every scale below it may have changed
     scene_->refreshActive(*this);
 }
 
@@ -90,6 +92,12 @@ bool SceneObject::isWithin(const SceneObject& other) const {
     for (auto* p = this; p != nullptr; p = p->parent_)
         if (p == &other) return true;
     return false;
+}
+
+void SceneObject::setLocalScale(Vec3 s) {
+    if (s != localScale_) ++scene_->shapeChanges_;
+    localScale_ = s;
+    touchTransform();
 }
 
 void SceneObject::touchTransform() {

@@ -142,10 +142,7 @@ public:
         touchTransform();
     }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) {
-        localScale_ = s;
-        touchTransform();
-    }
+    void setLocalScale(Vec3 s);
     Vec3 localEulerAngles() const { return toEuler(localRotation_); }
     void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(fromEuler(degrees)); }
 

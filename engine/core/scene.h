@@ -47,6 +47,10 @@ public:
     /// Counts the transform changes of this scene's objects (moves, reparenting): equal counts
     /// mean that no world pose has changed in between.
     unsigned long long transformChanges() const { return transformChanges_; }
+    /// Counts the changes of this scene's objects' layers and scales (an object's own, or all of a
+    /// tree's when it is reparented): equal counts mean that no object's layer or lossyScale has
+    /// changed in between.
+    unsigned long long shapeChanges() const { return shapeChanges_; }
 
     /// While loading, new components wait for activate(); outside loading they start at once.
     void beginLoading() { loading_ = true; }
@@ -89,6 +93,7 @@ private:
     std::vector<Component*> startQueue_;  // a heap, earliest creation position on top
     unsigned long long nextOrder_ = 0;
     unsigned long long transformChanges_ = 0;
+    unsigned long long shapeChanges_ = 0;
     std::vector<SceneObject*> destroyQueue_;
 };
 

@@ -264,6 +264,12 @@ struct EnumNames {
 
 template <class C>
 class Schema {
+    /// A type with a public `fieldsChanged()` hears of every field a scene file or script writes
+    /// into it (a collider tells its physics world).
+    static void fieldWritten(C& c) {
+        if constexpr (requires { c.fieldsChanged(); }) c.fieldsChanged();
+    }
+
 public:
     explicit Schema(ComponentType& type) : type_(type) {}
 
@@ -276,7 +282,9 @@ public:
             };
         type_.fields.push_back({std::move(name), FieldCodec<V>::expected,
                                 [member](Component& c, const Json& j, FieldReader& r) {
-                                    return FieldCodec<V>::read(j, static_cast<C&>(c).*member, r);
+                                    const bool read = FieldCodec<V>::read(j, static_cast<C&>(c).*member, r);
+                                    if (read) fieldWritten(static_cast<C&>(c));
+                                    return read;
                                 },
                                 std::move(write)});
         return *this;
@@ -292,6 +300,7 @@ public:
                                         for (auto& [n, v] : names.names)
                                             if (n == *text) {
                                                 static_cast<C&>(c).*member = v;
+                                                fieldWritten(static_cast<C&>(c));
                                                 return true;
                                             }
                                     r.fail(expected);

@@ -12,6 +12,20 @@ RigidBody* Collider::attachedRigidBody() const {
     return nullptr;
 }
 
+void Collider::setTrigger(bool trigger) {
+    isTrigger_ = trigger;
+    fieldsChanged();
+}
+
+void Collider::setCenter(Vec3 center) {
+    center_ = center;
+    fieldsChanged();
+}
+
+void Collider::fieldsChanged() {
+    if (world_ != nullptr) world_->colliderChanged(*this);
+}
+
 void Collider::onEnable() {
     if (PhysicsWorld* world = PhysicsWorld::of(*this)) world->join(*this);
 }
@@ -20,19 +34,39 @@ void Collider::onDisable() {
     if (world_ != nullptr) world_->leave(*this);
 }
 
+void BoxCollider::setSize(Vec3 size) {
+    size_ = size;
+    fieldsChanged();
+}
+
 void BoxCollider::describe(Schema<BoxCollider>& s) {
     describeCollider(s);
-    s.field("size", &BoxCollider::size);
+    s.field("size", &BoxCollider::size_);
+}
+
+void SphereCollider::setRadius(float radius) {
+    radius_ = radius;
+    fieldsChanged();
 }
 
 void SphereCollider::describe(Schema<SphereCollider>& s) {
     describeCollider(s);
-    s.field("radius", &SphereCollider::radius);
+    s.field("radius", &SphereCollider::radius_);
+}
+
+void CapsuleCollider::setRadius(float radius) {
+    radius_ = radius;
+    fieldsChanged();
+}
+
+void CapsuleCollider::setHeight(float height) {
+    height_ = height;
+    fieldsChanged();
 }
 
 void CapsuleCollider::describe(Schema<CapsuleCollider>& s) {
     describeCollider(s);
-    s.field("radius", &CapsuleCollider::radius).field("height", &CapsuleCollider::height);
+    s.field("radius", &CapsuleCollider::radius_).field("height", &CapsuleCollider::height_);
 }
 
 }  // namespace sky

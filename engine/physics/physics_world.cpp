@@ -47,7 +47,7 @@ Pose poseOf(const btTransform& t) {
 Pose objectPose(const SceneObject& o) { return {o.position(), o.rotation()}; }
 
 // The world pose of a collider's volume: its object's pose moved to the (scaled) centre.
-Pose colliderPose(const Collider& c) { return {c.object().transformPoint(c.center), c.object().rotation()}; }
+Pose colliderPose(const Collider& c) { return {c.object().transformPoint(c.center()), c.object().rotation()}; }
 
 // Notices cheaply that an object has not moved since its pose was last read: its world version
 // changes with every change of its own or an ancestor's transform after such a read.
@@ -73,18 +73,18 @@ struct ShapeKey {
     }
 };
 
-// Checked for every collider before every step: the kind says which class it is, no cast asks.
+// Checked for each changed collider before a step: the kind says which class it is, no cast asks.
 ShapeKey keyOf(const Collider& c) {
     ShapeKey k;
     k.kind = c.shape();
-    k.center = c.center;
+    k.center = c.center();
     k.scale = c.object().lossyScale();
     switch (k.kind) {
-        case ColliderShape::Box: k.dims = static_cast<const BoxCollider&>(c).size; break;
-        case ColliderShape::Sphere: k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
+        case ColliderShape::Box: k.dims = static_cast<const BoxCollider&>(c).size(); break;
+        case ColliderShape::Sphere: k.dims = {static_cast<const SphereCollider&>(c).radius(), 0, 0}; break;
         case ColliderShape::Capsule: {
             const auto& capsule = static_cast<const CapsuleCollider&>(c);
-            k.dims = {capsule.radius, capsule.height, 0};
+            k.dims = {capsule.radius(), capsule.height(), 0};
             break;
         }
     }
@@ -147,6 +147,7 @@ struct ColliderRecord {
     Pose placed;        // Static and Trigger: the pose last given to `object`
     MoveWatch watch;    // Static and Trigger: its object as of `placed`
     btTransform local;  // Child: its place in the body's compound
+    bool changeNoted = false;  // on the world's list of colliders to look at again
 };
 
 struct Settings {
@@ -224,7 +225,7 @@ ColliderRecord* colliderAt(const Member& m, int childIndex) {
 bool wearsItsColliderDirectly(const BodyRecord& b) {
     if (b.children.size() != 1) return false;
     const ColliderRecord& only = *b.children.front();
-    return only.object == b.object && only.collider->center == Vec3(0);
+    return only.object == b.object && only.collider->center() == Vec3(0);
 }
 
 // Two overlapping colliders, the earlier joined first.
@@ -310,6 +311,8 @@ struct PhysicsWorld::Impl {
     void noteSynced();
     bool sceneMoved() const;
     void noticeChanges();
+    bool differsFromPlaced(const ColliderRecord& r) const;
+    bool objectsReshaped();
     void place();
     void unplace(ColliderRecord& r, std::vector<std::unique_ptr<btCollisionShape>>& retired);
     void addStandalone(ColliderRecord& r);
@@ -364,6 +367,11 @@ struct PhysicsWorld::Impl {
     // The scene and its transform change count as of the last time the world followed it.
     const Scene* syncedScene = nullptr;
     unsigned long long syncedChanges = 0;
+    // Colliders whose fields were written since the last step, and the scene and its count of
+    // layer and scale changes as of the last step: what noticeChanges() looks at.
+    std::vector<ColliderRecord*> changedColliders;
+    const Scene* shapedScene = nullptr;
+    unsigned long long shapedChanges = 0;
 };
 
 PhysicsWorld::Impl::Impl() {
@@ -405,20 +413,39 @@ bool PhysicsWorld::Impl::sceneMoved() const {
            syncedScene->transformChanges() != syncedChanges;
 }
 
+// Whether anything that placing colliders reads has changed since the last step: the fields of
+// the colliders that told the world so, and, when an object's layer or scale changed anywhere (or
+// the scene is another), every collider's and body's.
 void PhysicsWorld::Impl::noticeChanges() {
+    std::vector<ColliderRecord*> changed;
+    changed.swap(changedColliders);
+    for (ColliderRecord* r : changed) r->changeNoted = false;
+    const bool reshaped = objectsReshaped();
     if (topologyDirty) return;
-    for (auto& r : colliders) {
-        const Collider& c = *r->collider;
-        if (c.isTrigger != (r->role == Role::Trigger) || r->object->layer() != r->layer || !(keyOf(c) == r->key)) {
-            topologyDirty = true;
-            return;
-        }
+    if (!reshaped) {
+        topologyDirty = std::any_of(changed.begin(), changed.end(),
+                                    [&](const ColliderRecord* r) { return differsFromPlaced(*r); });
+        return;
     }
-    for (auto& b : bodies)
-        if (b->object->layer() != b->member.layer) {
-            topologyDirty = true;
-            return;
-        }
+    topologyDirty = std::any_of(colliders.begin(), colliders.end(),
+                                [&](const std::unique_ptr<ColliderRecord>& r) { return differsFromPlaced(*r); }) ||
+                    std::any_of(bodies.begin(), bodies.end(), [](const std::unique_ptr<BodyRecord>& b) {
+                        return b->object->layer() != b->member.layer;
+                    });
+}
+
+bool PhysicsWorld::Impl::differsFromPlaced(const ColliderRecord& r) const {
+    const Collider& c = *r.collider;
+    return c.isTrigger() != (r.role == Role::Trigger) || r.object->layer() != r.layer || !(keyOf(c) == r.key);
+}
+
+bool PhysicsWorld::Impl::objectsReshaped() {
+    if (!Engine::exists()) return true;
+    const Scene& scene = Engine::current().scene();
+    const bool reshaped = &scene != shapedScene || scene.shapeChanges() != shapedChanges;
+    shapedScene = &scene;
+    shapedChanges = scene.shapeChanges();
+    return reshaped;
 }
 
 // Works out, for every collider, the body it moves with and how it takes part, and rebuilds
@@ -433,7 +460,7 @@ void PhysicsWorld::Impl::place() {
         const Collider& c = *r.collider;
         const RigidBody* attached = c.attachedRigidBody();
         BodyRecord* owner = attached != nullptr ? bodyFor(*attached) : nullptr;
-        const Role role = c.isTrigger ? Role::Trigger : owner != nullptr ? Role::Child : Role::Static;
+        const Role role = c.isTrigger() ? Role::Trigger : owner != nullptr ? Role::Child : Role::Static;
         const ShapeKey key = keyOf(c);
         const int layer = c.object().layer();
         if (role == r.role && owner == r.owner && key == r.key && layer == r.layer) continue;
@@ -553,7 +580,7 @@ btTransform PhysicsWorld::Impl::childLocal(const ColliderRecord& r, const BodyRe
     if (&c.object() == &bodyObject) {
         btTransform local;
         local.setIdentity();
-        local.setOrigin(toBt(c.center * bodyObject.lossyScale()));
+        local.setOrigin(toBt(c.center() * bodyObject.lossyScale()));
         return local;
     }
     const Pose body = objectPose(bodyObject);
@@ -793,6 +820,7 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c) {
     auto it = colliderIndex.find(&c);
     if (it == colliderIndex.end()) return;
     ColliderRecord& r = *it->second;
+    if (r.changeNoted) std::erase(changedColliders, &r);
     std::erase_if(touching, [&](const TouchPair& p) { return p.involves(&r); });
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     BodyRecord* owner = r.role == Role::Child ? r.owner : nullptr;
@@ -941,6 +969,13 @@ void PhysicsWorld::join(Collider& c) {
 void PhysicsWorld::leave(Collider& c) {
     impl_->dropCollider(c);
     c.world_ = nullptr;
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    auto it = impl_->colliderIndex.find(&c);
+    if (it == impl_->colliderIndex.end() || it->second->changeNoted) return;
+    it->second->changeNoted = true;
+    impl_->changedColliders.push_back(it->second);
 }
 
 void PhysicsWorld::join(RigidBody& b) {

@@ -95,6 +95,8 @@ private:
 
     void join(Collider& c);
     void leave(Collider& c);
+    /// `c`'s volume fields were written: looked at again before the next step.
+    void colliderChanged(Collider& c);
     void join(RigidBody& b);
     void leave(RigidBody& b);
     void join(BoxCollider2D& box);

@@ -4,7 +4,9 @@
 // are allowed; a syntax error is reported with its line and column, a key written twice in one
 // object, a number too large for a double and a nesting deeper than kMaxJsonDepth with its JSON
 // pointer (the parser alone would silently keep the last of two keys).
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/schema.h"
 #include "engine/scene/scene_errors.h"
@@ -21,6 +23,25 @@ bool parseJsonText(const std::string& text, const std::string& file, Json& out, 
 bool readTextFile(const std::string& path, std::string& out, SceneErrors& errors);
 /// Reads and parses the file at `path`; errors name it `path`.
 bool readJsonFile(const std::string& path, Json& out, SceneErrors& errors);
+/// Reads the table at `path` for a reader with one error text: the file is read and parsed as
+/// readJsonFile does, then turned into a T by `fromJson(json, error)`, which names the place and the
+/// fault ("keys[2]: ..."). On any fault returns nothing with `error` = "<path>: <where>: <what>"
+/// (several faults of the file joined by "; ").
+template <class FromJson>
+auto readJsonTable(const std::string& path, std::string& error, FromJson fromJson)
+    -> decltype(fromJson(std::declval<const Json&>(), error)) {
+    SceneErrors errors;
+    Json json;
+    if (!readJsonFile(path, json, errors)) {
+        error.clear();
+        for (const auto& line : errors.lines()) error += (error.empty() ? "" : "; ") + line;
+        return std::nullopt;
+    }
+    auto table = fromJson(json, error);
+    if (!table) error = path + ": " + error;
+    return table;
+}
+
 /// `dir` and `file` joined with '/', as error lines name files ("content/scenes/menu.json").
 std::string joinPath(const std::string& dir, const std::string& file);
 

@@ -1,12 +1,12 @@
 #include "engine/ui/key_map.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <tuple>
 
 #include "engine/input/input.h"
 #include "engine/input/virtual_axes.h"
+#include "engine/scene/json_file.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
@@ -80,21 +80,7 @@ std::optional<KeyMap> KeyMap::fromJson(const Json& json, std::string& error) {
 }
 
 std::optional<KeyMap> KeyMap::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    Json json;
-    try {
-        json = Json::parse(in, nullptr, true, true);
-    } catch (const Json::exception& e) {  // syntax errors and numbers too large for a double
-        error = file.string() + ": " + e.what();
-        return std::nullopt;
-    }
-    auto map = fromJson(json, error);
-    if (!map) error = file.string() + ": " + error;
-    return map;
+    return readJsonTable(file.string(), error, &KeyMap::fromJson);
 }
 
 // ---- keys on controls ----

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/core/engine_state.h"
 #include "engine/ui/canvas.h"
 
 namespace sky {
 namespace {
-std::vector<UiRect*>& registry() {
-    static std::vector<UiRect*> rects;
-    return rects;
-}
+struct ActiveRects {
+    std::vector<UiRect*> rects;
+};
 }  // namespace
 
 bool Rect::contains(Vec2 p) const {
@@ -49,11 +49,11 @@ void UiRect::setAnchoredPosition(Vec2 offset) {
     object().setLocalPosition({offset.x, offset.y, p.z});
 }
 
-const std::vector<UiRect*>& UiRect::active() { return registry(); }
+const std::vector<UiRect*>& UiRect::active() { return engineState<ActiveRects>().rects; }
 
-void UiRect::onEnable() { registry().push_back(this); }
+void UiRect::onEnable() { object().scene().engine().state<ActiveRects>().rects.push_back(this); }
 
-void UiRect::onDisable() { std::erase(registry(), this); }
+void UiRect::onDisable() { std::erase(object().scene().engine().state<ActiveRects>().rects, this); }
 
 void UiRect::describe(Schema<UiRect>& s) {
     s.field("anchorMin", &UiRect::anchorMin)

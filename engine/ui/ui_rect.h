@@ -41,7 +41,7 @@ public:
     Rect canvasRect() const;
     bool contains(Vec2 canvasPoint) const { return canvasRect().contains(canvasPoint); }
 
-    /// Every active UiRect in the process (those on shown objects), in no particular order.
+    /// Every active UiRect of the current engine (those on shown objects), in no particular order.
     /// Transient: enabling or disabling any UiRect changes it.
     static const std::vector<UiRect*>& active();
 

@@ -86,8 +86,8 @@ void addDetector(SceneObject& owner, float radius) {
     d.setLocalPosition({0, 0.9f, 0});
     d.add<CarDetector>();
     auto& sphere = d.add<sky::SphereCollider>();
-    sphere.isTrigger = true;
-    sphere.radius = radius;
+    sphere.setTrigger(true);
+    sphere.setRadius(radius);
 }
 
 // A pedestrian or an officer is its own detector: its capsule is what traffic stops for, so the
@@ -158,9 +158,9 @@ Walker makeWalker(SceneObject& o, float radius, float height, int maxHealth) {
     body.isKinematic = true;
     body.useGravity = false;
     auto& capsule = o.add<sky::CapsuleCollider>();
-    capsule.radius = radius;
-    capsule.height = height;
-    capsule.center = {0, height / 2, 0};
+    capsule.setRadius(radius);
+    capsule.setHeight(height);
+    capsule.setCenter({0, height / 2, 0});
     o.add<sky::AudioSource>();
     auto& health = o.add<sky::Health>();
     health.maxHealth = health.currentHealth = maxHealth;
@@ -203,9 +203,9 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
     auto& body = *car.get<sky::RigidBody>();
     body.setKinematic(true);
     auto& volume = car.add<sky::BoxCollider>();  // ahead of the car only
-    volume.isTrigger = true;
-    volume.size = {2.0f, 1.6f, 5.0f};
-    volume.center = {0, 0.9f - kRideHeight, 5.2f};
+    volume.setTrigger(true);
+    volume.setSize({2.0f, 1.6f, 5.0f});
+    volume.setCenter({0, 0.9f - kRideHeight, 5.2f});
     car.add<sky::AudioSource>();
     auto& follower = car.add<sky::PathFollower>();
     follower.loop = true;
@@ -226,6 +226,7 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
     handOver.parts = *car.get<sky::CarParts>();
     handOver.body = body;
     handOver.volume = volume;
+    handOver.hero = population.hero;
     return {follower, traffic};
 }
 

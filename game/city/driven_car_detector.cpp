@@ -41,7 +41,7 @@ void DrivenCarDetector::onFrame() {
 }
 
 void RunOverDamage::onTriggerBegin(sky::Collider& other) {
-    if (other.isTrigger) return;
+    if (other.isTrigger()) return;
     sky::SceneObject& vehicle = rootOf(object());
     if (other.object().isWithin(vehicle)) return;
     const auto* own = object().get<sky::Collider>();

@@ -1,5 +1,6 @@
 #include "kits/ads/ad_sdk.h"
 
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "kits/ads/ad_mediation_manager.h"
 
@@ -49,10 +50,7 @@ Subscription nextSubscription() {
     return ++last;
 }
 
-AdEvents& AdSdk::events() {
-    static AdEvents events;
-    return events;
-}
+AdEvents& AdSdk::events() { return engineState<AdEvents>(); }
 
 bool AdSdk::initialised() {
     const AdMediationManager* manager = AdMediationManager::current();

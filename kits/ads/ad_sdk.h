@@ -48,7 +48,9 @@ struct AdEvents {
 /// The game's one way into the SDK. All functions run on the main loop.
 class AdSdk {
 public:
-    /// The events of the SDK; they live for the whole process, like the SDK itself.
+    /// The events of the SDK. Like the manager that raises them they belong to the engine
+    /// (engine_state.h): they outlive every scene and every listener in it, and a new engine
+    /// starts with no subscriptions.
     static AdEvents& events();
     /// True once the manager has initialised the SDK and while it lives.
     static bool initialised();

@@ -58,8 +58,8 @@ void HeroMotor::onFrame() {
 
 void HeroMotor::checkGround() {
     const Vec3 down = -axis::up;
-    const Vec3 centre = capsule_ ? object().transformPoint(capsule_->center) : object().position();
-    const float halfHeight = capsule_ ? capsule_->height * 0.5f * object().lossyScale().y : 0.0f;
+    const Vec3 centre = capsule_ ? object().transformPoint(capsule_->center()) : object().position();
+    const float halfHeight = capsule_ ? capsule_->height() * 0.5f * object().lossyScale().y : 0.0f;
     groundDistance_ = groundCheckDistance;
     if (auto* world = Engine::current().module<PhysicsWorld>()) {
         const auto hits = world->raycastAll(centre, down, halfHeight + groundCheckDistance,

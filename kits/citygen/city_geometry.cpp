@@ -54,8 +54,8 @@ CityObjectCounts buildCityObjects(const CityLayout& layout, SceneObject& root) {
         if (p.drawn) addPiece(*o->get<StaticMesh>(), p);
         if (p.solid) {
             auto& box = o->add<BoxCollider>();
-            box.center = c;
-            box.size = glm::max(p.max - p.min, Vec3(0.05f));
+            box.setCenter(c);
+            box.setSize(glm::max(p.max - p.min, Vec3(0.05f)));
             ++counts.colliders;
         }
     }

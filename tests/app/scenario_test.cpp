@@ -313,7 +313,8 @@ TEST_F(ScenarioTest, AClosedWindowStopsTheScriptAtItsStep) {
 // Without a readable key map a key step says why it cannot run, and the game is left as it was.
 TEST_F(ScenarioTest, AKeyStepWithoutAKeyMapNamesTheFileAndTheFault) {
     const std::string missing = fixtureDir() + "/config/no-such-keymap.json";
-    EXPECT_EQ(run("key Return\n", missing), "play.scn:1: cannot key Return: " + missing + ": cannot be read");
+    EXPECT_EQ(run("key Return\n", missing),
+              "play.scn:1: cannot key Return: " + missing + ": cannot be read (No such file or directory)");
     EXPECT_EQ(sky::Prefs::getInt("visits"), 0);
     EXPECT_EQ(sky::Scenes::get().currentName(), "Menu");
 }

@@ -225,8 +225,8 @@ TEST_F(CityRenderTest, TheShadowFallsOnTheRoofBelowTheBodyFoundThroughPhysics) {
     SceneObject& building = engine.scene().create("Building");
     building.add<StaticMesh>().addBox(Surface::Plain, {-6, 0, -6}, {6, 10, 6}, {0.6f, 0.6f, 0.6f, 1});
     BoxCollider& walls = building.add<BoxCollider>();
-    walls.size = {12, 10, 12};
-    walls.center = {0, 5, 0};
+    walls.setSize({12, 10, 12});
+    walls.setCenter({0, 5, 0});
     mesh("Crate", MeshShape::Box, {0, 12, 0}, {0.2f, 0.4f, 0.9f, 1});
 
     const desktop::Pixels p = frames(2);

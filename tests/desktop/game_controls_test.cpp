@@ -2,14 +2,10 @@
 // a virtual pad confirms the objective with A, fires the laser and walks (which lets go of it),
 // pauses, walks the pause menu and resumes; then the window's loss of focus pauses the level.
 #include <filesystem>
-#include <functional>
 
 #include "engine/input/virtual_axes.h"
-#include "engine/scene/scenes.h"
-#include "game/game_runtime.h"
 #include "game/state/game_constants.h"
-#include "kits/ads/ad_sdk.h"
-#include "tests/desktop/desktop_fixture.h"
+#include "tests/desktop/game_window.h"
 #include "tests/desktop/virtual_pad.h"
 
 using namespace sky;
@@ -18,54 +14,18 @@ using namespace sky::desktop::testing;
 
 namespace {
 
-class GameControlsTest : public ::testing::Test {
+class GameControlsTest : public GameWindowTest {
 protected:
-    static constexpr float kFrame = 1.0f / 60;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Desktop> desktop;
-
-    void SetUp() override {
-        if (const std::string reason = noDisplayReason(); !reason.empty()) GTEST_SKIP() << reason;
-        engine = std::make_unique<Engine>();
-        skyrook::installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        DesktopOptions options;
-        options.vsync = false;
-        options.sound = false;
+    DesktopOptions windowOptions() const override {
+        DesktopOptions options = GameWindowTest::windowOptions();
         options.keyMapFile = std::filesystem::path(SKYROOK_CONTENT_DIR) / "config" / "keymap.json";
         options.gamepadFile = std::filesystem::path(SKYROOK_CONTENT_DIR) / "config" / "gamepad.json";
-        std::string error;
-        desktop = Desktop::open(*engine, options, error);
-        ASSERT_NE(desktop, nullptr) << error;
-    }
-    void TearDown() override {
-        desktop.reset();
-        engine.reset();
-        AdSdk::events().clear();
-        Screen::setSize(Screen::referenceWidth, Screen::referenceHeight);
-        VirtualAxes::clearAll();
-        Platform::reset();
-        skyrook::GameConstants::isGameStarted = false;
-        skyrook::GameConstants::isGamePause = false;
-        skyrook::GameConstants::levelNo = 1;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) desktop->frame(kFrame);
-    }
-    bool until(const std::function<bool()>& done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kFrame) && !done(); ++i) desktop->frame(kFrame);
-        return done();
-    }
-    bool shown(const std::string& path) {
-        SceneObject* o = engine->scene().find(path);
-        return o != nullptr && o->shownInTree();
+        return options;
     }
     /// Level 1 through the intro to play, A confirming the objective.
     void playLevelOne(VirtualPad& pad) {
-        skyrook::GameConstants::levelNo = 1;
-        ASSERT_TRUE(Scenes::get().loadNow("GamePlay"));
-        frames(2);
+        ASSERT_NO_FATAL_FAILURE(openLevelOne());
         ASSERT_TRUE(until([&] { return desktop->gamepads()->connected() == 1; }, 1));
-        ASSERT_TRUE(until([&] { return shown("Canvas/ObjectiveDialog"); }, 30));
         frames(2);
         tap(pad, SDL_CONTROLLER_BUTTON_A);
         ASSERT_TRUE(until([] { return skyrook::GameConstants::isGameStarted; }, 1)) << "A did not confirm the objective";

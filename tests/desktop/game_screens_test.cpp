@@ -4,7 +4,6 @@
 // sound switches on and off, checked for what a player must see. The pictures are
 // left in the test's temporary folder (game_*.png) for a look.
 #include <filesystem>
-#include <functional>
 #include <ostream>
 #include <set>
 
@@ -12,9 +11,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
-#include "engine/scene/scenes.h"
 #include "game/frontend/sound_manger_script.h"
-#include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
 #include "game/presentation/hero_pose.h"
 #include "game/state/game_manager.h"
@@ -23,10 +20,9 @@
 #include "kits/character/hero_controller.h"
 #include "kits/character/third_person_camera.h"
 #include "game/ads/ad_manager.h"
-#include "game/state/game_constants.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ad_sdk.h"
-#include "tests/desktop/desktop_fixture.h"
+#include "tests/desktop/game_window.h"
 
 using namespace sky;
 using namespace sky::desktop;
@@ -78,51 +74,11 @@ float carBlueShare(const Pixels& p, Vec3 screen) {
     return static_cast<float>(blue) / static_cast<float>(n);
 }
 
-class GameScreensTest : public ::testing::Test {
+class GameScreensTest : public GameWindowTest {
 protected:
-    static constexpr float kFrame = 1.0f / 60;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<Desktop> desktop;
-
-    void SetUp() override {
-        if (const std::string reason = noDisplayReason(); !reason.empty()) GTEST_SKIP() << reason;
-        engine = std::make_unique<Engine>();
-        skyrook::installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-        DesktopOptions options;
-        options.vsync = false;
-        options.sound = false;
-        std::string error;
-        desktop = Desktop::open(*engine, options, error);
-        ASSERT_NE(desktop, nullptr) << error;
-    }
-    void TearDown() override {
-        desktop.reset();
-        engine.reset();
-        AdSdk::events().clear();
-        Screen::setSize(Screen::referenceWidth, Screen::referenceHeight);
-        VirtualAxes::clearAll();
-        Platform::reset();
-        skyrook::GameConstants::isGameStarted = false;
-        skyrook::GameConstants::levelNo = 1;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) desktop->frame(kFrame);
-    }
-    bool until(const std::function<bool()>& done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds / kFrame) && !done(); ++i) desktop->frame(kFrame);
-        return done();
-    }
-    SceneObject& at(const std::string& path) {
-        SceneObject* o = engine->scene().find(path);
-        if (o == nullptr) throw std::runtime_error("no object " + path);
-        return *o;
-    }
     /// Level 1 through the intro to play.
     void playLevelOne() {
-        skyrook::GameConstants::levelNo = 1;
-        ASSERT_TRUE(Scenes::get().loadNow("GamePlay"));
-        frames(2);
-        ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
+        ASSERT_NO_FATAL_FAILURE(openLevelOne());
         ASSERT_TRUE(engine->module<UiSystem>()->click(at("Canvas/ObjectiveDialog/Box/OkButton")));
         frames(2);
     }
@@ -318,7 +274,6 @@ TEST_F(GameScreensTest, TheMusicAndSoundSwitchesShowOnAndOff) {
         EXPECT_TRUE(dim(lamp(off, button + "/Lamp"))) << lamp(off, button + "/Lamp");
     }
     EXPECT_TRUE(skyrook::SoundMangerScript::AudioOn_OFF);
-    skyrook::SoundMangerScript::AudioOn_OFF = false;
 }
 
 TEST_F(GameScreensTest, TheCityAtStreetLevelOnARooftopAndHighOverDowntownShowsGroundBuildingsAndSky) {

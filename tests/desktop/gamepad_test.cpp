@@ -327,6 +327,26 @@ TEST(GamepadTable, ReadsEntriesAndNamesTheFaultOfABadOne) {
     }
 }
 
+TEST(GamepadTable, AFaultOfTheFileIsOneLineNamingTheFileAndThePlace) {
+    const auto file = std::filesystem::path(testing::TempDir()) / "broken_gamepad.json";
+    struct Case {
+        const char* text;
+        const char* line;  // after "<file>: "
+    };
+    for (const Case c : {
+             Case{R"({"buttons": [], "deadZone": 0.1, "deadZone": 0.3})",
+                  "/deadZone: the key \"deadZone\" is written twice in this object"},
+             Case{R"({"buttons": [{"button": "a"}]})", "buttons[0]: needs exactly one of \"press\", \"hold\" and \"key\""},
+             Case{"{\"buttons\": [\n  {\"button\": \"a\" \"press\": \"A\"}]}", "line 2, column 24: syntax error"},
+         }) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(file, std::ios::trunc) << c.text;
+        std::string error;
+        EXPECT_FALSE(GamepadMap::load(file, error));
+        EXPECT_EQ(error.rfind(file.string() + ": " + c.line, 0), 0u) << error;
+    }
+}
+
 TEST(GamepadTable, TheGamesTableReadsWithoutFault) {
     std::string error;
     const auto map = GamepadMap::load(std::filesystem::path(SKYROOK_CONTENT_DIR) / "config" / "gamepad.json", error);

@@ -159,8 +159,12 @@ TEST(KeyMapFile, UnreadableOrMalformedFileNamesTheFile) {
     const auto file = std::filesystem::path(testing::TempDir()) / "broken_keymap.json";
     std::ofstream(file) << R"({"keys": [{"key": "P", "press": "HUD/P"},]})";
     EXPECT_FALSE(KeyMap::load(file, error));
-    EXPECT_NE(error.find(file.string() + ": "), std::string::npos) << error;
-    EXPECT_NE(error.find("parse error"), std::string::npos) << error;
+    EXPECT_EQ(error.rfind(file.string() + ": line 1, column 42: syntax error while parsing value", 0), 0u) << error;
+
+    // A fault of the table itself names the file and the entry.
+    std::ofstream(file, std::ios::trunc) << R"({"keys": [{"key": "P"}]})";
+    EXPECT_FALSE(KeyMap::load(file, error));
+    EXPECT_EQ(error, file.string() + ": keys[0]: needs exactly one of \"press\" and \"hold\"");
 }
 
 TEST(KeyMapFile, TheGamesKeyMapReads) {

@@ -213,6 +213,8 @@ TEST(WindowStateFile, RoundTripsAndNamesWhatIsWrongWithADamagedFile) {
              Case{R"({"x": 1, "y": 2, "width": 8, "height": 600, "fullScreen": false})", "width: expected"},
              Case{R"({"x": 1e12, "y": 2, "width": 800, "height": 600, "fullScreen": false})", "x: expected"},
              Case{R"({"x": 1, "y": 2, "width": 800, "height": 600, "fullScreen": "yes"})", "fullScreen: expected"},
+             Case{R"({"x": 1, "y": 2, "width": 800, "width": 900, "height": 600, "fullScreen": false})",
+                  "window.json: /width: the key \"width\" is written twice"},
          }) {
         SCOPED_TRACE(c.text);
         std::ofstream(file, std::ios::trunc) << c.text;

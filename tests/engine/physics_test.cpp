@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/runtime.h"
+#include "tests/support/fake_field_reader.h"
 
 using namespace sky;
 
@@ -101,8 +102,8 @@ TEST_P(TriggerPass, ReportsBeginStayAndEndPerStep) {
     SceneObject& trigger = make("Trigger", {0, 0, 0});
     trigger.setLayer(16);
     auto& volume = trigger.add<BoxCollider>();
-    volume.isTrigger = true;
-    volume.size = {2, 2, 2};
+    volume.setTrigger(true);
+    volume.setSize({2, 2, 2});
     trigger.add<TriggerLog>().out = &log;
     if (tc.hideTrigger) trigger.hide();
 
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Physics, TriggerHooksOfOneStepGoBeginsThenStaysBothObjectsEach) {
     std::vector<std::string> log;
     SceneObject& trigger = make("Trigger", {0, 0, 0});
-    trigger.add<BoxCollider>().isTrigger = true;
+    trigger.add<BoxCollider>().setTrigger(true);
     trigger.add<TriggerLog>().out = &log;
     SceneObject& ball = make("Ball", {0, 0, 0});
     ball.add<SphereCollider>();
@@ -165,8 +166,8 @@ TEST_F(Physics, TriggerOnABodyChildReportsAgainstAStaticSolid) {
     floatingBody(car).setVelocity({10, 0, 0});
     SceneObject& sensor = make("Sensor", {-4, 0, 0}, &car);  // 1 m ahead of the car, moves with it
     auto& volume = sensor.add<BoxCollider>();
-    volume.isTrigger = true;
-    volume.size = {0.5f, 0.5f, 0.5f};
+    volume.setTrigger(true);
+    volume.setSize({0.5f, 0.5f, 0.5f});
     sensor.add<TriggerLog>().out = &log;
 
     // The sensor's front reaches the wall's face (x = -0.5) when the car is at -1.75: after step 17.
@@ -180,7 +181,7 @@ TEST_F(Physics, AnExceptionInATriggerHookIsLoggedAndTheOthersStillRun) {
     CapturingLog capture;
     std::vector<std::string> log;
     SceneObject& trigger = make("Trigger", {0, 0, 0});
-    trigger.add<BoxCollider>().isTrigger = true;
+    trigger.add<BoxCollider>().setTrigger(true);
     trigger.add<ThrowOnBegin>();
     trigger.add<TriggerLog>().out = &log;
     SceneObject& ball = make("Ball", {0, 0, 0});
@@ -299,7 +300,7 @@ class GroundLayers : public Physics, public ::testing::WithParamInterface<LayerC
 TEST_P(GroundLayers, IgnoredLayersDoNotCollide) {
     SceneObject& ground = make("Ground", {0, -0.5f, 0});
     ground.setLayer(16);
-    ground.add<BoxCollider>().size = {20, 1, 20};
+    ground.add<BoxCollider>().setSize({20, 1, 20});
     SceneObject& box = make("Box", {0, 2, 0});
     box.setLayer(8);
     box.add<BoxCollider>();
@@ -335,7 +336,7 @@ TEST_F(Physics, LayerMatrixIsSymmetricAndRejectsLayersOutOfRange) {
 
 TEST_F(Physics, ChildCollidersWithoutTheirOwnBodyMoveAndCollideWithTheBody) {
     SceneObject& ground = make("Ground", {0, -0.5f, 0});
-    ground.add<BoxCollider>().size = {20, 1, 20};
+    ground.add<BoxCollider>().setSize({20, 1, 20});
     SceneObject& car = make("Car", {0, 3, 0});
     car.add<RigidBody>().freezeRotation = true;
     SceneObject& wheel = make("Wheel", {0, 2, 0}, &car);  // 1 m below the car's origin
@@ -390,7 +391,7 @@ protected:
     // a box on layer 3 (face 9.5) and a body's sphere 1 m ahead of its object (face 13.5).
     void SetUp() override {
         SceneObject& trigger = make("Trigger", {0, 0, 3});
-        trigger.add<BoxCollider>().isTrigger = true;
+        trigger.add<BoxCollider>().setTrigger(true);
         SceneObject& near = make("Near", {0, 0, 5});
         near.setLocalScale({1, 1, 2});
         near.add<BoxCollider>();
@@ -398,7 +399,7 @@ protected:
         mid.setLayer(3);
         mid.add<BoxCollider>();
         SceneObject& far = make("Far", {0, 0, 15});
-        far.add<SphereCollider>().center = {0, 0, -1};
+        far.add<SphereCollider>().setCenter({0, 0, -1});
         floatingBody(far);
     }
 };
@@ -458,16 +459,63 @@ TEST_F(Rays, SizeLayerAndTriggerChangesAreTakenInAtTheNextStep) {
     };
     SceneObject& near = *engine.scene().find("Near");
     auto* box = near.get<BoxCollider>();
-    box->size = {1, 1, 2};
+    box->setSize({1, 1, 2});
     frames(1);
     EXPECT_EQ(nearest(~0u), "Near 3.000000");
     near.setLayer(4);
     frames(1);
     EXPECT_EQ(nearest(1u << 0 | 1u << 3), "Mid 9.500000");
     EXPECT_EQ(nearest(1u << 4), "Near 3.000000");
-    box->isTrigger = true;
+    box->setTrigger(true);
     frames(1);
     EXPECT_EQ(nearest(~0u), "Mid 9.500000");
+}
+
+// The world looks again only at what changed: a field written as a scene file or a script writes
+// it, the object's scale, a parent's scale and a reparenting each reach it by another way than a
+// collider's setter, and each is taken in at the next step. A collider nobody touched stays put.
+TEST_F(Rays, ChangesByEveryWayAreTakenInAtTheNextStepAndOnlyThose) {
+    auto nearest = [this] {
+        auto hit = world.raycast({0, 0, 0}, {0, 0, 1}, 100);
+        return hit ? hit->object->name() + " " + std::to_string(hit->distance) : std::string("none");
+    };
+    SceneObject& near = *engine.scene().find("Near");  // 1 m box at z 5, scaled 2 along z
+    BoxCollider& box = *near.get<BoxCollider>();
+    frames(1);
+    EXPECT_EQ(nearest(), "Near 4.000000");
+    ComponentRegistry registry;
+    registerEngineComponents(registry);
+    test::FakeFieldReader reader(engine.scene());
+    ASSERT_TRUE(registry.find("BoxCollider")->field("size")->read(box, Json::parse("[1, 1, 3]"), reader));
+    frames(1);
+    EXPECT_EQ(nearest(), "Near 2.000000");
+
+    near.setLocalScale({1, 1, 1});
+    frames(1);
+    EXPECT_EQ(nearest(), "Near 3.500000");
+
+    SceneObject& holder = make("Holder", {0, 0, 5});
+    near.setParent(&holder);
+    frames(1);
+    EXPECT_EQ(nearest(), "Near 3.500000");
+    holder.setLocalScale({1, 1, 2});
+    frames(1);
+    EXPECT_EQ(nearest(), "Near 2.000000");
+
+    SceneObject& squeezer = make("Squeezer", {0, 0, 5});
+    squeezer.setLocalScale({1, 1, 0.5f});
+    near.setParent(&squeezer, false);  // the local scale kept: half of 3 m deep
+    near.setLocalPosition({0, 0, 0});
+    frames(1);
+    EXPECT_EQ(nearest(), "Near 4.250000");
+
+    // The far body's sphere changed by its setter while nothing else did.
+    engine.scene().find("Far")->get<SphereCollider>()->setRadius(2);
+    frames(1);
+    const auto hit = world.raycast({3, 0, 14}, {-1, 0, 0}, 100);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object->name(), "Far");
+    EXPECT_NEAR(hit->distance, 1, 1e-3f);
 }
 
 // ---- 2D contacts --------------------------------------------------------------------------------

@@ -72,7 +72,7 @@ TEST_F(CitySceneTest, TheCityIsAFewChunkObjectsOfMergedMeshesAndColliders) {
         ASSERT_NE(o->get<sky::StaticMesh>(), nullptr) << o->name();
         triangles += o->get<sky::StaticMesh>()->triangleCount();
         for (auto* box : o->getAll<sky::BoxCollider>()) {
-            EXPECT_FALSE(box->isTrigger);
+            EXPECT_FALSE(box->isTrigger());
             ++colliders;
         }
     }

@@ -332,7 +332,7 @@ TEST_F(PoliceTest, ADrivenCarsDetectorHurtsWhoItRunsIntoFastEnoughButNotItsOwnDr
     sky::SceneObject& seat = world.scene().create("Seat", &car);
     sky::SceneObject& detector = world.scene().create("CarDetector", &car);
     auto& volume = detector.add<sky::BoxCollider>();
-    volume.isTrigger = true;
+    volume.setTrigger(true);
     auto& damage = detector.add<RunOverDamage>();
     damage.damage = 10;
     damage.minSpeed = 10;
@@ -356,7 +356,7 @@ TEST_F(PoliceTest, ADrivenCarsDetectorHurtsWhoItRunsIntoFastEnoughButNotItsOwnDr
         // A detector of its own is a child volume; a body is the capsule on the character.
         sky::SceneObject& part = c.trigger ? world.scene().create("Detector", &person) : person;
         auto& capsule = part.add<sky::CapsuleCollider>();
-        capsule.isTrigger = c.trigger;
+        capsule.setTrigger(c.trigger);
         body.setVelocity({0, 0, c.kmh / 3.6f});
         damage.onTriggerBegin(capsule);
         EXPECT_EQ(health.currentHealth, c.hurt ? 90 : 100) << c.who;

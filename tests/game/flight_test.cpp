@@ -189,7 +189,7 @@ TEST_F(FlightRulesTest, GroundCheckOnFootOnlyAndSprintSpeedByFlight) {
         HeroKit kit(w);
         sky::SceneObject& ground = w.scene().create("Ground");
         ground.setPosition({0, -0.5f, 0});  // top at y = 0, a metre under the spawn point
-        ground.add<sky::BoxCollider>().size = {1000, 1, 1000};
+        ground.add<sky::BoxCollider>().setSize({1000, 1, 1000});
         kit.controller.sprintSpeed = 7;
         kit.controller.isFlying = c.flying;
         w.play->sit = c.sit;

@@ -33,7 +33,6 @@
 #include "game/game_runtime.h"
 #include "game/state/game_constants.h"
 #include "kits/ads/ad_mediation_manager.h"
-#include "kits/ads/ad_sdk.h"
 #include "tests/support/game_fixture.h"
 
 using namespace skyrook;
@@ -70,7 +69,6 @@ struct FrontendMenuTest : GameStateTest {
     }
     void TearDown() override {
         engine.reset();
-        sky::AdSdk::events().clear();
         GameUtilities::forgetConfiguration();
         fs::remove_all(root);
         GameStateTest::TearDown();
@@ -79,7 +77,6 @@ struct FrontendMenuTest : GameStateTest {
     /// A new process: a new engine on the copied content and the data folder.
     void launch() {
         engine.reset();
-        sky::AdSdk::events().clear();
         engine = std::make_unique<sky::Engine>();
         installGame(*engine, {content, data});
         // Fixed frames, as a headless run steps them: scene switches come at the same frame always.
@@ -168,7 +165,6 @@ TEST(FrontendSceneFiles, SplashAndMainMenuLoadCleanThroughTheRealLoader) {
         EXPECT_TRUE(sky::Scenes::get().loadNow("Splash"));
         EXPECT_TRUE(sky::Scenes::get().loadNow("MainMenu"));
     }
-    sky::AdSdk::events().clear();
     skyrook::testing::restoreStatics();
     for (const auto& line : log.lines()) EXPECT_NE(line.level, sky::LogLevel::Error) << line.text;
 }

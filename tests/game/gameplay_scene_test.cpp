@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/prefs/prefs.h"
@@ -33,6 +35,7 @@
 #include "engine/ui/key_map.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/ad_manager.h"
 #include "game/frontend/loading_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/game_runtime.h"
@@ -47,7 +50,6 @@
 #include "game/state/game_manager.h"
 #include "game/state/level_constants.h"
 #include "kits/ads/ad_mediation_manager.h"
-#include "kits/ads/ad_sdk.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
@@ -85,14 +87,12 @@ class GamePlaySceneTest : public GameStateTest {
 protected:
     void TearDown() override {
         engine.reset();
-        sky::AdSdk::events().clear();
         GameStateTest::TearDown();
     }
 
     /// A new process on the game's content with in-memory saved values, straight into `level`.
     void open(int level) {
         engine.reset();
-        sky::AdSdk::events().clear();
         ASSERT_TRUE(skyrook::testing::openGamePlay(engine, level));
         frames(2);  // the first frame sets the level up
     }
@@ -214,7 +214,7 @@ TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
         for (sky::SceneObject* f : finishes) {
             auto* volume = f->get<sky::BoxCollider>();
             ASSERT_NE(volume, nullptr);
-            EXPECT_TRUE(volume->isTrigger);
+            EXPECT_TRUE(volume->isTrigger());
         }
         const auto levelCars = cars(level);
         EXPECT_EQ(static_cast<int>(levelCars.size()), LevelConstants::totalEnemyKill[i]);
@@ -258,19 +258,61 @@ TEST_F(GamePlaySceneTest, TheIntroToursTheCurrentLevelsOwnSiteAndEndsOnItsGangst
     EXPECT_EQ(log.errors(), 0);
 }
 
+/// A drawn part's bounds in `frame`'s space: its mesh's corners carried there.
+struct Bounds {
+    sky::Vec3 min{1e9f}, max{-1e9f};
+};
+Bounds boundsIn(const sky::SceneObject& frame, const sky::SceneObject& part) {
+    const auto* mesh = part.get<sky::MeshRenderer>();
+    const bool tall = mesh->mesh == sky::MeshShape::Cylinder || mesh->mesh == sky::MeshShape::Capsule;
+    const sky::Vec3 half{0.5f, tall ? 1.0f : 0.5f, 0.5f};
+    Bounds b;
+    for (int corner = 0; corner < 8; ++corner) {
+        const sky::Vec3 local{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y, corner & 4 ? half.z : -half.z};
+        const sky::Vec3 p = frame.inverseTransformPoint(part.transformPoint(local));
+        b.min = glm::min(b.min, p);
+        b.max = glm::max(b.max, p);
+    }
+    return b;
+}
+/// Ground distance from the segment a..b to a box's footprint (0 where they meet).
+float groundDistance(sky::Vec3 a, sky::Vec3 b, const Bounds& box) {
+    float nearest = 1e9f;
+    for (int i = 0; i <= 100; ++i) {
+        const sky::Vec3 p = a + (b - a) * (static_cast<float>(i) / 100);
+        const float dx = std::max({box.min.x - p.x, 0.0f, p.x - box.max.x});
+        const float dz = std::max({box.min.z - p.z, 0.0f, p.z - box.max.z});
+        nearest = std::min(nearest, std::hypot(dx, dz));
+    }
+    return nearest;
+}
+
 TEST_F(GamePlaySceneTest, FinishPointsAreDressedAsTheirPlacesWithNothingSolidInTheCarsWay) {
     open(1);
-    const struct {
-        int level;
-        const char* dressing;
-    } places[] = {{1, "PoundDressing"}, {2, "PoundDressing"}, {3, "PierDressing"}, {5, "CrusherDressing"}, {9, "CrusherDressing"}};
-    for (const auto& place : places) {
-        const std::string path = "Levels/Level" + std::to_string(place.level) + "/" + place.dressing;
+    const char* places[] = {"PoundDressing", "PoundDressing",    "PierDressing",         "BankYardDressing", "CrusherDressing",
+                            "ParkClearingDressing", "BackLotDressing", "CarParkDressing", "CrusherDressing", "SubstationDressing"};
+    constexpr float kVolumeHeight = 3;   // the finish point's trigger stands 3 m high
+    constexpr float kCarHalfWidth = 1.2f;  // a car shoved in, with a little room
+    for (int level = 1; level <= 10; ++level) {
+        const std::string path = "Levels/Level" + std::to_string(level) + "/" + places[level - 1];
         sky::SceneObject& dressing = at(path);
-        EXPECT_LT(glm::distance(dressing.position(), finishPoints(place.level).at(0)->position()), 0.01f) << path;
-        EXPECT_GE(collect(dressing, [](sky::SceneObject& o) { return o.get<sky::MeshRenderer>() != nullptr; }).size(), 5u) << path;
+        sky::SceneObject& finish = *finishPoints(level).at(0);
+        EXPECT_LT(glm::distance(dressing.position(), finish.position()), 0.01f) << path;
+        const auto drawn = collect(dressing, [](sky::SceneObject& o) { return o.get<sky::MeshRenderer>() != nullptr; });
+        EXPECT_GE(drawn.size(), 5u) << path;
         EXPECT_TRUE(collect(dressing, [](sky::SceneObject& o) { return o.get<sky::Collider>() != nullptr; }).empty())
             << path << " has something solid";
+        // Nothing stands in the point or in the way of a car shoved from its place to the point:
+        // a part there lies flat on the ground or hangs above the volume.
+        for (sky::SceneObject* part : drawn) {
+            const Bounds b = boundsIn(finish, *part);
+            if (b.max.y < 0.1f || b.min.y > kVolumeHeight) continue;
+            const bool inThePoint = b.min.x < 3 && b.max.x > -3 && b.min.z < 3 && b.max.z > -3;
+            EXPECT_FALSE(inThePoint) << part->path() << " stands in the finish point";
+            for (sky::SceneObject* car : cars(level))
+                EXPECT_GT(groundDistance(finish.inverseTransformPoint(car->position()), {0, 0, 0}, b), kCarHalfWidth)
+                    << part->path() << " stands in the way of " << car->path();
+        }
     }
 }
 
@@ -344,10 +386,19 @@ TEST_F(GamePlaySceneTest, EveryLevelCompletesOnceWhenItsCarsReachTheFinishPoint)
 
         const auto levelCars = cars(level);
         const sky::Vec3 finish = finishPoints(level).front()->position();
+        // Each counted car is parked: the sound manager's parking cue, once per car.
+        sky::AudioSystem::get().clearRequests();
+        const auto parkingCues = [] {
+            const auto& asked = sky::AudioSystem::get().requests();
+            return std::count_if(asked.begin(), asked.end(), [](const AudioRequest& r) {
+                return r.kind == AudioRequest::Kind::OneShot && r.source == "SoundManager" && r.clip == "parkingComplete";
+            });
+        };
         for (size_t c = 0; c < levelCars.size(); ++c) {
             EXPECT_FALSE(GameConstants::levelComplete) << "before car " << c + 1;
             levelCars[c]->setPosition(finish + sky::Vec3(2.0f * static_cast<float>(c) - 2, 1, 0));
             ASSERT_TRUE(until([&] { return play().hitCount == static_cast<int>(c) + 1; }, 1)) << "car " << c + 1;
+            EXPECT_EQ(parkingCues(), static_cast<long>(c) + 1) << "car " << c + 1;
         }
         EXPECT_TRUE(GameConstants::levelComplete);
         ASSERT_TRUE(until([&] { return shown(kResult); }, 3));
@@ -367,6 +418,7 @@ TEST_F(GamePlaySceneTest, EveryLevelCompletesOnceWhenItsCarsReachTheFinishPoint)
         frames(200);
         EXPECT_EQ(sky::Prefs::getInt("cash"), paid);
         EXPECT_EQ(GameConstants::levelNo, level + 1);
+        EXPECT_EQ(parkingCues(), static_cast<long>(levelCars.size()));
     }
 }
 
@@ -534,6 +586,49 @@ TEST_F(GamePlaySceneTest, TheGamesKeysWalkWithTheStickAndLetGoOfTheLaser) {
     keys->keyUp("F", *engine);
     frame(2);
     EXPECT_EQ(log.errors(), 0);
+}
+
+// The pause's interstitial comes up over the pause dialog. While it is on screen the level stands
+// still (and the window lets no press through to the dialog); once it has gone the dialog is
+// there, and Resume plays the level again from the next frame, with nothing held.
+TEST_F(GamePlaySceneTest, ThePauseAdHoldsTheLevelOnlyWhileItShowsAndResumePlaysAtOnce) {
+    open(1);
+    startPlaying();
+    sky::AdMediationManager& ads = *sky::AdMediationManager::current();
+    ads.behaviour.interstitial.loadSeconds = 0;  // shown for the game's own 3 s of real time
+    AdManager::Load_Interstitial(AdManager::interstitial_GO);
+    frames(2);
+    // Frames in real time, for the ad network's real-time delays.
+    const auto realUntil = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            engine->tick(kFrame);
+        }
+        return done();
+    };
+
+    play().PauseButton_OnClick();
+    frames(2);
+    ASSERT_TRUE(ads.state().interstitial) << "the pause showed no interstitial";
+    EXPECT_EQ(ads.state().interstitial->adUnit, AdManager::interstitial_GO);
+    EXPECT_TRUE(shown("Canvas/PauseDialog"));
+    const double pausedAt = sky::Time::time();
+    frames(3);
+    EXPECT_TRUE(engine->gameTimeHeld());
+    EXPECT_EQ(sky::Time::time(), pausedAt) << "the level ran under the ad";
+
+    ASSERT_TRUE(realUntil([&] { return !ads.state().interstitial.has_value(); })) << "the ad never ended";
+    frames(1);
+    EXPECT_FALSE(engine->gameTimeHeld());
+    EXPECT_TRUE(shown("Canvas/PauseDialog"));
+    EXPECT_TRUE(GameConstants::isGamePause);
+
+    play().ResumeButton_OnClick();
+    const double resumedAt = sky::Time::time();
+    frames(3);
+    EXPECT_FLOAT_EQ(static_cast<float>(sky::Time::time() - resumedAt), 3 * kFrame);
+    EXPECT_FALSE(GameConstants::isGamePause);
 }
 
 // Straight into a level (`--scene GamePlay`): the ad SDK initialises on the first frame, after the

@@ -30,7 +30,6 @@
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "kits/ads/ad_mediation_manager.h"
-#include "kits/ads/ad_sdk.h"
 #include "tests/support/game_fixture.h"
 
 namespace skyrook::testing {
@@ -63,7 +62,6 @@ public:
         frames(1);
         ads->clearRequests();
     }
-    ~GameplayWorld() { sky::AdSdk::events().clear(); }
 
     sky::Scene& scene() { return engine.scene(); }
     void frames(int n) {
@@ -222,8 +220,8 @@ private:
         sky::SceneObject& o = scene().create(name);
         o.setPosition(position);
         auto& box = o.add<sky::BoxCollider>();
-        box.isTrigger = true;
-        box.size = {4, 4, 4};
+        box.setTrigger(true);
+        box.setSize({4, 4, 4});
         o.add<FinishPoint>();
         return o;
     }

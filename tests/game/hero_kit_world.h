@@ -93,7 +93,7 @@ struct HeroKit {
         sky::SceneObject& o = w.scene().create(name);
         o.setTag("dish");
         o.setPosition(position);
-        o.add<sky::BoxCollider>().size = {2, 2, 2};
+        o.add<sky::BoxCollider>().setSize({2, 2, 2});
         auto& d = o.add<DishController>();
         d.dish = &w.scene().create("Bowl", &o);
         d.dishCamera = &w.scene().create("DishCamera", &o);
@@ -118,7 +118,7 @@ struct HeroKit {
 private:
     /// The hero's volume, health and kit controller, in the order the kit expects them.
     static sky::HeroController& heroParts(sky::SceneObject& hero) {
-        hero.add<sky::SphereCollider>().center = {0, 1, 0};
+        hero.add<sky::SphereCollider>().setCenter({0, 1, 0});
         hero.add<sky::Health>();
         return hero.add<sky::HeroController>();
     }

@@ -211,7 +211,7 @@ TEST_F(HeroSceneTest, TheRegistryReachesTheHeroHisCameraAndHisControls) {
     // The hero's body: a capsule standing on its feet, upright, under the kit's controller.
     auto* capsule = hero().get<sky::CapsuleCollider>();
     ASSERT_NE(capsule, nullptr);
-    EXPECT_FLOAT_EQ(capsule->center.y - capsule->height / 2, 0);
+    EXPECT_FLOAT_EQ(capsule->center().y - capsule->height() / 2, 0);
     EXPECT_TRUE(controller().rigidBody().freezeRotation);
     EXPECT_EQ(controller().cameraObject.tryGet(), &camera());
     // The laser aims the right upper arm, a bone of the hero's own skeleton.

@@ -19,7 +19,6 @@
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "kits/ads/ad_mediation_manager.h"
-#include "kits/ads/ad_sdk.h"
 
 namespace skyrook::testing {
 
@@ -54,7 +53,6 @@ public:
         build();
         frames(1);  // the SDK initialises; the countdown starts (halted until the level starts)
     }
-    ~OutcomeWorld() { sky::AdSdk::events().clear(); }
 
     /// Everything fills at once; a rewarded video plays for 1 s.
     static sky::AdBehaviour quickAds() {

@@ -21,7 +21,6 @@
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
-#include "kits/ads/ad_sdk.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
 #include "kits/path/path_follower.h"
@@ -54,7 +53,6 @@ protected:
     }
     void TearDown() override {
         engine.reset();
-        sky::AdSdk::events().clear();
         GameStateTest::TearDown();
     }
     void frames(int n) {

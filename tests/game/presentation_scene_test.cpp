@@ -114,11 +114,12 @@ protected:
         click(kSlider + "/Box/StopButton");
     }
     int cash() { return sky::Prefs::getInt(SaveKeys::cash, 0); }
-    /// Finish-point chimes asked of the audio layer since its requests were last cleared.
+    /// Finish-point chimes (the sound manager's parking cue) asked of the audio layer since its
+    /// requests were last cleared.
     int chimes() {
         int n = 0;
         for (const auto& r : sky::AudioSystem::get().requests())
-            n += r.kind == sky::AudioRequest::Kind::OneShot && r.clip == "carCounted";
+            n += r.kind == sky::AudioRequest::Kind::OneShot && r.source == "SoundManager" && r.clip == "parkingComplete";
         return n;
     }
 

@@ -29,6 +29,7 @@
 #include "game/vehicles/drive_vehicle_tps.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
+#include "kits/character/motion.h"
 #include "kits/path/path_follower.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "kits/vehicle/vehicle_driver.h"
@@ -97,14 +98,14 @@ protected:
     }
 
     /// The hero keeps beside the moving car's door handle, presses the get-in button and sits.
-    void getIntoTheMovingCar() {
+    void getIntoTheMovingCar(const std::string& name = kCar) {
         ASSERT_TRUE(until([&] {
-            hero().setPosition(at(kCar + "/Handle").position());
+            hero().setPosition(at(name + "/Handle").position());
             return at(kGetIn).shownInTree();
         }, 3)) << "the get-in button never showed at the traffic car's handle";
         ASSERT_TRUE(ui().click(at(kGetIn))) << ui().lastError();
         ASSERT_TRUE(until([&] {
-            if (!drive().gettingOnCar) hero().setPosition(at(kCar + "/Handle").position());
+            if (!drive().gettingOnCar) hero().setPosition(at(name + "/Handle").position());
             return drive().gettingOnCar;
         }, 1));
         ASSERT_TRUE(until([&] { return drive().playerCarStatus == PlayerCarStatus::Sit; }, 8));
@@ -154,7 +155,7 @@ TEST_F(TrafficCarSceneTest, TheHeroTakesAMovingTrafficCarDrivesItOffItsPathAndLe
     const sky::Vec3 left = car().position();
     seconds(3);
     EXPECT_LT(glm::distance(left, car().position()), 0.05f) << "it stays where it was left";
-    EXPECT_EQ(status(), sky::VehicleStatus::EmptyEngineOn) << "and does not rejoin traffic";
+    EXPECT_EQ(status(), sky::VehicleStatus::EmptyEngineOn) << "and does not rejoin traffic beside the hero";
     EXPECT_FALSE(path().enabled());
     EXPECT_FALSE(car().get<CivilianCar>()->enabled());
     EXPECT_FALSE(at(kCar + "/CarDetector").shownSelf());
@@ -198,6 +199,54 @@ TEST_F(TrafficCarSceneTest, APedestrianHitByADrivenCarScreamsAndThePoliceCome) {
     int alerted = 0;
     for (const auto& officer : GameManager::get()._policeContainerScript->policeMen) alerted += officer->isAlerted ? 1 : 0;
     EXPECT_EQ(alerted, 1);
+}
+
+TEST_F(TrafficCarSceneTest, ACarLeftInALaneHoldsUpThatLoopWhileSeenAndGoesBackIntoTrafficOnceNobodyCanSeeIt) {
+    const auto follower = [&](const std::string& name) -> sky::PathFollower& { return *at(name).get<sky::PathFollower>(); };
+    const std::string behind = "TrafficCar1";
+    sky::SceneObject& left = car();
+    sky::SceneObject& next = at(behind);
+    ASSERT_NE(follower(kCar).points, follower(behind).points) << "the two cars circle different blocks";
+
+    getIntoTheMovingCar();
+    seconds(3);  // a get-out press counts 3 s after the get-in press
+    ASSERT_TRUE(ui().click(at(kGetOut))) << ui().lastError();
+    ASSERT_TRUE(until([&] { return !drive().gettingOnCar; }, 8));
+    ASSERT_EQ(status(), sky::VehicleStatus::EmptyEngineOn);
+    // Where the player left it: in the lane of another block's car, 25 m ahead of it.
+    const float ahead = follower(behind).distance() + 25;
+    left.setPosition(follower(behind).pointAt(ahead));
+    left.setRotation(sky::lookRotation(sky::planar(follower(behind).directionAt(ahead))));
+    left.get<sky::RigidBody>()->setVelocity({0, 0, 0});
+    hero().setPosition(left.position() + left.rotation() * sky::Vec3{-3, 0, -6});
+    seconds(1);
+    const sky::Vec3 where = left.position();
+
+    // The car behind comes up and waits behind it; while the hero stands by, so does everything.
+    ASSERT_TRUE(until([&] { return follower(behind).paused() && glm::distance(next.position(), where) < 12; }, 20))
+        << behind << " never came up behind " << kCar;
+    const float waitingAt = follower(behind).distance();
+    seconds(5);
+    EXPECT_EQ(follower(behind).distance(), waitingAt) << "the queue waits behind the car left in its lane";
+    EXPECT_FALSE(left.get<TrafficDriver>()->inTraffic()) << "it stays while the player can see it";
+    EXPECT_LT(glm::distance(left.position(), where), 0.05f);
+
+    // The hero goes far away (and his camera with him): the car goes back to its own block and
+    // drives on, and the car it held up drives on too.
+    hero().setPosition(at("Levels/Level5/SpawnPoint").position());
+    ASSERT_TRUE(until([&] { return left.get<TrafficDriver>()->inTraffic(); }, 3)) << "it never went back into traffic";
+    EXPECT_EQ(status(), sky::VehicleStatus::AIDriven);
+    EXPECT_TRUE(left.get<sky::RigidBody>()->isKinematic);
+    EXPECT_TRUE(path().enabled());
+    EXPECT_TRUE(left.get<CivilianCar>()->enabled());
+    EXPECT_FALSE(at(kCar + "/CarDetector").shownSelf());
+    const float from = follower(behind).distance(), length = follower(behind).length();
+    const float ownFrom = path().distance(), ownLength = path().length();
+    seconds(10);
+    EXPECT_GT(std::fmod(follower(behind).distance() - from + length, length), 30.0f) << behind << " is still held up";
+    EXPECT_GT(std::fmod(path().distance() - ownFrom + ownLength, ownLength), 30.0f) << kCar << " does not drive its path";
+    EXPECT_LT(glm::distance(left.position(), path().pointAt(path().distance())), 0.1f) << "it is back on its path";
+    EXPECT_EQ(log.errors(), 0);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "game/vehicles/drive_vehicle_tps.h"
+#include "game/vehicles/driver_pose.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
@@ -138,6 +139,23 @@ protected:
         axes(0, 0);
     }
 
+    /// Where a part of the hero is in the vehicle's own frame (y up from its origin).
+    sky::Vec3 inVehicle(const std::string& vehicle, const std::string& heroPart) {
+        return at(vehicle).inverseTransformPoint(part(heroPart).position());
+    }
+    sky::SceneObject& part(const std::string& path) {
+        sky::SceneObject* o = hero().find("Body/" + path);
+        if (o == nullptr) throw std::runtime_error("the hero has no Body/" + path);
+        return *o;
+    }
+    static constexpr const char* kHead = "Hips/Spine/Chest/Neck/Head/Mesh";
+    static constexpr float kHeadRadius = 0.13f;
+    /// The top of a box-drawn part of the vehicle, in its own frame.
+    float topOf(const std::string& part) {
+        sky::SceneObject& o = at(part);
+        return o.localPosition().y + o.localScale().y * 0.5f;
+    }
+
     void expectOnFootAgain() {
         EXPECT_FALSE(drive().gettingOnCar);
         EXPECT_FALSE(drive().gettingOnBike);
@@ -195,6 +213,7 @@ TEST_F(VehicleSceneTest, EveryLevelHasTwoCarsAndAMotorbikeParkedKerbSideNearItsS
 TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheHandle) {
     openAndPlay(1);
     walkToHandle(kCar);
+    const sky::Vec3 hipsStanding = part("Hips").localPosition();
     EXPECT_FALSE(drive().gettingOnCar) << "touch mode waits for the get-in button";
     seconds(1);
     EXPECT_FALSE(drive().gettingOnCar);
@@ -230,6 +249,14 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
     EXPECT_GT(along(kCar, street, start), 200.0f);
     EXPECT_GT((at(kCar).rotation() * sky::axis::up).y, 0.95f);
     EXPECT_LT(glm::distance(hero().position(), at(kCar + "/Seat").position()), 0.01f) << "the hero rides along";
+    // He sits in it: hips on the seat, below the doors' top, and his head under the roof.
+    const float seat = at(kCar + "/Seat").localPosition().y;
+    EXPECT_EQ(hero().get<DriverPose>()->seated(), 1.0f);
+    EXPECT_GT(inVehicle(kCar, "Hips").y, seat + 0.3f);
+    EXPECT_LT(inVehicle(kCar, "Hips").y, topOf(kCar + "/Body"));
+    EXPECT_LT(inVehicle(kCar, kHead).y + kHeadRadius, topOf(kCar + "/Cabin")) << "the head through the roof";
+    for (const char* foot : {"Hips/LeftUpperLeg/LeftLowerLeg/Mesh", "Hips/RightUpperLeg/RightLowerLeg/Mesh"})
+        EXPECT_GT(inVehicle(kCar, foot).z, inVehicle(kCar, "Hips").z + 0.3f) << foot << ": the legs reach forward";
 
     click(kGetOut);
     ASSERT_TRUE(until([&] { return !drive().gettingOnCar; }, 8));
@@ -238,6 +265,8 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
     expectOnFootAgain();
     EXPECT_FALSE(at("Canvas/HUD/VehicleHud/DrivePanel").shownInTree());
     seconds(1);
+    EXPECT_EQ(hero().get<DriverPose>()->seated(), 0.0f);
+    EXPECT_EQ(part("Hips").localPosition(), hipsStanding) << "he stands up again";
     EXPECT_TRUE(at("Canvas/HUD/Player_UI").shownSelf());
     const sky::Vec3 parked = at(kCar).position();
     seconds(2);
@@ -267,6 +296,15 @@ TEST_F(VehicleSceneTest, TheHeroWalksOntoAMotorbikesHandleRidesAwayAndIsLeftUpri
     EXPECT_EQ(driverOf(kBike).status, sky::VehicleStatus::PlayerDriven);
     const sky::Vec3 start = at(kBike).position();
     seconds(2);  // the get-out press needs 3 s after the get-in press
+    // Astride: the hips just over the frame, a knee on each side of it, leaning over the bars.
+    EXPECT_EQ(hero().get<DriverPose>()->seated(), 1.0f);
+    const float frameTop = topOf(kBike + "/Frame");
+    EXPECT_GT(inVehicle(kBike, "Hips").y, frameTop);
+    EXPECT_LT(inVehicle(kBike, "Hips").y, frameTop + 0.25f);
+    const float frameHalfWidth = at(kBike + "/Frame").localScale().x * 0.5f;
+    EXPECT_LT(inVehicle(kBike, "Hips/LeftUpperLeg/LeftLowerLeg").x, -frameHalfWidth);
+    EXPECT_GT(inVehicle(kBike, "Hips/RightUpperLeg/RightLowerLeg").x, frameHalfWidth);
+    EXPECT_GT(inVehicle(kBike, kHead).z, inVehicle(kBike, "Hips").z + 0.2f) << "he leans over the bars";
     const sky::Lane& street = laneBeside(kBike);
     driveAlong(kBike, street, 200);
     EXPECT_GT(along(kBike, street, start), 200.0f);

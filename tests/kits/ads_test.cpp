@@ -37,12 +37,9 @@ struct AdsTest : testing::Test {
     std::vector<std::string> heard;  // every event, as "name(arguments)"
     std::vector<long long> heardAt;  // the frame of each
 
-    void TearDown() override { AdSdk::events().clear(); }
-
     // Starts over as a new process would (table cases).
     void restart() {
         engine.reset();
-        AdSdk::events().clear();
         heard.clear();
         heardAt.clear();
         engine.emplace();
@@ -459,15 +456,17 @@ TEST_F(AdsTest, ManagerSurvivesSceneChangesAndASecondOneRemovesItself) {
     EXPECT_EQ(heard.back(), "rewardedVideoShown(rv1)");
 }
 
-TEST_F(AdsTest, ANewEngineHasNoManagerInChargeAndItsOwnIsNotADuplicate) {
-    startedManager();
+TEST_F(AdsTest, ANewEngineHasNoManagerInChargeAndNoSubscriptions) {
+    startedManager();  // listening in the first engine
     restart();
     EXPECT_EQ(AdMediationManager::current(), nullptr);
+    EXPECT_EQ(AdSdk::events().sdkInitialised.subscriberCount(), 0);
     auto& own = addManager();
     frames(1);
     EXPECT_FALSE(log.contains("already running"));
     EXPECT_EQ(AdMediationManager::current(), &own);
     EXPECT_TRUE(own.initialised());
+    EXPECT_TRUE(heard.empty()) << "the first engine's listeners hear nothing of the next";
 }
 
 TEST_F(AdsTest, RequestsAreRecordedWithTheirParameters) {

@@ -85,7 +85,7 @@ protected:
     // A floor whose top is at y = 0.
     SceneObject& floor() {
         SceneObject& f = make("Floor", Vec3(0, -0.5f, 0));
-        f.add<BoxCollider>().size = Vec3(400, 1, 400);
+        f.add<BoxCollider>().setSize(Vec3(400, 1, 400));
         return f;
     }
     // An upright capsule of 2 m whose origin is at its feet.
@@ -94,9 +94,9 @@ protected:
         body.mass = 70;
         body.freezeRotation = true;
         auto& capsule = o.add<CapsuleCollider>();
-        capsule.center = Vec3(0, 1, 0);
-        capsule.radius = 0.4f;
-        capsule.height = 2;
+        capsule.setCenter(Vec3(0, 1, 0));
+        capsule.setRadius(0.4f);
+        capsule.setHeight(2);
         return body;
     }
 
@@ -287,7 +287,7 @@ TEST_F(CharacterWorld, GroundCheckMeasuresFromTheFeetAndIgnoresTheHerosOwnParts)
     Hero h = hero(Vec3(0, 2.5f, 0));
     h.body.setKinematic(true);  // held in place; the motor leaves a carried hero alone
     SceneObject& foot = make("Boot", Vec3(0, 2.3f, 0), &h.object);
-    foot.add<BoxCollider>().size = Vec3(0.3f, 0.3f, 0.3f);
+    foot.add<BoxCollider>().setSize(Vec3(0.3f, 0.3f, 0.3f));
     frames(2);
     EXPECT_NEAR(h.controller.groundDistance(), 2.5f, 0.01f);
     EXPECT_FALSE(h.controller.isGrounded());
@@ -537,7 +537,7 @@ TEST_F(CameraRig, LookAxesOrbitWithinThePitchLimits) {
 
 TEST_F(CameraRig, SomethingSolidBehindPullsTheCameraInFront) {
     SceneObject& wall = make("Wall", Vec3(0, 1.5f, -2.5f));
-    wall.add<BoxCollider>().size = Vec3(10, 10, 1);
+    wall.add<BoxCollider>().setSize(Vec3(10, 10, 1));
     frames(2);
     EXPECT_NEAR(cameraObject.position().z, -2 + camera.clipPadding, 1e-3f);
 }
@@ -616,7 +616,7 @@ TEST_P(AiDetects, NearInAnyDirectionOrFarInSight) {
     const DetectCase& c = GetParam();
     AIController& officer = ai();
     officer.onDetectTarget.calls.push_back(call("With"));
-    if (c.wall) make("Wall", Vec3(0, 1, 1.5f)).add<BoxCollider>().size = Vec3(20, 4, 0.5f);
+    if (c.wall) make("Wall", Vec3(0, 1, 1.5f)).add<BoxCollider>().setSize(Vec3(20, 4, 0.5f));
     player.setPosition(c.target);
     if (c.hidden) player.hide();
     frames(2);
@@ -822,8 +822,8 @@ protected:
     TriggerWorld() {
         button.hide();
         auto& volume = place.add<BoxCollider>();
-        volume.isTrigger = true;
-        volume.size = Vec3(4, 4, 4);
+        volume.setTrigger(true);
+        volume.setSize(Vec3(4, 4, 4));
         action.actionButton = Ref<SceneObject>(button);
     }
     // A body that floats where it is put.

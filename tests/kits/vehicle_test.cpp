@@ -48,7 +48,7 @@ protected:
         for (int i = 0, n = static_cast<int>(std::lround(s * kPerSecond)); i < n; ++i) engine.tick(kFrame);
     }
     // A flat floor whose top is at y = 0, 2 km long along z.
-    void floor() { make("Floor", Vec3(0, -0.5f, 0)).add<BoxCollider>().size = Vec3(400, 1, 4000); }
+    void floor() { make("Floor", Vec3(0, -0.5f, 0)).add<BoxCollider>().setSize(Vec3(400, 1, 4000)); }
 
     struct Vehicle {
         SceneObject& object;
@@ -68,8 +68,8 @@ protected:
         body.mass = 1200;
         body.angularDrag = 0.5f;
         auto& box = o.add<BoxCollider>();
-        box.center = Vec3(0, 0.5f, 0);
-        box.size = Vec3(1.8f, 0.7f, 4.2f);
+        box.setCenter(Vec3(0, 0.5f, 0));
+        box.setSize(Vec3(1.8f, 0.7f, 4.2f));
         auto& wheels = o.add<VehicleBody>();
         for (float x : {-0.8f, 0.8f})
             for (float z : {-1.35f, 1.35f}) wheels.wheels.push_back({Vec3(x, 0.3f, z), 0.34f, z > 0, z < 0, {}});
@@ -87,8 +87,8 @@ protected:
         body.mass = 220;
         body.angularDrag = 0.5f;
         auto& box = o.add<BoxCollider>();
-        box.center = Vec3(0, 0.45f, 0);
-        box.size = Vec3(0.4f, 0.6f, 1.9f);
+        box.setCenter(Vec3(0, 0.45f, 0));
+        box.setSize(Vec3(0.4f, 0.6f, 1.9f));
         auto& wheels = o.add<VehicleBody>();
         wheels.wheels.push_back({Vec3(0, 0.3f, 0.75f), 0.32f, true, false, {}});
         wheels.wheels.push_back({Vec3(0, 0.3f, -0.75f), 0.32f, false, true, {}});
@@ -111,8 +111,8 @@ protected:
 TEST_F(VehicleWorld, ACarRestsOnItsWheelsAndIgnoresTriggerVolumesUnderThem) {
     floor();
     auto trigger = &make("HandleVolume", Vec3(0, 0.2f, 0)).add<BoxCollider>();
-    trigger->isTrigger = true;
-    trigger->size = Vec3(6, 0.4f, 6);
+    trigger->setTrigger(true);
+    trigger->setSize(Vec3(6, 0.4f, 6));
     Vehicle c = car(Vec3(0, 0.6f, 0));
     seconds(3);
     EXPECT_EQ(c.wheels.wheelsOnGround(), 4);
@@ -182,7 +182,7 @@ TEST_F(VehicleWorld, SteeringRightTurnsTheCarRightAndTheHandbrakeStopsIt) {
 TEST_F(VehicleWorld, ACarDrivesOverAKerbAtAnAngleWithoutTipping) {
     floor();
     // A pavement 15 cm high beyond z = 30, met at 30 degrees and 50 km/h.
-    make("Kerb", Vec3(0, 0.075f, 230)).add<BoxCollider>().size = Vec3(400, 0.15f, 400);
+    make("Kerb", Vec3(0, 0.075f, 230)).add<BoxCollider>().setSize(Vec3(400, 0.15f, 400));
     Vehicle c = car(Vec3(0, 0.4f, -20), 30);
     drive(c, 1);
     while (c.kmh() < 50 && Time::time() < 20) seconds(0.02f);
