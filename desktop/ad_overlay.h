@@ -41,10 +41,10 @@ public:
     bool fullScreen() const { return state_.interstitial || state_.rewardedVideo; }
     /// The close button of the full-screen ad, in screen pixels; none while it is not shown.
     std::optional<Rect> closeButton() const;
-
-private:
     /// Visible banners' rects in screen pixels.
     std::vector<Rect> bannerRects() const;
+
+private:
     /// Real seconds the full-screen ad has been on screen.
     float secondsShown() const;
 

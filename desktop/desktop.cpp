@@ -12,6 +12,7 @@
 #include "desktop/font.h"
 #include "desktop/gl.h"
 #include "desktop/input_mapper.h"
+#include "desktop/overlay_place.h"
 #include "desktop/painter.h"
 #include "desktop/scene_renderer.h"
 #include "desktop/ui_renderer.h"
@@ -113,6 +114,7 @@ struct Desktop::Parts {
     bool quit = false;
     bool playerInput = true;
     bool showFrameTime = false;
+    std::optional<Rect> frameTimeBox;  // where the frame-time line was last drawn
     std::function<void(float)> beforeTick;
     std::function<void()> afterTick;
     bool muted = false;
@@ -347,6 +349,7 @@ void Desktop::draw() {
     } else {
         p.scene->render(engine_.scene(), p.width, p.height);
     }
+    p.frameTimeBox.reset();
     if (p.showFrameTime) drawFrameTime();
     p.painter->end();
 }
@@ -359,10 +362,13 @@ void Desktop::drawFrameTime() {
     std::snprintf(line, sizeof line, "%.1f ms  %.0f fps  %d meshes  %d chunks  %d lines  %d cameras", seconds * 1000,
                   seconds > 0 ? 1 / seconds : 0.0f, counts.meshes, counts.statics, counts.lines, counts.cameras);
     const int pixels = std::max(14, static_cast<int>(std::lround(18 * std::min(1.0f, canvasScale() * 1.5f))));
-    const float width = p.painter->textWidth(line, pixels) + 20, height = static_cast<float>(pixels) * 1.8f;
-    const Vec2 min{8, static_cast<float>(p.height) - height - 8};
-    p.painter->rect(min, {width, height}, {0, 0, 0, 0.65f}, Shape::Rounded, 6);
-    p.painter->text(line, min, {width, height}, pixels, {0.6f, 1, 0.6f, 1});
+    const Vec2 size{p.painter->textWidth(line, pixels) + 20, static_cast<float>(pixels) * 1.8f};
+    std::vector<Rect> taken = shownPanels();
+    for (const Rect& banner : p.overlay.bannerRects()) taken.push_back(banner);
+    const Vec2 min = clearSpot(size, {static_cast<float>(p.width), static_cast<float>(p.height)}, 8, taken);
+    p.frameTimeBox = Rect{min, size};
+    p.painter->rect(min, size, {0, 0, 0, 0.65f}, Shape::Rounded, 6);
+    p.painter->text(line, min, size, pixels, {0.6f, 1, 0.6f, 1});
 }
 
 Pixels Desktop::capture() const {
@@ -431,6 +437,8 @@ bool Desktop::fullScreen() const { return (SDL_GetWindowFlags(parts_->window) & 
 
 void Desktop::setFrameTimeShown(bool on) { parts_->showFrameTime = on; }
 bool Desktop::frameTimeShown() const { return parts_->showFrameTime; }
+
+std::optional<Rect> Desktop::frameTimeBox() const { return parts_->frameTimeBox; }
 SceneRenderer::Counts Desktop::sceneCounts() const { return parts_->scene->lastCounts(); }
 Painter::Counts Desktop::uiCounts() const { return parts_->painter->lastCounts(); }
 bool Desktop::soundMuted() const { return parts_->muted; }

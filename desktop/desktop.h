@@ -3,7 +3,8 @@
 //
 // It presents the engine's state and feeds it input, nothing more: each frame it takes the
 // window's events (input_mapper.h), runs one engine frame, draws the cameras (scene_renderer.h;
-// not at all when an opaque UI layer covers the whole window), the UI (ui_renderer.h), the simulated ads (ad_overlay.h) and, with F3, the frame time, then
+// not at all when an opaque UI layer covers the whole window), the UI (ui_renderer.h), the simulated ads (ad_overlay.h) and, with F3, the frame time
+// (where it covers no panel, overlay_place.h), then
 // queues the frame's sound (audio_output.h). F11 toggles full screen. The screen size the engine
 // sees (Screen) follows the window's drawable size.
 //
@@ -28,6 +29,7 @@
 #include "desktop/scene_renderer.h"
 #include "desktop/window_state.h"
 #include "engine/core/engine.h"
+#include "engine/ui/ui_rect.h"
 
 struct SDL_WindowEvent;
 
@@ -93,6 +95,9 @@ public:
     bool fullScreen() const;
     void setFrameTimeShown(bool on);
     bool frameTimeShown() const;
+    /// Where the last drawn frame put the frame-time line, in window pixels from the bottom-left
+    /// (overlay_place.h); none when it was not drawn.
+    std::optional<Rect> frameTimeBox() const;
     /// What the last drawn frame drew of the cameras' pictures (all zero when an opaque UI layer
     /// covered the whole window) and of the UI.
     SceneRenderer::Counts sceneCounts() const;

@@ -96,19 +96,27 @@ void main() {
 const char* kLineVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aSoft;
 uniform mat4 uViewProjection;
 out vec4 vColor;
+out vec2 vSoft;
 void main() {
     vColor = aColor;
+    vSoft = aSoft;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
+// A glow line's light falls off smoothly from its middle to its rim.
 const char* kLineFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
+in vec2 vSoft;
 out vec4 outColor;
-void main() { outColor = vColor; }
+void main() {
+    float light = clamp(1.0 - dot(vSoft, vSoft), 0.0, 1.0);
+    outColor = vec4(vColor.rgb, vColor.a * light);
+}
 )";
 
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
@@ -194,6 +202,7 @@ bool SceneRenderer::init(std::string& error) {
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
     floatAttribute(0, 3, offsetof(LineVertex, position), sizeof(LineVertex));
     floatAttribute(1, 4, offsetof(LineVertex, color), sizeof(LineVertex));
+    floatAttribute(2, 2, offsetof(LineVertex, soft), sizeof(LineVertex));
     glBindVertexArray(0);
     return true;
 }
@@ -400,50 +409,77 @@ void SceneRenderer::drawMarker(const Camera& map, const SceneView& view) {
 }
 
 void SceneRenderer::drawLines(const SceneView& view) {
-    const Vec3 cameraPosition = view.eye;
+    // Plain lines first, then the glowing ones over them: light adds up in any order.
     lineVertices_.clear();
-    for (const LineRenderer* line : frame_.lines) {
-        const int count = line->positionCount();
-        if (count < 2) continue;
-        std::vector<Vec3> points(static_cast<size_t>(count));
-        float length = 0;
-        for (int i = 0; i < count; ++i) {
-            points[static_cast<size_t>(i)] = line->worldPosition(i);
-            if (i > 0) length += glm::distance(points[static_cast<size_t>(i - 1)], points[static_cast<size_t>(i)]);
-        }
-        // Width and colour blend along the length of the line, from the first point to the last.
-        auto widthAt = [&](float t) { return line->startWidth + (line->endWidth - line->startWidth) * t; };
-        auto colorAt = [&](float t) { return lerp(line->startColor, line->endColor, t); };
-        float travelled = 0;
-        for (size_t i = 1; i < points.size(); ++i) {
-            const Vec3 a = points[i - 1], b = points[i];
-            const float segment = glm::distance(a, b);
-            const float t0 = length > 0 ? travelled / length : 0, t1 = length > 0 ? (travelled + segment) / length : 1;
-            travelled += segment;
-            const Vec3 side = glm::cross(b - a, cameraPosition - (a + b) * 0.5f);
-            if (segment <= 0 || glm::length(side) < 1e-9f) continue;
-            const Vec3 across = glm::normalize(side) * 0.5f;
-            const Vec3 a0 = a - across * widthAt(t0), a1 = a + across * widthAt(t0);
-            const Vec3 b0 = b - across * widthAt(t1), b1 = b + across * widthAt(t1);
-            const Color ca = colorAt(t0), cb = colorAt(t1);
-            lineVertices_.insert(lineVertices_.end(), {{a0, ca}, {b0, cb}, {b1, cb}, {a0, ca}, {b1, cb}, {a1, ca}});
-        }
-        ++counts_.lines;
-    }
+    for (const LineRenderer* line : frame_.lines)
+        if (!line->glow) appendLine(*line, view.eye);
+    const size_t plain = lineVertices_.size();
+    for (const LineRenderer* line : frame_.lines)
+        if (line->glow) appendLine(*line, view.eye);
     if (lineVertices_.empty()) return;
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(lineProgram_);
-    glUniformMatrix4fv(uniform(lineProgram_, "uViewProjection"), 1, GL_FALSE, &view.viewProjection[0][0]);
     glBindVertexArray(lineVao_);
     glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(LineVertex)),
                  lineVertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVertices_.size()));
+    drawLineVertices(0, plain, view, false);
+    drawLineVertices(plain, lineVertices_.size() - plain, view, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void SceneRenderer::appendLine(const LineRenderer& line, Vec3 eye) {
+    const int count = line.positionCount();
+    if (count < 2) return;
+    std::vector<Vec3> points(static_cast<size_t>(count));
+    float length = 0;
+    for (int i = 0; i < count; ++i) {
+        points[static_cast<size_t>(i)] = line.worldPosition(i);
+        if (i > 0) length += glm::distance(points[static_cast<size_t>(i - 1)], points[static_cast<size_t>(i)]);
+    }
+    // Width and colour blend along the length of the line, from the first point to the last.
+    auto widthAt = [&](float t) { return line.startWidth + (line.endWidth - line.startWidth) * t; };
+    auto colorAt = [&](float t) { return lerp(line.startColor, line.endColor, t); };
+    // One quad from a to b, `wa` and `wb` wide, its soft coordinate along it from `va` to `vb`.
+    auto quad = [&](Vec3 a, Vec3 b, float wa, float wb, Color ca, Color cb, float va, float vb) {
+        const Vec3 side = glm::cross(b - a, eye - (a + b) * 0.5f);
+        if (glm::length(side) < 1e-9f) return;
+        const Vec3 across = glm::normalize(side) * 0.5f;
+        const float rim = line.glow ? 1.0f : 0.0f;  // a plain line is as bright at its sides
+        const LineVertex a0{a - across * wa, ca, {-rim, va}}, a1{a + across * wa, ca, {rim, va}};
+        const LineVertex b0{b - across * wb, cb, {-rim, vb}}, b1{b + across * wb, cb, {rim, vb}};
+        lineVertices_.insert(lineVertices_.end(), {a0, b0, b1, a0, b1, a1});
+    };
+    float travelled = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const Vec3 a = points[i - 1], b = points[i];
+        const float segment = glm::distance(a, b);
+        const float t0 = length > 0 ? travelled / length : 0, t1 = length > 0 ? (travelled + segment) / length : 1;
+        travelled += segment;
+        if (segment <= 0) continue;
+        const float w0 = widthAt(t0), w1 = widthAt(t1);
+        const Color c0 = colorAt(t0), c1 = colorAt(t1);
+        quad(a, b, w0, w1, c0, c1, 0, 0);
+        if (!line.glow) continue;
+        // The round ends, half the width long, past the first and the last point.
+        const Vec3 along = (b - a) / segment;
+        if (i == 1) quad(a - along * (w0 * 0.5f), a, w0, w0, c0, c0, -1, 0);
+        if (i + 1 == points.size()) quad(b, b + along * (w1 * 0.5f), w1, w1, c1, c1, 0, 1);
+    }
+    ++counts_.lines;
+}
+
+void SceneRenderer::drawLineVertices(size_t first, size_t count, const SceneView& view, bool glow) {
+    if (count == 0) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    // Glow adds its light to what is behind it; a plain line covers by its alpha.
+    glBlendFunc(GL_SRC_ALPHA, glow ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(lineProgram_);
+    glUniformMatrix4fv(uniform(lineProgram_, "uViewProjection"), 1, GL_FALSE, &view.viewProjection[0][0]);
+    glBindVertexArray(lineVao_);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first), static_cast<GLsizei>(count));
 }
 
 }  // namespace sky::desktop

@@ -69,6 +69,9 @@ private:
     struct LineVertex {
         Vec3 position;
         Color color;
+        // Where in a glow line's soft shape: across its width -1..1, and -1..0 / 0..1 into its
+        // round start and end; (0, 0), its brightest, for plain lines.
+        Vec2 soft{0, 0};
     };
     // What a frame draws, gathered once for all cameras.
     struct Gathered {
@@ -86,6 +89,9 @@ private:
     void drawSky(const SceneView& view);
     void drawMeshes(const std::vector<const MeshRenderer*>& meshes, const SceneView& view);
     void drawLines(const SceneView& view);
+    /// Adds `line`'s strip, facing the eye, to lineVertices_ (a glow line with its round ends).
+    void appendLine(const LineRenderer& line, Vec3 eye);
+    void drawLineVertices(size_t first, size_t count, const SceneView& view, bool glow);
     void drawMarker(const Camera& map, const SceneView& view);
 
     GLuint meshProgram_ = 0, skyProgram_ = 0, lineProgram_ = 0;

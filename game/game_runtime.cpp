@@ -26,6 +26,7 @@
 #include "game/frontend/map_camera.h"
 #include "game/frontend/setting_script.h"
 #include "game/frontend/sound_manger_script.h"
+#include "game/frontend/sound_switch_look.h"
 #include "game/frontend/splash_screen.h"
 #include "game/outcome/countdown.h"
 #include "game/outcome/game_over_script.h"
@@ -46,10 +47,12 @@
 #include "game/presentation/garbage_item_container.h"
 #include "game/presentation/garbage_items_ui.h"
 #include "game/presentation/hand_animation.h"
+#include "game/presentation/health_bar.h"
 #include "game/presentation/hero_pose.h"
 #include "game/presentation/hit_feedback.h"
 #include "game/presentation/hit_counter.h"
 #include "game/presentation/intro_site_tour.h"
+#include "game/presentation/label_clearance.h"
 #include "game/presentation/laser_look.h"
 #include "game/presentation/level_briefing.h"
 #include "game/presentation/power_effects.h"
@@ -92,6 +95,8 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<PowerEffects>("PowerEffects");
     registry.add<LaserLook>("LaserLook");
     registry.add<HitCounter>("HitCounter");
+    registry.add<HealthBar>("HealthBar");
+    registry.add<LabelClearance>("LabelClearance");
     // powers and cameras: the laser beams, the dish view with its camera glide, the objective
     // distance arrow
     registry.add<IntelligentDistanceCalculator>("IntelligentDistanceCalculator");
@@ -117,6 +122,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<MainMenuScript>("MainMenuScript");
     registry.add<LevelSelectionScript>("LevelSelectionScript");
     registry.add<SettingScript>("SettingScript");
+    registry.add<SoundSwitchLook>("SoundSwitchLook");
     // the game's side of advertising
     registry.add<AdEventListener>("AdEventListener");
     registry.add<AdTestPanel>("AdTestPanel");

@@ -10,7 +10,8 @@ void LineRenderer::describe(Schema<LineRenderer>& s) {
         .field("startWidth", &LineRenderer::startWidth)
         .field("endWidth", &LineRenderer::endWidth)
         .field("startColor", &LineRenderer::startColor)
-        .field("endColor", &LineRenderer::endColor);
+        .field("endColor", &LineRenderer::endColor)
+        .field("glow", &LineRenderer::glow);
 }
 
 void LineRenderer::setPositionCount(int count) {

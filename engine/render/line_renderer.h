@@ -2,6 +2,11 @@
 // A line through a list of points, drawn as a strip whose width and colour blend from the first
 // point to the last. Points are world positions, or positions in the object's own frame when
 // `useWorldSpace` is false.
+//
+// A `glow` line is drawn as light: brightest along its middle, fading to nothing at its sides and,
+// in round ends, half its width past its first and last points; its colour is added to what is
+// behind it instead of covering it (its alpha scales how much). A glow line of two points close
+// together is a soft round blob.
 #include <vector>
 
 #include "engine/core/schema.h"
@@ -16,6 +21,7 @@ public:
     float endWidth = 0.1f;
     Color startColor = Color::white();
     Color endColor = Color::white();
+    bool glow = false;
 
     static void describe(Schema<LineRenderer>& s);
 

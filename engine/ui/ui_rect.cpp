@@ -16,6 +16,11 @@ bool Rect::contains(Vec2 p) const {
     return size.x > 0 && size.y > 0 && p.x >= min.x && p.y >= min.y && p.x <= min.x + size.x && p.y <= min.y + size.y;
 }
 
+bool Rect::overlaps(const Rect& o) const {
+    const bool areas = size.x > 0 && size.y > 0 && o.size.x > 0 && o.size.y > 0;
+    return areas && min.x < o.max().x && o.min.x < max().x && min.y < o.max().y && o.min.y < max().y;
+}
+
 UiRect::Layout UiRect::layout() const {
     Layout parent{{{0, 0}, canvasSize}, {1, 1}};
     if (const SceneObject* p = object().parent())

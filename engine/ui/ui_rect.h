@@ -23,6 +23,8 @@ struct Rect {
     Vec2 center() const { return min + size * 0.5f; }
     /// Edges included; a rect without area contains nothing.
     bool contains(Vec2 p) const;
+    /// The two share some area (touching edges do not count; a rect without area shares none).
+    bool overlaps(const Rect& other) const;
 };
 
 class UiRect final : public Component {

@@ -5,13 +5,6 @@
 #include "kits/ads/ad_mediation_manager.h"
 
 namespace skyrook {
-namespace {
-
-bool overlaps(const sky::Rect& a, const sky::Rect& b) {
-    return a.min.x < b.max().x && b.min.x < a.max().x && a.min.y < b.max().y && b.min.y < a.max().y;
-}
-
-}  // namespace
 
 void BannerClearance::onStart() {
     placed_.clear();
@@ -28,7 +21,7 @@ void BannerClearance::onLateFrame() {
         rect.setAnchoredPosition(placed_[i]);
         const sky::Rect at = rect.canvasRect();
         for (const sky::Rect& banner : banners) {
-            if (!overlaps(at, banner)) continue;
+            if (!at.overlaps(banner)) continue;
             const bool bannerOnTop = banner.center().y > sky::canvasSize.y * 0.5f;
             const float shift = bannerOnTop ? banner.min.y - gap - at.max().y : banner.max().y + gap - at.min.y;
             rect.setAnchoredPosition(placed_[i] + sky::Vec2{0, shift});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/time.h"
 #include "engine/ui/graphics.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
@@ -10,6 +11,13 @@
 #include "game/state/level_constants.h"
 
 namespace skyrook {
+
+void HitCounter::onStart() {
+    scale_ = counter->localScale();
+    colour_ = counterText->color;
+}
+
+void HitCounter::Pulse() { pulse_ = pulseSeconds; }
 
 void HitCounter::onFrame() {
     const int level = GameConstants::levelNo;
@@ -21,10 +29,24 @@ void HitCounter::onFrame() {
     if (!counts) return;
     const int hits = std::clamp(GameManager::get()._gamePlayScript->hitCount, 0, needed);
     counterText->text = std::to_string(hits) + " / " + std::to_string(needed);
+    // Shown first, then eased: the frame of the count carries the whole pulse.
+    showPulse(pulsing());
+    pulse_ = std::max(0.0f, pulse_ - sky::Time::delta());
+}
+
+void HitCounter::showPulse(float share) {
+    const float grow = 1 + (pulseScale - 1) * share;
+    counter->setLocalScale({scale_.x * grow, scale_.y * grow, scale_.z});
+    counterText->color = sky::lerp(colour_, flashColor, share);
 }
 
 void HitCounter::describe(sky::Schema<HitCounter>& s) {
-    s.field("counter", &HitCounter::counter).field("counterText", &HitCounter::counterText);
+    s.field("counter", &HitCounter::counter)
+        .field("counterText", &HitCounter::counterText)
+        .field("pulseSeconds", &HitCounter::pulseSeconds)
+        .field("pulseScale", &HitCounter::pulseScale)
+        .field("flashColor", &HitCounter::flashColor)
+        .op("Pulse", &HitCounter::Pulse);
 }
 
 }  // namespace skyrook

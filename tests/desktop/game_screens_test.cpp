@@ -1,5 +1,7 @@
 // The game's own gameplay scene in a real window: pictures of the collected-items panel after a
-// find and of the HUD under the ad banner (its top row moved clear of the strip, the crosshair), checked for what a player must see. The pictures are
+// find, of the HUD under the ad banner (its top row moved clear of the strip, the crosshair, the F3
+// line off the panels), of the laser striking a gangster (its glow, his health bar) and of the
+// sound switches on and off, checked for what a player must see. The pictures are
 // left in the test's temporary folder (game_*.png) for a look.
 #include <filesystem>
 #include <ostream>
@@ -8,6 +10,9 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
+#include "game/frontend/sound_manger_script.h"
+#include "game/play/game_play_script.h"
 #include "game/presentation/hero_pose.h"
 #include "game/state/game_manager.h"
 #include "game/vehicles/drive_vehicle_tps.h"
@@ -15,6 +20,7 @@
 #include "kits/character/hero_controller.h"
 #include "kits/character/third_person_camera.h"
 #include "game/ads/ad_manager.h"
+#include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ad_sdk.h"
 #include "tests/desktop/game_window.h"
 
@@ -115,11 +121,22 @@ TEST_F(GameScreensTest, TheCollectedItemsPanelShowsTheFoundItemUnlockedWithItsBu
     EXPECT_TRUE(box.b > box.r && box.b > 60) << box;
 }
 
-TEST_F(GameScreensTest, TheHudUnderTheBannerKeepsItsTopPanelsVisible) {
+TEST_F(GameScreensTest, TheHudUnderTheBannerKeepsItsTopPanelsVisibleAndTheFrameTimeOffThem) {
     ASSERT_NO_FATAL_FAILURE(playLevelOne());
     AdSdk::showBanner(skyrook::AdManager::bannerAd_Id, true);
+    desktop->setFrameTimeShown(true);
     frames(5);
     const Pixels p = shot("game_hud_banner.png");
+    // The F3 line covers none of the HUD's panels, the cash panel above all, nor the banner.
+    const std::optional<Rect> line = desktop->frameTimeBox();
+    ASSERT_TRUE(line.has_value()) << "no frame-time line drawn";
+    for (const char* path : {"Canvas/HUD/Player_UI/CashPanel", "Canvas/HUD/Player_UI/TimerPanel",
+                             "Canvas/HUD/Player_UI/Joystick", "Canvas/HUD/Player_UI/PlayerControls/LaserButton"}) {
+        const Rect r = at(path).get<UiRect>()->canvasRect();
+        EXPECT_FALSE(line->overlaps({canvasToScreen(r.min), r.size * canvasScale()})) << "the frame time covers " << path;
+    }
+    const Rect banner = AdMediationManager::current()->state().banners.front().canvasRect();
+    EXPECT_FALSE(line->overlaps({canvasToScreen(banner.min), banner.size * canvasScale()})) << "the frame time covers the banner";
     // The laser button keeps its red and the joystick its light ring, with the banner shown.
     const Rgb laser = rgbAt(p, centreOf(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton")) + Vec2{0, -30});
     EXPECT_TRUE(laser.r > 150 && laser.g < 110) << laser;
@@ -170,9 +187,10 @@ TEST_F(GameScreensTest, InFastFlightTheHeroLiesForwardWithHisCapeTrailing) {
     ui.release(at("Canvas/HUD/Player_UI/FlyingControls/FastButton"));
 }
 
-TEST_F(GameScreensTest, TheLaserStrikesAGangsterWithASparkOnHim) {
+TEST_F(GameScreensTest, TheLaserStrikesAGangsterWithItsGlowAndSparkAndHisHealthBarDrains) {
     ASSERT_NO_FATAL_FAILURE(playLevelOne());
-    SceneObject& gangster = at("Levels/Level1/Enemy/Gangster1");
+    // The second gangster, clear of the objective's marker over the first.
+    SceneObject& gangster = at("Levels/Level1/Enemy/Gangster2");
     SceneObject& hero = at("Hero");
     // Fourteen metres in front of him (the level's car between), the view a little down, as a
     // player stands to shoot.
@@ -188,12 +206,74 @@ TEST_F(GameScreensTest, TheLaserStrikesAGangsterWithASparkOnHim) {
     ASSERT_TRUE(struck) << "the beam never reached the gangster";
     frames(3);
     EXPECT_TRUE(at("GameplayCamera/LaserBeam/Spark").shownSelf()) << "no spark where the beam strikes";
+    EXPECT_TRUE(at("Levels/Level1/Enemy/Gangster2/HealthBar").shownSelf()) << "no health bar over the struck gangster";
     // The spark sits on him. The picture is written for a person to look at: whether the small
     // spark shows in it depends on what of the level stands between (the car, the pound's sign).
-    shot("game_laser_hit.png");
+    const Pixels lit = shot("game_laser_hit.png");
     const Vec3 spark = at("GameplayCamera/LaserBeam/Spark").position();
     EXPECT_LT(glm::distance(spark, gangster.position() + Vec3{0, 1, 0}), 1.5f) << "the spark is not on the gangster";
+
+    // The same view without the beam's glow (its halo, core and flares): the glow's light shows
+    // beside the beam's line, where the beam alone leaves the scene as it is.
+    const LineRenderer& beam = *at("GameplayCamera/LaserBeam").get<LineRenderer>();
+    const Vec3 from = beam.worldPosition(0), to = beam.worldPosition(1);
+    for (const char* part : {"Glow", "Core", "MuzzleFlare", "StrikeFlare"}) at(std::string("GameplayCamera/LaserBeam/") + part).hide();
+    const Pixels bare = shot("game_laser_no_glow.png");
+    const Camera& camera = *at("GameplayCamera").get<Camera>();
+    int samples = 0, brighter = 0;
+    for (float t = 0.15f; t < 0.7f; t += 0.05f) {
+        const Vec3 screen = camera.worldToScreenPoint(glm::mix(from, to, t));
+        for (float dx = -24; dx <= 24; dx += 4)
+            for (float dy = -24; dy <= 24; dy += 4) {
+                const Vec2 at{screen.x + dx, screen.y + dy};
+                if (at.x < 0 || at.y < 0 || at.x >= static_cast<float>(lit.width) || at.y >= static_cast<float>(lit.height))
+                    continue;
+                const Rgb a = rgbAt(lit, at), b = rgbAt(bare, at);
+                ++samples;
+                if (a.r > b.r + 25) ++brighter;
+            }
+    }
+    ASSERT_GT(samples, 100);
+    EXPECT_GT(brighter, samples / 5) << "the glow lit " << brighter << " of " << samples << " pixels round the beam";
     ui.release(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton"));
+}
+
+// The sound switches, pictured on and off: the label says which, and the lamp lights green or
+// dims to grey.
+TEST_F(GameScreensTest, TheMusicAndSoundSwitchesShowOnAndOff) {
+    auto lamp = [&](const Pixels& p, const std::string& path) {
+        return rgbAt(p, canvasToScreen(at(path).get<UiRect>()->canvasRect().center()));
+    };
+    auto lit = [](Rgb c) { return c.g > 180 && c.g > c.r + 80 && c.g > c.b + 60; };
+    auto dim = [](Rgb c) { return c.g < 120 && std::abs(c.g - c.r) < 30 && std::abs(c.g - c.b) < 30; };
+    UiSystem& ui = *engine->module<UiSystem>();
+    struct Switch {
+        const char* scene;
+        const char* button;
+        const char* name;
+    };
+    for (const Switch s : {Switch{"MainMenu", "Canvas/SettingDialog/Box/MusicButton", "Music"},
+                           Switch{"GamePlay", "Canvas/PauseDialog/Box/SoundButton", "Sound"}}) {
+        SCOPED_TRACE(s.name);
+        ASSERT_TRUE(Scenes::get().loadNow(s.scene));
+        frames(2);
+        if (std::string(s.scene) == "MainMenu") {
+            ASSERT_TRUE(ui.click(at("Canvas/MainMenu/SettingsButton")));
+        } else {
+            skyrook::GameManager::get()._gamePlayScript->PauseButton_OnClick();
+        }
+        frames(2);
+        const std::string button = s.button, name = s.name;
+        const Pixels on = shot("switch_" + name + "_on.png");
+        EXPECT_EQ(at(button + "/Label").get<Text>()->text, name + ": On");
+        EXPECT_TRUE(lit(lamp(on, button + "/Lamp"))) << lamp(on, button + "/Lamp");
+        ASSERT_TRUE(ui.click(at(button)));
+        frames(2);
+        const Pixels off = shot("switch_" + name + "_off.png");
+        EXPECT_EQ(at(button + "/Label").get<Text>()->text, name + ": Off");
+        EXPECT_TRUE(dim(lamp(off, button + "/Lamp"))) << lamp(off, button + "/Lamp");
+    }
+    EXPECT_TRUE(skyrook::SoundMangerScript::AudioOn_OFF);
 }
 
 TEST_F(GameScreensTest, TheCityAtStreetLevelOnARooftopAndHighOverDowntownShowsGroundBuildingsAndSky) {

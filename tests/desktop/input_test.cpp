@@ -149,15 +149,24 @@ TEST_F(DesktopTest, F11TogglesFullScreenAndF3TheFrameTime) {
     }
 }
 
-TEST_F(DesktopTest, FrameTimeOverlayShowsInTheTopLeftCorner) {
+// With nothing of the UI in the way the frame-time line takes the first of its spots, the bottom
+// centre, and shows there.
+TEST_F(DesktopTest, FrameTimeOverlayShowsAtTheBottomCentreWhenNothingIsThere) {
     auto greenText = [](Rgb c) { return c.g > 200 && c.r < 190 && c.b < 190; };
-    auto countGreen = [&](const desktop::Pixels& p) {
+    auto countGreen = [&](const desktop::Pixels& p, Rect box) {
         int n = 0;
-        for (int y = 600; y < 720; ++y)
-            for (int x = 0; x < 500; ++x) n += greenText(rgbAt(p, {static_cast<float>(x), static_cast<float>(y)})) ? 1 : 0;
+        for (float y = box.min.y; y < box.max().y; ++y)
+            for (float x = box.min.x; x < box.max().x; ++x) n += greenText(rgbAt(p, {x, y})) ? 1 : 0;
         return n;
     };
-    EXPECT_EQ(countGreen(frames()), 0);
+    const desktop::Pixels before = frames();
+    EXPECT_FALSE(desktop->frameTimeBox().has_value());
     desktop->setFrameTimeShown(true);
-    EXPECT_GT(countGreen(frames(3)), 100);
+    const desktop::Pixels after = frames(3);
+    const std::optional<Rect> box = desktop->frameTimeBox();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_NEAR(box->center().x, 640, 1) << "not in the middle";
+    EXPECT_LT(box->max().y, 80) << "not at the bottom";
+    EXPECT_EQ(countGreen(before, *box), 0);
+    EXPECT_GT(countGreen(after, *box), 100);
 }

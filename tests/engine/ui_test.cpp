@@ -142,6 +142,26 @@ TEST_F(UiTest, NestedRectsLayOutInTheirParentAndScaleWithIt) {
     EXPECT_FALSE(child.get<UiRect>()->contains({15.5f, 15}));
 }
 
+TEST(RectTest, OverlapsWhenTheyShareAreaNotWhenTheyOnlyTouch) {
+    const Rect a{{0, 0}, {10, 10}};
+    struct Case {
+        Rect b;
+        bool overlaps;
+    } cases[] = {
+        {{{5, 5}, {10, 10}}, true},     // corners crossed
+        {{{2, 2}, {2, 2}}, true},       // inside
+        {{{-5, -5}, {30, 30}}, true},   // all round
+        {{{10, 0}, {5, 10}}, false},    // touching the right edge
+        {{{0, -10}, {10, 10}}, false},  // touching the bottom edge
+        {{{20, 20}, {5, 5}}, false},    // apart
+        {{{3, 3}, {0, 0}}, false},      // no area
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(a.overlaps(c.b), c.overlaps) << c.b.min.x << "," << c.b.min.y << " " << c.b.size.x << "x" << c.b.size.y;
+        EXPECT_EQ(c.b.overlaps(a), c.overlaps) << "not symmetric";
+    }
+}
+
 TEST_F(UiTest, ScreenMapsToCanvasWithLetterboxing) {
     struct Case {
         int width, height;

@@ -494,6 +494,36 @@ TEST_F(FrontendMenuTest, SelectionStartsFromTheGameStateLevelOrFromOne) {
     }
 }
 
+// The music switch says whether the menu music is on, and its lamp shows it: when the dialog
+// opens (the music muted before, by whatever means) and after every tap.
+TEST_F(FrontendMenuTest, TheMusicSwitchShowsTheMusicsStateAtOpenAndAfterEveryTap) {
+    const std::string button = "Canvas/SettingDialog/Box/MusicButton";
+    startAtMenu();
+    sky::AudioSource& music = *at("SoundManager").get<sky::AudioSource>();
+    music.setMute(true);
+    click("Canvas/MainMenu/SettingsButton");
+    EXPECT_EQ(textOf(button + "/Label"), "Music: Off");
+    const sky::Color off = colorOf(button + "/Lamp");
+    click(button);
+    ASSERT_FALSE(music.mute);
+    EXPECT_EQ(textOf(button + "/Label"), "Music: On");
+    const sky::Color on = colorOf(button + "/Lamp");
+    EXPECT_GT(on.g, off.g + 0.3f) << "the lamp does not light for on";
+    click(button);
+    ASSERT_TRUE(music.mute);
+    EXPECT_EQ(textOf(button + "/Label"), "Music: Off");
+    EXPECT_EQ(colorOf(button + "/Lamp"), off);
+    click("Canvas/SettingDialog/Box/CloseButton");
+
+    // The menu loaded again has its music audible, and the switch says so.
+    ASSERT_TRUE(sky::Scenes::get().loadNow("MainMenu"));
+    frames(1);
+    click("Canvas/MainMenu/SettingsButton");
+    EXPECT_FALSE(at("SoundManager").get<sky::AudioSource>()->mute);
+    EXPECT_EQ(textOf(button + "/Label"), "Music: On");
+    EXPECT_EQ(log.errors(), 0);
+}
+
 TEST_F(FrontendMenuTest, SettingsSetTheMasterVolumeMuteTheMusicAndOpenThePrivacyPage) {
     startAtMenu();
     click("Canvas/MainMenu/SettingsButton");

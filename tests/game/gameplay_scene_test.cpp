@@ -499,23 +499,33 @@ TEST_F(GamePlaySceneTest, EverySoundNamePlaysItsClipTheWayItShould) {
     }
 }
 
-TEST_F(GamePlaySceneTest, ThePauseDialogSoundButtonMutesEverythingUntilPressedAgain) {
+// The button says whether sound is on, and the lamp beside it shows it, at every opening and tap.
+TEST_F(GamePlaySceneTest, ThePauseDialogSoundButtonMutesEverythingUntilPressedAgainAndShowsWhichItIs) {
     open(1);
     play().PauseButton_OnClick();
     frames(1);
     const std::string soundButton = "Canvas/PauseDialog/Box/SoundButton";
+    auto label = [&] { return at(soundButton + "/Label").get<sky::Text>()->text; };
+    auto lamp = [&] { return at("Canvas/PauseDialog/Box/SoundButton/Lamp").get<sky::Image>()->color; };
+    EXPECT_EQ(label(), "Sound: On");
+    const sky::Color on = lamp();
     click(soundButton);
     EXPECT_TRUE(SoundMangerScript::AudioOn_OFF);
     EXPECT_EQ(sky::AudioListener::volume(), 0.0f);
-    // The mute outlives the scene: a restart stays silent.
+    EXPECT_EQ(label(), "Sound: Off");
+    EXPECT_LT(lamp().g, on.g - 0.3f) << "the lamp stays lit with the sound off";
+    // The mute outlives the scene: a restart stays silent, and the dialog opens saying so.
     ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
     frames(2);
     EXPECT_EQ(sky::AudioListener::volume(), 0.0f);
     play().PauseButton_OnClick();
     frames(1);
+    EXPECT_EQ(label(), "Sound: Off");
     click(soundButton);
     EXPECT_FALSE(SoundMangerScript::AudioOn_OFF);
     EXPECT_EQ(sky::AudioListener::volume(), 1.0f);
+    EXPECT_EQ(label(), "Sound: On");
+    EXPECT_EQ(lamp(), on);
 }
 
 // ---- ads -------------------------------------------------------------------------------------

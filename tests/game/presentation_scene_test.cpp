@@ -3,6 +3,8 @@
 // tutorial hand's rounds and the police radio's typing.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -11,26 +13,36 @@
 #include <string>
 
 #include "engine/animation/animation_player.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/virtual_axes.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/camera.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scenes.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/ad_manager.h"
 #include "game/game_runtime.h"
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
+#include "game/powers/intelligent_distance_calculator.h"
 #include "game/presentation/cut_scene.h"
 #include "game/presentation/garbage_item_container.h"
+#include "game/presentation/health_bar.h"
 #include "game/presentation/hero_pose.h"
+#include "game/presentation/label_clearance.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "game/state/save_keys.h"
+#include "kits/ads/ad_sdk.h"
 #include "kits/character/health.h"
 #include "kits/character/item_manager.h"
+#include "kits/character/third_person_camera.h"
 #include "tests/support/game_fixture.h"
 
 using namespace skyrook;
@@ -102,6 +114,14 @@ protected:
         click(kSlider + "/Box/StopButton");
     }
     int cash() { return sky::Prefs::getInt(SaveKeys::cash, 0); }
+    /// Finish-point chimes (the sound manager's parking cue) asked of the audio layer since its
+    /// requests were last cleared.
+    int chimes() {
+        int n = 0;
+        for (const auto& r : sky::AudioSystem::get().requests())
+            n += r.kind == sky::AudioRequest::Kind::OneShot && r.source == "SoundManager" && r.clip == "parkingComplete";
+        return n;
+    }
 
     std::unique_ptr<sky::Engine> engine;
     sky::CapturingLog log;
@@ -300,10 +320,20 @@ TEST_F(PresentationSceneTest, TheHudCountsTheCarsOfLevelsThatNeedMoreThanOne) {
     for (sky::SceneObject* child : level.children())
         if (child->get<FinishPoint>() != nullptr) finish = child;
     ASSERT_NE(finish, nullptr);
+    const sky::Color calm = text(counter + "/Label").color;
+    EXPECT_EQ(at(counter).localScale().x, 1.0f);
+    sky::AudioSystem::get().clearRequests();
     at("Levels/Level3/Car1").setPosition(finish->position() + sky::Vec3{0, 1, 0});
     ASSERT_TRUE(until([&] { return GameManager::get()._gamePlayScript->hitCount == 1; }, 2)) << "the car did not count";
-    frames(1);
+    // The frame of the count: the chime is asked for and the counter pulses, both at once.
+    EXPECT_EQ(chimes(), 1);
     EXPECT_EQ(text(counter + "/Label").text, "1 / 3");
+    EXPECT_GT(at(counter).localScale().x, 1.2f) << "the counter did not pulse with the chime";
+    EXPECT_NE(text(counter + "/Label").color, calm);
+    seconds(0.6f);
+    EXPECT_EQ(at(counter).localScale().x, 1.0f) << "the pulse did not ease back";
+    EXPECT_EQ(text(counter + "/Label").color, calm);
+    EXPECT_EQ(chimes(), 1);
 }
 
 // Hits show on the hero (a red flash, the screen's edges) and on a gangster (a flash, the fall,
@@ -343,6 +373,150 @@ TEST_F(PresentationSceneTest, HitsFlashTheHeroAndPulseTheScreenEdgeAndAFallenGan
     EXPECT_TRUE(jacket.enabled());
     seconds(1);
     EXPECT_FALSE(jacket.enabled()) << "the fallen gangster did not fade away";
+    EXPECT_EQ(log.errors(), 0);
+}
+
+// A gangster at full health shows no bar; hurt, the bar over his head shows what he has left,
+// facing the camera; killed (as the laser does), it drains to empty while he falls and goes with
+// his body's fade.
+TEST_F(PresentationSceneTest, AHurtGangsterShowsHisHealthBarAndAKillDrainsItWhileHeFallsAndFades) {
+    play(1);
+    const std::string gangsterPath = "Levels/Level1/Enemy/Gangster1";
+    sky::SceneObject& gangster = at(gangsterPath);
+    sky::Health& health = *gangster.get<sky::Health>();
+    sky::SceneObject& bar = at(gangsterPath + "/HealthBar");
+    const HealthBar& look = *gangster.get<HealthBar>();
+    sky::SceneObject& fill = at(gangsterPath + "/HealthBar/Fill");
+    frames(2);
+    EXPECT_FALSE(bar.shownSelf()) << "a bar at full health";
+
+    health.AddHealth(-40);  // a car ran into him
+    seconds(0.5f);
+    ASSERT_TRUE(bar.shownSelf()) << "no bar while hurt";
+    EXPECT_NEAR(look.shownShare(), 0.6f, 1e-4f);
+    EXPECT_NEAR(fill.localScale().x, 0.9f * 0.6f, 1e-4f);
+    // Its left end stays where a full bar's is.
+    EXPECT_NEAR(fill.localPosition().x - fill.localScale().x * 0.5f, -0.45f, 1e-4f);
+    EXPECT_GT(bar.position().y, gangster.position().y + 1.9f) << "the bar is not over his head";
+    // It lies across the view: its right runs along the camera's right.
+    const sky::Vec3 cameraRight = at("GameplayCamera").rotation() * sky::Vec3{1, 0, 0};
+    const sky::Vec3 barRight = bar.rotation() * sky::Vec3{1, 0, 0};
+    EXPECT_GT(cameraRight.x * barRight.x + cameraRight.z * barRight.z, 0.99f);
+
+    health.ChangeHealth(0);  // what the laser does
+    frames(3);
+    EXPECT_TRUE(bar.shownSelf());
+    EXPECT_GT(look.shownShare(), 0.3f) << "the bar emptied at once instead of draining";
+    EXPECT_LT(look.shownShare(), 0.6f);
+    seconds(1);
+    EXPECT_TRUE(bar.shownSelf()) << "the bar went before his body";
+    EXPECT_EQ(look.shownShare(), 0.0f);
+    seconds(2);  // the body has faded away
+    EXPECT_FALSE(at(gangsterPath + "/Body/Jacket").get<sky::MeshRenderer>()->enabled());
+    EXPECT_FALSE(bar.shownSelf()) << "the bar outlived his body";
+
+    health.ResetHealth();
+    frames(2);
+    EXPECT_FALSE(bar.shownSelf()) << "a bar at full health again";
+    EXPECT_EQ(look.shownShare(), 1.0f);
+    EXPECT_EQ(log.errors(), 0);
+}
+
+// The laser's light follows the beam every frame: the glow and the core along it, a flare at its
+// start, and a flare and the spark at its struck end only while it strikes something.
+TEST_F(PresentationSceneTest, TheLasersGlowCoreAndFlaresFollowTheBeamAndTheStrikeFlareOnlyWhileItStrikes) {
+    play(1);
+    const std::string beamPath = "GameplayCamera/LaserBeam";
+    auto* ui = engine->module<sky::UiSystem>();
+    ASSERT_TRUE(ui->press(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton")));
+    ASSERT_TRUE(until([&] { return shown(beamPath); }, 1)) << "the beam never showed";
+    frames(2);
+    const sky::LineRenderer& beam = *at(beamPath).get<sky::LineRenderer>();
+    auto line = [&](const char* part) -> const sky::LineRenderer& {
+        return *at(beamPath + "/" + part).get<sky::LineRenderer>();
+    };
+    auto check = [&](bool strikes) {
+        const sky::Vec3 from = beam.worldPosition(0), to = beam.worldPosition(1);
+        for (const char* layer : {"Glow", "Core"}) {
+            EXPECT_LT(glm::distance(line(layer).worldPosition(0), from), 1e-3f) << layer;
+            EXPECT_LT(glm::distance(line(layer).worldPosition(1), to), 1e-3f) << layer;
+            EXPECT_GT(line(layer).startWidth, 0.0f) << layer;
+        }
+        EXPECT_GT(line("Glow").startWidth, beam.startWidth) << "the glow is no wider than the beam";
+        EXPECT_LT(line("Core").startWidth, beam.startWidth) << "the core is no thinner than the beam";
+        const sky::LineRenderer& muzzle = line("MuzzleFlare");
+        EXPECT_LT(glm::distance((muzzle.worldPosition(0) + muzzle.worldPosition(1)) * 0.5f, from), 1e-3f);
+        EXPECT_EQ(line("StrikeFlare").enabled(), strikes);
+        EXPECT_EQ(at(beamPath + "/Spark").shownSelf(), strikes);
+        if (strikes) {
+            const sky::LineRenderer& flare = line("StrikeFlare");
+            EXPECT_LT(glm::distance((flare.worldPosition(0) + flare.worldPosition(1)) * 0.5f, to), flare.startWidth);
+        }
+    };
+    // Level 1's view from the spawn runs into the city: the beam strikes something.
+    ASSERT_LT(glm::distance(beam.worldPosition(0), beam.worldPosition(1)), 4000.0f);
+    check(true);
+    // High over the city, looking up into the open sky: nothing struck.
+    hero().setPosition(hero().position() + sky::Vec3{0, 800, 0});
+    GameManager::_Instence->_vTPCamera->setOrbit(0, -30);
+    frames(3);
+    ASSERT_GT(glm::distance(beam.worldPosition(0), beam.worldPosition(1)), 4000.0f);
+    check(false);
+    ui->release(at("Canvas/HUD/Player_UI/PlayerControls/LaserButton"));
+    EXPECT_EQ(log.errors(), 0);
+}
+
+// The objective's distance labels keep off the HUD's panels: the marker's label when the target
+// is seen just under the cash panel, and the arrow with its label under the banner, which moves
+// the timer down onto them.
+TEST_F(PresentationSceneTest, TheObjectivesDistanceLabelsKeepOffTheHudsPanelsAlsoUnderTheBanner) {
+    play(1);
+    const auto& clearance = *at("HudHelpers").get<LabelClearance>();
+    auto panelHit = [&](const sky::Rect& r) -> std::string {
+        for (const auto& panel : clearance.panels)
+            if (panel->object().shownInTree() && r.overlaps(panel->canvasRect())) return panel->object().path();
+        return "";
+    };
+    auto& arrows = *at("Canvas/HUD/Arrow_UI").get<IntelligentDistanceCalculator>();
+    sky::SceneObject& target = engine->scene().create("TestTarget");
+    arrows.targetDestination = sky::Ref<sky::SceneObject>(&target);
+    const sky::Camera& camera = *at("GameplayCamera").get<sky::Camera>();
+    const sky::Rect cash = at("Canvas/HUD/Player_UI/CashPanel").get<sky::UiRect>()->canvasRect();
+    const std::string label = "Canvas/HUD/Arrow_UI/Marker/MarkerDistance";
+    // The target 30 m ahead where its marker's label, 34 units over the marker, would cover the
+    // middle of the cash panel.
+    for (int i = 0; i < 5; ++i) {
+        const sky::Vec2 marker = sky::canvasToScreen(cash.center() - sky::Vec2{0, 34}) - sky::Vec2{0, 50};
+        const sky::Vec3 v = camera.screenToViewportPoint({marker.x, marker.y, 0});
+        target.setPosition(camera.viewportToWorldPoint({v.x, v.y, 30}));
+        frames(1);
+    }
+    ASSERT_TRUE(shown("Canvas/HUD/Arrow_UI/Marker"));
+    const sky::Rect markerRect = at("Canvas/HUD/Arrow_UI/Marker").get<sky::UiRect>()->canvasRect();
+    const sky::Rect unmoved{markerRect.center() + sky::Vec2{0, 34} - at(label).get<sky::UiRect>()->canvasRect().size * 0.5f,
+                            at(label).get<sky::UiRect>()->canvasRect().size};
+    ASSERT_TRUE(unmoved.overlaps(cash)) << "the case does not put the label on the cash panel";
+    EXPECT_EQ(panelHit(at(label).get<sky::UiRect>()->canvasRect()), "") << "the marker's label is on a panel";
+
+    // Behind the camera: the arrow shows, at the top, where the banner pushes the timer down.
+    sky::AdSdk::showBanner(AdManager::bannerAd_Id, true);
+    target.setPosition(camera.object().position() - camera.object().forward() * 40.0f);
+    frames(3);
+    ASSERT_TRUE(shown("Canvas/HUD/Arrow_UI/Arrow"));
+    const sky::Rect timer = at("Canvas/HUD/Player_UI/TimerPanel").get<sky::UiRect>()->canvasRect();
+    const sky::Rect arrow = at("Canvas/HUD/Arrow_UI/Arrow").get<sky::UiRect>()->canvasRect();
+    const sky::Rect distance = at("Canvas/HUD/Arrow_UI/ArrowDistance").get<sky::UiRect>()->canvasRect();
+    EXPECT_LT(timer.min.y, 720 - 16 - 68 - 30.0f) << "the banner did not move the timer down";
+    EXPECT_EQ(panelHit(arrow), "") << "the arrow is on a panel";
+    EXPECT_EQ(panelHit(distance), "") << "the arrow's distance is on a panel";
+    EXPECT_FALSE(arrow.overlaps(distance)) << "the arrow covers its own distance";
+    EXPECT_LT(std::abs(arrow.center().x - 640), 1.0f) << "the arrow left the middle";
+    EXPECT_EQ(text("Canvas/HUD/Arrow_UI/ArrowDistance").text, "40m");
+
+    // Without the banner the arrow goes back where the scene put it.
+    sky::AdSdk::showBanner(AdManager::bannerAd_Id, false);
+    frames(2);
+    EXPECT_EQ(at("Canvas/HUD/Arrow_UI/Arrow").get<sky::UiRect>()->anchoredPosition(), (sky::Vec2{0, -128}));
     EXPECT_EQ(log.errors(), 0);
 }
 
