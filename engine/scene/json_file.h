@@ -8,6 +8,9 @@
 #include <string>
 #include <utility>
 
+// The whole JSON type, not the forward declaration: readJsonTable below holds a parsed file.
+#include <nlohmann/json.hpp>
+
 #include "engine/core/schema.h"
 #include "engine/scene/scene_errors.h"
 

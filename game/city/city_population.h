@@ -29,7 +29,7 @@
 #include "engine/core/schema.h"
 
 namespace sky {
-class AudioClip;
+struct AudioClip;
 class CityBuilder;
 class RoadNetwork;
 struct ScenePlan;

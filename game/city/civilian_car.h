@@ -13,7 +13,7 @@
 #include "engine/core/schema.h"
 
 namespace sky {
-class AudioClip;
+struct AudioClip;
 class AudioSource;
 class PathFollower;
 class Rotator;

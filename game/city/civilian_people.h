@@ -12,7 +12,7 @@
 
 namespace sky {
 class AIController;
-class AudioClip;
+struct AudioClip;
 class AudioSource;
 class HeroController;
 }  // namespace sky
