@@ -25,16 +25,24 @@ void seconds(sky::Engine& engine, float s) {
     for (int i = 0; i < static_cast<int>(s / kFrameTime); ++i) engine.tick(kFrameTime);
 }
 
-void BM_GameplayFrame(benchmark::State& state) {
-    const bool flyingWithBeam = state.range(0) != 0;
+// Level 1 of the gameplay scene, past the intro and the wake-up; null (the case skipped) when the
+// scene does not load.
+std::unique_ptr<sky::Engine> levelOneInPlay(benchmark::State& state) {
     auto engine = std::make_unique<sky::Engine>();
     skyrook::installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
     skyrook::GameConstants::levelNo = 1;
     if (!sky::Scenes::get().loadNow("GamePlay")) {
         state.SkipWithError("the gameplay scene did not load");
-        return;
+        return nullptr;
     }
-    seconds(*engine, 27.5f);  // the intro and the wake-up
+    seconds(*engine, 27.5f);
+    return engine;
+}
+
+void BM_GameplayFrame(benchmark::State& state) {
+    const bool flyingWithBeam = state.range(0) != 0;
+    auto engine = levelOneInPlay(state);
+    if (!engine) return;
     skyrook::GamePlayScript& play = *skyrook::GameManager::_Instence->_gamePlayScript;
     play.OkButton_OnClick();
     if (flyingWithBeam) {
@@ -55,14 +63,8 @@ BENCHMARK(BM_GameplayFrame)->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark::k
 // The hero driving level 1's car at top speed (120 km/h) east through downtown, held in his lane,
 // with the city's traffic and pedestrians about: 600 frames, 10 s and some 330 m of street.
 void BM_DrivingFrame(benchmark::State& state) {
-    auto engine = std::make_unique<sky::Engine>();
-    skyrook::installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
-    skyrook::GameConstants::levelNo = 1;
-    if (!sky::Scenes::get().loadNow("GamePlay")) {
-        state.SkipWithError("the gameplay scene did not load");
-        return;
-    }
-    seconds(*engine, 27.5f);
+    auto engine = levelOneInPlay(state);
+    if (!engine) return;
     skyrook::GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
     const auto drive = bench::startDriving(*engine, state, [&] { engine->tick(kFrameTime); });
     if (!drive) return;
