@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/mesh_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/physics/physics_world.h"
@@ -13,28 +12,52 @@ namespace sky::desktop {
 namespace {
 
 constexpr int kMaxPointLights = 4;
+constexpr size_t kMaxBones = 16;  // uBones of the mesh shader
 constexpr const char* kEmissionKeyword = "_EMISSION";
 
 const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColor;
+layout(location = 3) in vec2 aTintBone;
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
+// A jointed model: each vertex placed by its bone's world transform (rigid, unscaled bones).
+uniform bool uJointed;
+uniform mat4 uBones[16];
 out vec3 vNormal;
 out vec3 vWorld;
+out vec3 vColor;
+out float vTint;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world;
+    if (uJointed) {
+        mat4 bone = uBones[int(aTintBone.y + 0.5)];
+        world = bone * vec4(aPosition, 1.0);
+        vNormal = mat3(bone) * aNormal;
+    } else {
+        world = uModel * vec4(aPosition, 1.0);
+        vNormal = uNormalMatrix * aNormal;
+    }
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vColor = aColor;
+    vTint = aTintBone.x;
     gl_Position = uViewProjection * world;
 }
 )";
 
+// The vertex colour as it is, or tinted by one of the material's colours, or a lamp that glows by
+// the material's lamp glow (the tints of engine/render/model_mesh.h).
 const char* kMeshFragment = R"(#version 300 es
 in vec3 vNormal;
 in vec3 vWorld;
+in vec3 vColor;
+in float vTint;
 uniform vec4 uColor;
+uniform vec3 uColor2;
+uniform vec3 uColor3;
+uniform vec3 uLampGlow;
 uniform vec3 uEmission;
 uniform int uPointCount;
 uniform vec4 uPointPlace[4];  // xyz position, w range
@@ -42,15 +65,22 @@ uniform vec3 uPointColor[4];
 out vec4 outColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 c = lit(uColor.rgb, n);
+    int tint = int(vTint + 0.5);
+    vec3 albedo = vColor;
+    vec3 glow = uEmission;
+    if (tint == 1) albedo *= uColor.rgb;
+    else if (tint == 2) albedo *= uColor2;
+    else if (tint == 3) albedo *= uColor3;
+    else if (tint >= 4) glow += vColor * (tint == 4 ? uLampGlow.r : tint == 5 ? uLampGlow.g : uLampGlow.b);
+    vec3 c = lit(albedo, n);
     for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
         vec3 d = uPointPlace[i].xyz - vWorld;
         float distance = length(d);
         float fade = clamp(1.0 - distance / uPointPlace[i].w, 0.0, 1.0);
-        c += uColor.rgb * uPointColor[i] * fade * fade * max(dot(n, d / max(distance, 1e-4)), 0.0);
+        c += albedo * uPointColor[i] * fade * fade * max(dot(n, d / max(distance, 1e-4)), 0.0);
     }
-    outColor = vec4(fogged(c + uEmission, vWorld), uColor.a);
+    outColor = vec4(fogged(c + glow, vWorld), uColor.a);
 }
 )";
 
@@ -136,47 +166,11 @@ constexpr float kMapHeadroom = 2000;
 // The map's arrow, as a share of the map's half height.
 constexpr float kMarkerSize = 0.09f;
 
-// The box of a built-in shape around its centre, before the object's transform.
-Vec3 halfExtent(MeshShape shape) {
-    switch (shape) {
-        case MeshShape::Capsule:
-        case MeshShape::Cylinder: return {0.5f, 1, 0.5f};
-        case MeshShape::Plane: return {5, 0, 5};
-        case MeshShape::Box:
-        case MeshShape::Sphere: break;
-    }
-    return Vec3(0.5f);
-}
-
 bool isMap(const Camera& camera) { return camera.orthographic && camera.object().forward().y < -0.7f; }
 
 }  // namespace
 
-SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& data) {
-    GpuMesh m;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &m.indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    floatAttribute(0, 3, offsetof(MeshVertex, position), sizeof(MeshVertex));
-    floatAttribute(1, 3, offsetof(MeshVertex, normal), sizeof(MeshVertex));
-    glBindVertexArray(0);
-    m.indexCount = static_cast<GLsizei>(data.indices.size());
-    return m;
-}
-
 SceneRenderer::~SceneRenderer() {
-    for (GpuMesh& m : meshes_) {
-        glDeleteBuffers(1, &m.vertices);
-        glDeleteBuffers(1, &m.indices);
-        glDeleteVertexArrays(1, &m.vao);
-    }
     glDeleteBuffers(1, &lineBuffer_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -191,9 +185,7 @@ bool SceneRenderer::init(std::string& error) {
     if (skyProgram_ != 0) lineProgram_ = buildProgram("line", kLineVertex, kLineFragment, error);
     if (lineProgram_ == 0 || !statics_.init(error) || !shadows_.init(error)) return false;
 
-    const MeshShape shapes[] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder,
-                                MeshShape::Plane};
-    for (MeshShape shape : shapes) meshes_[static_cast<size_t>(shape)] = upload(buildMesh(shape));
+    meshes_.init();
 
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &lineVao_);
@@ -230,6 +222,7 @@ void SceneRenderer::gather(const Scene& scene) {
 
 void SceneRenderer::render(const Scene& scene, int width, int height) {
     gather(scene);
+    meshes_.collect();
     counts_ = {};
     counts_.uploads = statics_.gather(frame_.statics);
     frame_.statics.clear();  // owned by the scene, which may end them before the next frame
@@ -324,8 +317,7 @@ void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, c
     std::vector<std::pair<float, const MeshRenderer*>>& order = drawOrder_;
     order.clear();
     for (const MeshRenderer* mesh : meshes) {
-        const Vec3 half = halfExtent(mesh->mesh);
-        const WorldBox box = transformedBox(mesh->object().localToWorld(), -half, half);
+        const WorldBox box = worldBounds(*mesh);
         if (!view.sees(box)) continue;
         const float d = distanceTo(box, view.eye);
         order.emplace_back(blended ? -d : d, mesh);
@@ -355,6 +347,10 @@ void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, c
 
     const GLint model = uniform(p, "uModel"), normalMatrix = uniform(p, "uNormalMatrix");
     const GLint color = uniform(p, "uColor"), emission = uniform(p, "uEmission");
+    const GLint color2 = uniform(p, "uColor2"), color3 = uniform(p, "uColor3"), lampGlow = uniform(p, "uLampGlow");
+    const GLint jointed = uniform(p, "uJointed"), bones = uniform(p, "uBones");
+    glUniform1i(jointed, 0);
+    bool wasJointed = false;
     for (const auto& [distance, mesh] : order) {
         const Mat4 m = mesh->object().localToWorld();
         const glm::mat3 linear(m);
@@ -369,7 +365,25 @@ void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, c
         setColor(color, mesh->material.color());
         const bool glows = mesh->material.isKeywordEnabled(kEmissionKeyword);
         setVec3(emission, glows ? rgb(mesh->material.emissionColor()) : Vec3(0));
-        const GpuMesh& gpu = meshes_[static_cast<size_t>(mesh->mesh)];
+        if (mesh->model) {
+            setVec3(color2, rgb(mesh->material.getColor(kSecondColorProperty)));
+            setVec3(color3, rgb(mesh->material.getColor(kThirdColorProperty)));
+            setVec3(lampGlow, rgb(mesh->material.getColor(kLampGlowProperty)));
+        }
+        const bool isJointed = !mesh->bones.empty();
+        if (isJointed) {
+            std::array<Mat4, kMaxBones> poses;
+            const size_t count = std::min(mesh->bones.size(), poses.size());
+            for (size_t b = 0; b < count; ++b) {
+                const SceneObject* bone = mesh->bones[b].tryGet();
+                poses[b] = bone != nullptr ? bone->localToWorld() : m;
+            }
+            glUniformMatrix4fv(bones, static_cast<GLsizei>(count), GL_FALSE, &poses[0][0][0]);
+            glFrontFace(GL_CW);
+        }
+        if (isJointed != wasJointed) glUniform1i(jointed, isJointed ? 1 : 0);
+        wasJointed = isJointed;
+        const GpuMesh& gpu = meshes_.of(*mesh);
         glBindVertexArray(gpu.vao);
         glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
         ++counts_.meshes;

@@ -5,9 +5,11 @@
 // when there is none); the sky is a gradient from the camera's clear colour at the zenith to a pale
 // horizon with the sun's glow, over an endless ground plane at y = 0. Distance fog takes the
 // horizon's colour, so that the far city melts into the sky, and whatever lies wholly beyond it
-// is not drawn. The city's StaticMeshes are drawn by static_geometry.h; the built-in meshes are lit
-// by the sun, up to four point lights and a sky/ground ambient, in the material's colour (with its
-// alpha) plus its emission colour when the material's "_EMISSION" keyword is on; line renderers
+// is not drawn. The city's StaticMeshes are drawn by static_geometry.h; the built-in meshes and the
+// models (vehicles, people: model_meshes.h) are lit by the sun, up to four point lights and a
+// sky/ground ambient, in the material's colour (with its alpha; a model's vertex colours tinted by
+// the material as model_mesh.h says, its lamps glowing) plus the material's emission colour when
+// its "_EMISSION" keyword is on; a jointed model is posed by its bones in the same draw; line renderers
 // are unlit strips that face the camera; bodies cast soft round shadows (blob_shadows.h).
 // Opaque things are drawn nearest first and the sky last, behind them, so that hidden pixels are
 // not shaded; meshes outside the view are skipped.
@@ -23,6 +25,7 @@
 
 #include "desktop/blob_shadows.h"
 #include "desktop/gl.h"
+#include "desktop/model_meshes.h"
 #include "desktop/scene_view.h"
 #include "desktop/static_geometry.h"
 #include "engine/core/scene.h"
@@ -35,8 +38,6 @@ class Light;
 }  // namespace sky
 
 namespace sky::desktop {
-
-struct MeshData;
 
 class SceneRenderer {
 public:
@@ -62,10 +63,6 @@ public:
     Counts lastCounts() const { return counts_; }
 
 private:
-    struct GpuMesh {
-        GLuint vao = 0, vertices = 0, indices = 0;
-        GLsizei indexCount = 0;
-    };
     struct LineVertex {
         Vec3 position;
         Color color;
@@ -82,7 +79,6 @@ private:
         std::vector<const Light*> points;
     };
 
-    static GpuMesh upload(const MeshData& data);
     void gather(const Scene& scene);
     SceneView viewOf(const Camera& camera) const;
     void drawCamera(const Camera& camera, int width, int height, bool first);
@@ -97,7 +93,7 @@ private:
     GLuint meshProgram_ = 0, skyProgram_ = 0, lineProgram_ = 0;
     GLuint emptyVao_ = 0;  // the sky's full-screen triangle comes from gl_VertexID
     GLuint lineVao_ = 0, lineBuffer_ = 0;
-    std::array<GpuMesh, 5> meshes_{};
+    ModelMeshes meshes_;
     Gathered frame_;
     std::vector<LineVertex> lineVertices_;
     std::vector<std::pair<float, const MeshRenderer*>> drawOrder_;  // distance (negated: farthest first)

@@ -20,6 +20,7 @@
 #include "kits/vehicle/vehicle_controller.h"
 #include "kits/vehicle/vehicle_driver.h"
 #include "kits/vehicle/vehicle_game_control.h"
+#include "kits/vehicle/vehicle_model.h"
 #include "kits/vehicle/vehicle_parts.h"
 
 namespace sky {
@@ -42,8 +43,8 @@ void registerKitComponents(ComponentRegistry& registry) {
     registry.add<TriggerAction>("TriggerAction");
     registry.add<Rotator>("Rotator");
     // The vehicle kit: cars and motorbikes on the engine's raycast vehicle body, their parts and
-    // driver status, the vehicle camera, the game control, the traffic manager and the drive
-    // controls.
+    // driver status, the vehicle camera, the game control, the traffic manager, the drive
+    // controls, and the vehicle models' look (body, wheels, lamps).
     registry.add<CarParts>("CarParts");
     registry.add<BikeParts>("BikeParts");
     registry.add<VehicleDriver>("VehicleDriver");
@@ -53,6 +54,7 @@ void registerKitComponents(ComponentRegistry& registry) {
     registry.add<TrafficManager>("TrafficManager");
     registry.add<VehicleGameControl>("VehicleGameControl");
     registry.add<DriveControls>("DriveControls");
+    registry.add<VehicleModel>("VehicleModel");
     // The path kit: a follower that moves an object along a smooth path.
     registry.add<PathFollower>("PathFollower");
     // The city kit: a city laid out from a compact description (districts, blocks, streets,

@@ -30,6 +30,7 @@
 #include "kits/citygen/city_builder.h"
 #include "kits/path/path_follower.h"
 #include "kits/vehicle/vehicle_driver.h"
+#include "kits/vehicle/vehicle_model.h"
 #include "kits/vehicle/vehicle_parts.h"
 
 namespace skyrook {
@@ -176,6 +177,9 @@ const Color kClothes[] = {{0.8f, 0.3f, 0.25f, 1}, {0.25f, 0.45f, 0.75f, 1}, {0.3
                           {0.2f, 0.2f, 0.22f, 1}};
 const Color kSkin[] = {{0.95f, 0.8f, 0.65f, 1}, {0.78f, 0.58f, 0.42f, 1}, {0.5f, 0.35f, 0.25f, 1}};
 const Color kPoliceBlue{0.1f, 0.14f, 0.32f, 1};
+const sky::VehicleModelKind kTrafficModels[] = {sky::VehicleModelKind::Saloon, sky::VehicleModelKind::Hatchback,
+                                                sky::VehicleModelKind::Van, sky::VehicleModelKind::Saloon,
+                                                sky::VehicleModelKind::Pickup, sky::VehicleModelKind::Hatchback};
 
 
 // The parts of a traffic car that the population drives, added to an instance of the car prefab.
@@ -189,9 +193,14 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
     car.setLayer(kVolumeLayer);
     if (SceneObject* handle = car.find("Handle")) handle->setLayer(kHandleLayer);
     const Color paint = kCarColors[dice.below(static_cast<int>(std::size(kCarColors)))];
-    for (const char* panel : {"Body", "DoorHinge/Door"})
-        if (SceneObject* o = car.find(panel))
-            if (auto* mesh = o->get<sky::MeshRenderer>()) mesh->material.setColor(paint);
+    if (auto* look = car.get<sky::VehicleModel>()) {
+        // Every kind of car in turn, and now and then a police car on patrol.
+        const bool police = n % 8 == 7;
+        look->model = police ? sky::VehicleModelKind::Police : kTrafficModels[static_cast<size_t>(n) % std::size(kTrafficModels)];
+        look->paint = police ? Color{0.95f, 0.95f, 0.95f, 1} : paint;
+        look->rideHeight = kRideHeight;
+        look->build();
+    }
     // The cars behind stop for the body, tagged; the car's root is not, since the volume ahead
     // lives there and two volumes that touch must not stop each other. So the chassis box moves
     // from the root onto the body panel, which has its very size.

@@ -51,6 +51,7 @@
 #include "game/state/level_constants.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/character/third_person_camera.h"
+#include "kits/vehicle/vehicle_model.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 
@@ -221,7 +222,7 @@ TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
         for (sky::SceneObject* car : levelCars) {
             EXPECT_NE(car->get<sky::RigidBody>(), nullptr);
             EXPECT_NE(car->get<sky::BoxCollider>(), nullptr);
-            EXPECT_NE(car->get<sky::MeshRenderer>(), nullptr);
+            EXPECT_NE(car->get<sky::VehicleModel>(), nullptr) << car->path();
             // A few metres from the finish point, not already in it.
             const float d = glm::distance(car->position(), finishes.front()->position());
             EXPECT_GT(d, 5.0f) << car->path();
