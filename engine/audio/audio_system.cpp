@@ -35,9 +35,14 @@ AudioSystem* AudioSystem::find() { return Engine::exists() ? Engine::current().m
 
 void AudioSystem::onAnimate(float) {
     const double real = Engine::current().realDelta();
-    // A source may stop or disable another while we walk; walk a copy of the list.
+    // A source may stop or disable another while we walk; walk a copy of the list and skip the
+    // ones that left on the way.
+    advancing_ = true;
+    leftWhileAdvancing_.clear();
     for (AudioSource* s : std::vector<AudioSource*>(sources_))
-        if (std::find(sources_.begin(), sources_.end(), s) != sources_.end()) s->advance(real);
+        if (!leftWhileAdvancing_.contains(s)) s->advance(real);
+    advancing_ = false;
+    leftWhileAdvancing_.clear();
     for (Voice& v : voices_) {
         v.age += real;
         if (v.fading) v.fadingFor += real;
@@ -54,11 +59,13 @@ void AudioSystem::onSceneUnload(Scene&) {
 }
 
 void AudioSystem::attach(AudioSource& source) {
+    if (advancing_) leftWhileAdvancing_.erase(&source);
     if (std::find(sources_.begin(), sources_.end(), &source) == sources_.end()) sources_.push_back(&source);
 }
 
 void AudioSystem::detach(AudioSource& source) {
     std::erase(sources_, &source);
+    if (advancing_) leftWhileAdvancing_.insert(&source);
     fadeOut(source, false);
     for (Voice& v : voices_)
         if (v.source == &source) v.source = nullptr;

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,9 @@ private:
     bool mixVoice(Voice& voice, float* out, int frames, int sampleRate, float master);
 
     std::vector<AudioSource*> sources_;
+    // While onAnimate walks its copy of sources_: the ones that left meanwhile (they are skipped).
+    bool advancing_ = false;
+    std::unordered_set<const AudioSource*> leftWhileAdvancing_;
     std::vector<AudioRequest> requests_;
     std::vector<Voice> voices_;
     SoftLimiter limiter_;
