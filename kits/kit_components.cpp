@@ -16,6 +16,7 @@
 #include "kits/citygen/city_builder.h"
 #include "kits/path/path_follower.h"
 #include "kits/vehicle/drive_controls.h"
+#include "kits/vehicle/engine_sound.h"
 #include "kits/vehicle/traffic_manager.h"
 #include "kits/vehicle/vehicle_camera.h"
 #include "kits/vehicle/vehicle_controller.h"
@@ -46,7 +47,7 @@ void registerKitComponents(ComponentRegistry& registry) {
     registry.add<PersonModel>("PersonModel");
     // The vehicle kit: cars and motorbikes on the engine's raycast vehicle body, their parts and
     // driver status, the vehicle camera, the game control, the traffic manager, the drive
-    // controls, and the vehicle models' look (body, wheels, lamps).
+    // controls, the engine's sound and the vehicle models' look (body, wheels, lamps).
     registry.add<CarParts>("CarParts");
     registry.add<BikeParts>("BikeParts");
     registry.add<VehicleDriver>("VehicleDriver");
@@ -56,6 +57,7 @@ void registerKitComponents(ComponentRegistry& registry) {
     registry.add<TrafficManager>("TrafficManager");
     registry.add<VehicleGameControl>("VehicleGameControl");
     registry.add<DriveControls>("DriveControls");
+    registry.add<EngineSound>("EngineSound");
     registry.add<VehicleModel>("VehicleModel");
     // The path kit: a follower that moves an object along a smooth path.
     registry.add<PathFollower>("PathFollower");
