@@ -7,8 +7,8 @@
 // is not in the scene is passed over. One key press presses one control: the first entry of the
 // key, in table order, that a tap would reach.
 //
-// The key that pressed a control releases that control, wherever it went meanwhile (a control
-// hidden under a held key has let go of its press itself, see PointerArea).
+// The key that pressed a control releases that control when it goes up, wherever the control went
+// meanwhile (hidden under the held key, it still hears that release: ui_system.h).
 //
 // The movement keys (W A S D and the arrows) walk with the on-screen stick named by "stick": its
 // knob is pressed and dragged towards the keys' direction, exactly as a thumb would (so every turn

@@ -128,7 +128,8 @@ void UiSystem::route(const PointerInput& in) {
         case PointerAction::Up:
             hoverOver(track, under, e);
             if (SceneObject* pressed = track.pressed.tryGet()) {
-                deliver(pressed, PointerEventKind::Up, e);
+                // The pointer that pressed a control lets go of it, even one hidden meanwhile.
+                deliver(pressed, PointerEventKind::Up, e, true);
                 if (under == pressed) deliver(pressed, PointerEventKind::Click, e);
                 if (track.dragging) deliver(pressed, PointerEventKind::EndDrag, e);
             }
@@ -146,13 +147,13 @@ void UiSystem::hoverOver(Track& track, SceneObject* target, const PointerEvent& 
     deliver(target, PointerEventKind::Enter, e);
 }
 
-void UiSystem::deliver(SceneObject* target, PointerEventKind kind, const PointerEvent& e) {
-    if (target == nullptr) return;
+void UiSystem::deliver(SceneObject* target, PointerEventKind kind, const PointerEvent& e, bool evenHidden) {
+    if (target == nullptr || target->destroyPending()) return;
     // A handler may add components or hide the object; walk a snapshot and re-check each.
     const auto components = target->components();
     for (const auto& c : components) {
         auto* handler = dynamic_cast<PointerTarget*>(c.get());
-        if (handler == nullptr || !c->active() || c->destroyed()) continue;
+        if (handler == nullptr || c->destroyed() || !(evenHidden ? c->enabled() : c->active())) continue;
         Engine::guard(*c, pointerEventName(kind), [&] { handler->handlePointer(kind, e); });
     }
 }

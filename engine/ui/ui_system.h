@@ -13,7 +13,8 @@
 // - Down goes to the target and makes it the pointer's press target. Every later move of the
 //   pressed pointer goes to the press target, as begin drag (the first move) and drag; the up goes
 //   to it as pointer up, then click when the pointer is over that same target, then end drag if it
-//   dragged.
+//   dragged. The up reaches a press target that was hidden meanwhile too (its enabled components):
+//   a control held down lets go when its pointer does, not when a panel change hides it.
 // - Enter and exit follow the target under the pointer at each of its events (down, move, hover,
 //   up); a pointer that goes up then leaves whatever it was over.
 // Each pointer id is routed on its own, so two fingers press two things at once.
@@ -98,7 +99,8 @@ private:
 
     void route(const PointerInput& in);
     void hoverOver(Track& track, SceneObject* target, const PointerEvent& e);
-    static void deliver(SceneObject* target, PointerEventKind kind, const PointerEvent& e);
+    /// `evenHidden`: also to the enabled components of a hidden target (a pointer's up).
+    static void deliver(SceneObject* target, PointerEventKind kind, const PointerEvent& e, bool evenHidden = false);
     /// The centre of a pressable object's rect; false with lastError() set when there is none.
     bool centreOf(SceneObject& object, const char* verb, Vec2& centre);
     /// Down at the centre and `steps` moves, then up at the end point when `lift`, else held.

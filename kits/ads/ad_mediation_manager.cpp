@@ -115,7 +115,8 @@ void AdMediationManager::onFrame() {
 }
 
 void AdMediationManager::holdGameWhileFullScreen() {
-    if (!duplicate_ && Engine::exists()) Engine::current().holdGameTime(fullScreenBusy());
+    const bool onScreen = interstitial_.has_value() || (rewarded_ && rewarded_->announced);
+    if (!duplicate_ && Engine::exists()) Engine::current().holdGameTime(onScreen);
 }
 
 void AdMediationManager::onDestroy() {
@@ -323,8 +324,12 @@ void AdMediationManager::showRewardedVideo(const std::string& adUnit, const std:
         raiseLater(0, events.rewardedVideoClosed, adUnit);
     } else {
         rewarded_ = startShowing(adUnit, b.showSeconds, customData);
-        holdGameWhileFullScreen();
-        raiseLater(0, events.rewardedVideoShown, adUnit);
+        // The game hears that the video is on screen in a frame of its own time (a grant of more
+        // time reads the clock there); the hold follows from the next frame.
+        schedule(0, [this, id = rewarded_->id, &events, adUnit] {
+            if (rewarded_ && rewarded_->id == id) rewarded_->announced = true;
+            events.rewardedVideoShown.raise(adUnit);
+        });
         schedule(b.showSeconds, [this, id = rewarded_->id, &events] { endShow(rewarded_, id, events.rewardedVideoClosed); });
     }
 }

@@ -12,8 +12,8 @@
 // Full-screen ads are one at a time: while an interstitial or rewarded video is on screen, another
 // show is refused (an interstitial with a log line, a video with failed-to-play "an ad is already
 // showing"). As on a phone, a full-screen ad takes the game's place: from the frame after it shows
-// until it ends, the engine's game time is held (Engine::holdGameTime), so the game under it
-// stands still.
+// (for a video: after its shown event, which comes in a frame the game's time still runs) until it
+// ends, the engine's game time is held (Engine::holdGameTime), so the game under it stands still.
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -138,6 +138,7 @@ private:
         double endsAt = 0;
         std::string customData;
         unsigned id = 0;  // a ticket: tells a stale end-of-show event from the current show
+        bool announced = false;  // a video's shown event has been raised
     };
     struct Pending {
         double due;           // real time

@@ -157,11 +157,11 @@ TEST_F(KeyMapTest, TheKeyThatPressedAControlReleasesThatControl) {
     // Into the dish view with F held: the hero's controls go, the dish's come.
     hud.hide();
     dish.show();
-    EXPECT_EQ(laser.up, 1) << "the laser hidden under its key stays pressed";
     frame();
+    EXPECT_EQ(laser.up, 0) << "the laser hidden under its key stays pressed";
     keys.keyUp("F", engine);
     frame(2);
-    EXPECT_EQ(laser.up, 1);
+    EXPECT_EQ(laser.up, 1) << "the key that pressed the hidden laser lets go of it";
     EXPECT_EQ(beam.down + beam.up, 0) << "releasing F touched the dish's beam";
 
     // F pressed in the dish view holds the dish's beam, and its release lets go of it.
