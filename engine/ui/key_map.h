@@ -33,6 +33,16 @@
 // (controlDown/controlUp): their entries are matched by the name as it is, and only the controls
 // are worked.
 //
+// Every screen works without a finger through a focus frame (menu_focus.h): while the front-most
+// panel is not the stick's own (a dialog, a result screen, a menu), the arrow keys move the focus
+// through its controls instead of walking, and Return presses the focused control (with no focus,
+// Return works its table entries as before). Escape is the back key: it works the first of its
+// entries that a tap would reach (a dialog's no, a panel's back) and only when none took it does
+// Input hear it as the back key, so that one press goes back once.
+//
+// While the platform has the screen (Engine::screenTaken: a full-screen ad), no key reaches the
+// game: Return and Escape are the ad's close button (setCloseCover), the others do nothing.
+//
 // Nothing here knows the window: the desktop feeds it the keyboard, a headless run its script.
 #include <filesystem>
 #include <functional>
@@ -43,6 +53,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/schema.h"
+#include "engine/ui/menu_focus.h"
 
 namespace sky {
 
@@ -74,6 +85,10 @@ public:
     const std::string& stick() const { return stick_; }
     const std::string& pauseControl() const { return pause_; }
     void setCover(Cover cover) { cover_ = std::move(cover); }
+    /// Closes what has taken the screen (a full-screen ad), as its close button would; false when
+    /// it cannot be closed yet.
+    using CloseCover = std::function<bool()>;
+    void setCloseCover(CloseCover close) { closeCover_ = std::move(close); }
 
     /// `key` went down: the engine's Input hears it, and the first control of the key that a tap
     /// would reach is tapped or pressed. A key already down changes nothing. Returns the control
@@ -105,6 +120,18 @@ public:
     /// Keys down now, by name.
     const std::set<std::string>& keysDown() const { return down_; }
 
+    /// The focus frame's control, while it is one of the front-most panel's; nullptr for none.
+    SceneObject* focused(Engine& engine) { return focus_.focused(engine, *this); }
+    /// Moves the focus frame (screen axes, up positive); returns the focused control.
+    SceneObject* moveFocus(Vec2 direction, Engine& engine) { return focus_.move(direction, engine, *this); }
+    /// Taps the focused control; false when there is none.
+    bool pressFocus(Engine& engine) { return focus_.press(engine, *this); }
+    void clearFocus() { focus_.clear(); }
+    /// While the platform has the screen, asks it to close (setCloseCover); true when it closed.
+    bool closeCover(Engine& engine);
+    /// The arrow keys move the focus frame now: the front-most panel is not the stick's.
+    bool focusing(Engine& engine) const;
+
 private:
     struct Hold {
         std::string key;
@@ -120,7 +147,11 @@ private:
     std::string stick_;
     std::string pause_;
     Cover cover_;
+    CloseCover closeCover_;
+    MenuFocus focus_;
     std::set<std::string> down_;
+    std::set<std::string> heardByInput_;  // keys down that Input heard go down
+    std::set<std::string> focusKeys_;     // arrow keys down that moved the focus, not walking
     std::set<std::string> controlsDown_;  // names of controlDown() still down
     std::vector<Hold> holds_;  // controls pressed by held keys, by the pointer that holds each
     int stickPointer_ = -1;    // the pointer on the stick's knob, while the movement keys walk

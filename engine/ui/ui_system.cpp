@@ -43,8 +43,11 @@ long siblingIndex(const SceneObject& object) {
     return std::find_if(all.begin(), all.end(), [&](const auto& o) { return o.get() == &object; }) - all.begin();
 }
 
-// `a` is drawn after (on top of) `b`.
-bool drawnAbove(const SceneObject& a, const SceneObject& b) {
+}  // namespace
+
+// ---- routing ----
+
+bool UiSystem::drawnAbove(const SceneObject& a, const SceneObject& b) {
     const int orderA = Canvas::sortOrderOf(a);
     const int orderB = Canvas::sortOrderOf(b);
     if (orderA != orderB) return orderA > orderB;
@@ -56,10 +59,6 @@ bool drawnAbove(const SceneObject& a, const SceneObject& b) {
     if (i == chainB.size()) return true;   // a lies inside b
     return siblingIndex(*chainA[i]) > siblingIndex(*chainB[i]);
 }
-
-}  // namespace
-
-// ---- routing ----
 
 SceneObject* UiSystem::raycast(Vec2 canvasPoint) const {
     SceneObject* top = nullptr;
@@ -109,6 +108,11 @@ void UiSystem::route(const PointerInput& in) {
 
     switch (in.action) {
         case PointerAction::Down:
+            // The platform's screen in front of the game (a full-screen ad) takes the press.
+            if (Engine::exists() && Engine::current().screenTaken()) {
+                tracks_.erase(it);
+                return;
+            }
             track.pressPosition = e.pressPosition = canvas;
             track.dragging = false;
             hoverOver(track, under, e);

@@ -18,6 +18,8 @@
 // - Enter and exit follow the target under the pointer at each of its events (down, move, hover,
 //   up); a pointer that goes up then leaves whatever it was over.
 // Each pointer id is routed on its own, so two fingers press two things at once.
+// While the platform has taken the screen (Engine::takeScreen: a full-screen ad), a press reaches
+// nothing: the pointer is not routed until it goes down again once the screen is given back.
 #include <deque>
 #include <map>
 #include <string>
@@ -40,6 +42,8 @@ public:
 
     /// Topmost pointer-catching object under a canvas point, or nullptr.
     SceneObject* raycast(Vec2 canvasPoint) const;
+    /// `a` is drawn after (on top of) `b`: a higher Canvas sortOrder, then later in the tree.
+    static bool drawnAbove(const SceneObject& a, const SceneObject& b);
     /// Nearest object at or above `object` with an active PointerTarget, or nullptr.
     static SceneObject* targetFor(SceneObject* object);
     /// The press target of a pointer that is down, or nullptr.
