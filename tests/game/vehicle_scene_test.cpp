@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -308,6 +309,7 @@ TEST_F(VehicleSceneTest, DrivingKeepsTheHudTopAndSwapsOnlyTheOnFootControlsWhate
     const float fromVehicleCamera =
         glm::distance(at("VehicleCamera").position(), arrow.targetDestination->position());
     EXPECT_NEAR(arrow.totalDistance, fromVehicleCamera, 0.01f);
+    EXPECT_EQ(sky::AudioSystem::listenerCamera(), at("VehicleCamera").get<sky::Camera>()) << "heard from elsewhere";
     EXPECT_GT(std::abs(glm::distance(at("GameplayCamera").position(), arrow.targetDestination->position()) -
                        fromVehicleCamera), 1.0f) << "the two cameras are too close to tell apart";
 
