@@ -101,6 +101,8 @@ SceneObject* KeyMap::reachable(SceneObject* control, UiSystem& ui) const {
     const UiRect* rect = control->get<UiRect>();
     if (rect == nullptr) return nullptr;
     const Vec2 centre = rect->canvasRect().center();
+    // A finger lands on the screen only: a control whose centre lies off the canvas is out of reach.
+    if (centre.x < 0 || centre.y < 0 || centre.x > canvasSize.x || centre.y > canvasSize.y) return nullptr;
     if (cover_ && cover_(canvasToScreen(centre))) return nullptr;
     return UiSystem::targetFor(ui.raycast(centre)) == control ? control : nullptr;
 }
