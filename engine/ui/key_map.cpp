@@ -236,6 +236,12 @@ void KeyMap::beforeFrame(Engine& engine) {
     }
     UiSystem* ui = engine.module<UiSystem>();
     SceneObject* knob = stick_.empty() ? nullptr : engine.scene().find(stick_);
+    // The thumb on a stick that a panel change hid lifts (the knob goes home); keys still held
+    // press it again once it is back.
+    if (stickPointer_ >= 0 && (knob == nullptr || !knob->shownInTree())) {
+        if (ui != nullptr) ui->releasePointer(stickPointer_);
+        stickPointer_ = -1;
+    }
     if (stickPointer_ >= 0 || (knob != nullptr && knob->shownInTree())) {
         walkWithStick(engine, ui, knobOffset);
         return;

@@ -12,9 +12,10 @@
 //
 // The movement keys (W A S D and the arrows) walk with the on-screen stick named by "stick": its
 // knob is pressed and dragged towards the keys' direction, exactly as a thumb would (so every turn
-// is a drag of the stick, with all that a drag does), and let go with the last key. Where the
-// stick cannot be reached (another scene, or none named) they set the virtual axes "Horizontal"
-// and "Vertical" directly, when those exist, and set them back to 0 with the last key.
+// is a drag of the stick, with all that a drag does), and let go with the last key or when the
+// stick is hidden (the keys still held take it again once it is back). Where the stick cannot be
+// reached (another scene, a vehicle, or none named) they set the virtual axes "Horizontal" and
+// "Vertical" directly, when those exist, and set them back to 0 with the last key.
 //
 // Another source may walk with the same stick (a gamepad's thumbstick, setStick()): while no
 // movement key is down, its knob offset drags the knob and, where the stick cannot be reached (in

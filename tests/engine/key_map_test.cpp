@@ -147,7 +147,7 @@ TEST_F(KeyMapTest, TheKeyThatPressedAControlReleasesThatControl) {
     SceneObject& hud = panel("Hud", {0, 0}, {640, 720});
     SceneObject& dish = panel("Dish", {640, 0}, {640, 720});
     Counts& laser = control("Laser", {100, 100}, {100, 100}, &hud);
-    Counts& beam = control("Beam", {800, 100}, {100, 100}, &dish);
+    Counts& beam = control("Beam", {160, 100}, {100, 100}, &dish);  // at x 800 on the screen
     dish.hide();
     frame();
 

@@ -12,6 +12,7 @@
 #include "engine/ui/key_map.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/ad_manager.h"
 #include "game/outcome/countdown.h"
 #include "game/outcome/game_over_script.h"
 #include "game/play/game_play_script.h"
@@ -133,8 +134,8 @@ TEST_F(HeldControlsSceneTest, AHeldControlLetsGoWhenItsKeyGoesUpNotWhenItsPanelC
     EXPECT_FALSE(shown(kBeam)) << "F's release reached the hero's laser";
 }
 
-// A walk key let go of while the time-up offer hides the stick brings the knob home; the video's
-// more time shows 0:59 at once.
+// A walk key let go of while the time-up offer hides the stick brings the knob home, one still
+// held walks again once the stick is back; the video's more time shows 0:59 at once.
 TEST_F(HeldControlsSceneTest, TheTimeUpOfferAndItsVideoLeaveTheStickAtRestAndTheClockAt059) {
     openAndPlay();
     const sky::Vec2 rest = knob();
@@ -155,6 +156,21 @@ TEST_F(HeldControlsSceneTest, TheTimeUpOfferAndItsVideoLeaveTheStickAtRestAndThe
     EXPECT_EQ(knob(), rest);
     EXPECT_EQ(sky::VirtualAxes::value("Vertical"), 0);
     EXPECT_LT(registry().timer->timeLeft, 60);
+
+    // Another video, and W held through the offer and the video: the hero walks on after it.
+    AdManager::Load_RewardedVideo();
+    ASSERT_TRUE(runUntil([] { return GameOverScript::isRewardedLoaded; }, 2));
+    down("W");
+    registry().timer->timeLeft = 0.05f;
+    ASSERT_TRUE(runUntil([&] { return shown("Canvas/ReviveDialog_UI"); }, 1));
+    ASSERT_TRUE(engine->module<sky::UiSystem>()->click(at("Canvas/ReviveDialog_UI/Box/YesButton")));
+    ASSERT_TRUE(runUntil([&] { return shown("Canvas/HUD/Player_UI"); }, 2));
+    runSeconds(6);
+    EXPECT_NE(knob(), rest);
+    EXPECT_GT(sky::VirtualAxes::value("Vertical"), 0.9f) << "W held through the video walks no more";
+    up("W");
+    run(1);
+    EXPECT_EQ(knob(), rest);
 }
 
 }  // namespace
