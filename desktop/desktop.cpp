@@ -119,7 +119,8 @@ struct Desktop::Parts {
     std::function<void()> afterTick;
     bool muted = false;
     bool minimized = false;
-    Uint32 focusGainedAt = 0;     // SDL ticks of the last focus gain; 0 once its click has come
+    bool focusLostOnce = false;   // the window has lost the focus since it opened
+    Uint32 focusGainedAt = 0;     // SDL ticks of the last focus regained; 0 once its click has come
     bool swallowMouseUp = false;  // the mouse press that focused the window is not the game's
     int width = 1, height = 1;
     std::filesystem::path stateFile;
@@ -313,15 +314,16 @@ void Desktop::windowEvent(const SDL_WindowEvent& event) {
             }
             return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
-            Platform::setFocused(false);
+            if (p.playerInput) Platform::setFocused(false);  // a script in the window plays on
+            p.focusLostOnce = true;
             if (SceneObject* pause = p.playerInput ? p.input->focusLost() : nullptr)
                 Log::info("desktop: focus lost; paused with " + pause->path());
             p.muted = true;
             if (p.audio) p.audio->setMuted(true);
             return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            Platform::setFocused(true);
-            p.focusGainedAt = SDL_GetTicks();
+            if (p.playerInput) Platform::setFocused(true);
+            if (p.focusLostOnce) p.focusGainedAt = SDL_GetTicks();  // coming back, not opening
             p.muted = false;
             if (p.audio) p.audio->setMuted(false);
             return;
