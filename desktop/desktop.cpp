@@ -210,10 +210,10 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
     p.playerInput = options.playerInput;
     p.beforeTick = options.beforeTick;
     p.afterTick = options.afterTick;
-    if (options.sound && engine_.module<AudioSystem>() != nullptr) {
+    if (AudioSystem* mixer = engine_.module<AudioSystem>(); options.sound && mixer != nullptr) {
         p.audio = std::make_unique<AudioOutput>();
         std::string soundError;
-        if (!p.audio->open(soundError)) {
+        if (!p.audio->open(*mixer, soundError)) {
             Log::warning("desktop: " + soundError + "; playing without sound");
             p.audio.reset();
         }
@@ -312,7 +312,11 @@ void Desktop::windowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-bool Desktop::step(float realSeconds) {
+bool Desktop::step(float realSeconds) { return advance(realSeconds, true); }
+
+bool Desktop::stepUnseen(float realSeconds) { return advance(realSeconds, false); }
+
+bool Desktop::advance(float realSeconds, bool drawn) {
     Parts& p = *parts_;
     p.times.tick();
     handleEvents();
@@ -323,10 +327,7 @@ bool Desktop::step(float realSeconds) {
     if (p.afterTick) p.afterTick();
     p.overlay.update();
     if (Platform::quitRequested()) p.quit = true;
-    draw();
-    if (p.audio) {
-        if (AudioSystem* audio = engine_.module<AudioSystem>()) p.audio->queueFrame(*audio, realSeconds);
-    }
+    if (drawn) draw();
     return !p.quit;
 }
 
