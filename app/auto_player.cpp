@@ -35,8 +35,10 @@ constexpr double kHeadwaySeconds = 2;  // a walk that gains less than a metre in
 constexpr double kHiddenSeconds = 3;   // a car out of the beam's sight this long is flown to
 constexpr float kEyeHeight = 1.6f;     // metres over the feet from which the hero sees
 constexpr float kThreatReach = 14;     // metres: a gangster this near, in sight, is shot before anything else
+constexpr float kEdgeRoom = 1.5f;      // metres of floor a standing spot keeps on every side
 constexpr float kChaseReach = 90;      // metres: a car driving off is shot from this far, once in sight
-constexpr float kSpotRadii[] = {12, 9, 15};          // metres from the car at which the hero may stand to shoot
+constexpr float kCloseRadius = 7;     // metres: the spot of last resort, where there is no room farther off
+constexpr float kSpotRadii[] = {12, 9, 15};        // metres from the car at which the hero may stand to shoot
 constexpr float kSpotBearings[] = {0, 30, -30, 60, -60, 90, -90, 120, -120};  // degrees from the car's front
 
 void collectCars(sky::SceneObject& o, std::vector<sky::SceneObject*>& out) {
@@ -82,20 +84,32 @@ std::optional<sky::Vec3> standingSpot(const sky::SceneObject& hero, const sky::S
     const float floor = survey::surfaceAt(at.x, at.z).value_or(at.y);
     sky::Vec3 ahead{car.forward().x, 0, car.forward().z};
     ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : sky::Vec3{0, 0, 1};
-    std::vector<sky::Vec3> spots;
-    for (const float radius : kSpotRadii)
-        for (const float bearing : kSpotBearings) {
-            const float a = glm::radians(bearing);
-            const sky::Vec3 way{ahead.x * std::cos(a) + ahead.z * std::sin(a), 0, ahead.z * std::cos(a) - ahead.x * std::sin(a)};
-            spots.push_back(at + way * radius);
+    // Ground on the car's level all round the spot, not only under it: a landing falls short or
+    // overshoots by a metre or two, and a spot at a roof's edge drops the hero off it.
+    const auto onTheFloor = [&](float x, float z) {
+        const auto ground = survey::surfaceAt(x, z);
+        return ground && std::abs(*ground - floor) <= 1;
+    };
+    // The usual distances first; close by only where there is no room farther off (a narrow deck).
+    for (const auto& radii : {std::vector<float>(std::begin(kSpotRadii), std::end(kSpotRadii)), std::vector<float>{kCloseRadius}}) {
+        std::vector<sky::Vec3> spots;
+        for (const float radius : radii)
+            for (const float bearing : kSpotBearings) {
+                const float a = glm::radians(bearing);
+                const sky::Vec3 way{ahead.x * std::cos(a) + ahead.z * std::sin(a), 0, ahead.z * std::cos(a) - ahead.x * std::sin(a)};
+                spots.push_back(at + way * radius);
+            }
+        std::stable_sort(spots.begin(), spots.end(), [&](sky::Vec3 a, sky::Vec3 b) {
+            return planarDistance(a, hero.position()) < planarDistance(b, hero.position());
+        });
+        for (const sky::Vec3 spot : spots) {
+            const auto ground = survey::surfaceAt(spot.x, spot.z);
+            if (!ground || std::abs(*ground - floor) > 1) continue;
+            if (!onTheFloor(spot.x + kEdgeRoom, spot.z) || !onTheFloor(spot.x - kEdgeRoom, spot.z) ||
+                !onTheFloor(spot.x, spot.z + kEdgeRoom) || !onTheFloor(spot.x, spot.z - kEdgeRoom))
+                continue;
+            if (survey::inSight({spot.x, *ground + kEyeHeight, spot.z}, car, hero)) return sky::Vec3{spot.x, *ground, spot.z};
         }
-    std::stable_sort(spots.begin(), spots.end(), [&](sky::Vec3 a, sky::Vec3 b) {
-        return planarDistance(a, hero.position()) < planarDistance(b, hero.position());
-    });
-    for (const sky::Vec3 spot : spots) {
-        const auto ground = survey::surfaceAt(spot.x, spot.z);
-        if (!ground || std::abs(*ground - floor) > 1) continue;
-        if (survey::inSight({spot.x, *ground + kEyeHeight, spot.z}, car, hero)) return sky::Vec3{spot.x, *ground, spot.z};
     }
     return std::nullopt;
 }
