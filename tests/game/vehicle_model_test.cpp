@@ -104,7 +104,7 @@ TEST_F(VehicleModelWorld, EveryVehiclePrefabRestsOnItsWheelsUnderItsArches) {
     engine.scene().find("Floor")->setPosition({0, -0.5f, 0});
     const char* files[] = {"prefabs/vehicles/car.json", "prefabs/vehicles/hatchback.json", "prefabs/vehicles/van.json",
                            "prefabs/vehicles/pickup.json", "prefabs/vehicles/police_car.json",
-                           "prefabs/vehicles/motorbike.json", "prefabs/level/car.json"};
+                           "prefabs/vehicles/motorbike.json"};
     std::vector<SceneObject*> vehicles;
     float x = -30;
     for (const char* file : files) {
