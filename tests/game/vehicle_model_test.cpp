@@ -106,15 +106,24 @@ TEST_F(VehicleModelWorld, EveryVehiclePrefabRestsOnItsWheelsUnderItsArches) {
                            "prefabs/vehicles/pickup.json", "prefabs/vehicles/police_car.json",
                            "prefabs/vehicles/motorbike.json"};
     std::vector<SceneObject*> vehicles;
+    std::vector<std::string> names;
     float x = -30;
     for (const char* file : files) {
-        SceneObject& v = prefab(file, {x, 0.8f, 0});
-        vehicles.push_back(&v);
+        vehicles.push_back(&prefab(file, {x, 0.8f, 0}));
+        names.push_back(file);
         x += 10;
     }
+    // A body without physics wheels (a level's pushed car): the model's own wheels.
+    SceneObject& plain = engine.scene().create("PlainBody");
+    plain.setPosition({x, 1, 0});
+    plain.add<RigidBody>().mass = 200;
+    plain.add<BoxCollider>().setSize({2, 1.4f, 4});
+    plain.add<VehicleModel>().rideHeight = 0.7f;
+    vehicles.push_back(&plain);
+    names.push_back("a plain body");
     seconds(3);
     for (size_t i = 0; i < vehicles.size(); ++i) {
-        SCOPED_TRACE(files[i]);
+        SCOPED_TRACE(names[i]);
         SceneObject& v = *vehicles[i];
         const auto* look = v.get<VehicleModel>();
         ASSERT_NE(look, nullptr);
