@@ -61,6 +61,7 @@
 #include "game/state/game_manager.h"
 #include "game/vehicles/drive_vehicle_tps.h"
 #include "game/vehicles/driver_pose.h"
+#include "game/vehicles/get_in_prompt.h"
 #include "game/vehicles/vehicle_control_config.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/kit_components.h"
@@ -107,6 +108,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     // vehicles: the hero getting into and out of the vehicle kit's cars and motorbikes
     registry.add<DriveVehicleTPS>("DriveVehicleTPS");
     registry.add<DriverPose>("DriverPose");
+    registry.add<GetInPrompt>("GetInPrompt");
     registry.add<VehicleControlConfig>("VehicleControlConfig");
     // the level's outcome: the countdown and the result screens
     registry.add<Countdown>("Countdown");
