@@ -24,6 +24,7 @@
 #include "game/frontend/loading_script.h"
 #include "game/frontend/main_menu_script.h"
 #include "game/frontend/map_camera.h"
+#include "game/frontend/map_legend.h"
 #include "game/frontend/setting_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/frontend/sound_switch_look.h"
@@ -120,6 +121,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<SoundMangerScript>("SoundMangerScript");
     registry.add<GameUtilities>("GameUtilities");
     registry.add<MapCamera>("MapCamera");
+    registry.add<MapLegend>("MapLegend");
     registry.add<SplashScreen>("SplashScreen");
     registry.add<MainMenuScript>("MainMenuScript");
     registry.add<LevelSelectionScript>("LevelSelectionScript");
