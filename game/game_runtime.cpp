@@ -55,6 +55,7 @@
 #include "game/presentation/intro_site_tour.h"
 #include "game/presentation/label_clearance.h"
 #include "game/presentation/laser_look.h"
+#include "game/presentation/laser_reticle.h"
 #include "game/presentation/level_briefing.h"
 #include "game/presentation/power_effects.h"
 #include "game/presentation/tps_player_controller.h"
@@ -96,6 +97,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<HitFeedback>("HitFeedback");
     registry.add<PowerEffects>("PowerEffects");
     registry.add<LaserLook>("LaserLook");
+    registry.add<LaserReticle>("LaserReticle");
     registry.add<HitCounter>("HitCounter");
     registry.add<HealthBar>("HealthBar");
     registry.add<LabelClearance>("LabelClearance");

@@ -43,6 +43,12 @@ public:
     void onFrame() override;
     void onLateFrame() override;
 
+    /// True when a beam (camera-mounted or not) resting on `struck` affects it: a character it
+    /// fells, a car it shoves, a dish it takes over.
+    static bool moves(const sky::SceneObject& struck, bool cameraMounted);
+    /// True when `beamObject`'s parent carries the tag "MainCamera".
+    static bool mountedOnCamera(const sky::SceneObject& beamObject);
+
     static void describe(sky::Schema<Laser>& s);
 
 private:

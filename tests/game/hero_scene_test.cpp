@@ -41,6 +41,7 @@
 #include "game/powers/dish_controller.h"
 #include "game/powers/intelligent_distance_calculator.h"
 #include "game/powers/laser.h"
+#include "game/presentation/laser_reticle.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
@@ -395,6 +396,46 @@ TEST_F(HeroSceneTest, TheLaserKillsAGangsterOnTheFirstFrameItTouchesHimAndAimsTh
     EXPECT_EQ(gangster.get<sky::AIController>()->state(), sky::AIState::Dead);
     EXPECT_FALSE(at("Levels/Level1/Enemy/Gangster1/Gun").shownSelf());  // he fell, his gun dropped
     release(kLaserButton);
+    expectNoErrors();
+}
+
+TEST_F(HeroSceneTest, TheReticleLocksOnWhatTheBeamsLineWouldMoveAndOnNothingElse) {
+    openAndPlay(1);
+    sky::SceneObject& car = at("Levels/Level1/Car1");
+    sky::SceneObject& gangster = at("Levels/Level1/Enemy/Gangster1");
+    const std::string crosshair = kHud + "Crosshair";
+    const LaserReticle& reticle = *at(crosshair).get<LaserReticle>();
+    standHeroAt(play().levelEnemies[0]->position() + sky::Vec3(0, 0, -14));
+    struct Case {
+        const char* what;
+        sky::Vec3 aim;
+        const sky::SceneObject* locked;
+    };
+    const Case cases[] = {
+        {"the car", car.position(), &car},
+        {"a gangster", gangster.position() + sky::Vec3(0, 1.2f, 0), &gangster},
+        {"the sky above the car", car.position() + sky::Vec3(0, 12, 0), nullptr},
+        {"past the car's side", car.position() + sky::Vec3(3.5f, 0, 0), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        aimAt(c.aim);
+        EXPECT_EQ(reticle.lockedOn(), c.locked) << (reticle.lockedOn() ? reticle.lockedOn()->path() : "");
+        EXPECT_EQ(at(crosshair).get<sky::Image>()->color, c.locked ? reticle.lockedColor : reticle.idleColor);
+        EXPECT_EQ(at(crosshair).localScale().x, c.locked ? reticle.lockedScale : 1.0f);
+        // The dot sits where the line strikes, on the thing aimed at.
+        const auto hit = sky::PhysicsWorld::get().raycast(beam().position(), beam().forward(), sky::PhysicsWorld::maxRayDistance);
+        if (!hit) continue;
+        const sky::Vec3 seen = camera().get<sky::Camera>()->worldToScreenPoint(hit->point);
+        EXPECT_LT(glm::distance(rectOf(crosshair + "/Dot").center(), sky::screenToCanvas({seen.x, seen.y})), 1.0f);
+    }
+    // The state says only what the beam would do: fired on the locked car, it shoves it.
+    aimAt(car.position());
+    const sky::Vec3 before = car.position();
+    fireLaser();
+    seconds(0.5f);
+    release(kLaserButton);
+    EXPECT_GT(glm::distance(sky::planar(car.position()), sky::planar(before)), 0.3f);
     expectNoErrors();
 }
 
