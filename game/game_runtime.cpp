@@ -56,6 +56,9 @@
 #include "game/presentation/label_clearance.h"
 #include "game/presentation/laser_look.h"
 #include "game/presentation/laser_reticle.h"
+#include "game/presentation/impact_effects.h"
+#include "game/presentation/impact_watch.h"
+#include "game/presentation/arrival_moment.h"
 #include "game/presentation/level_briefing.h"
 #include "game/presentation/power_effects.h"
 #include "game/presentation/tps_player_controller.h"
@@ -98,6 +101,9 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<PowerEffects>("PowerEffects");
     registry.add<LaserLook>("LaserLook");
     registry.add<LaserReticle>("LaserReticle");
+    registry.add<ImpactEffects>("ImpactEffects");
+    registry.add<ImpactWatch>("ImpactWatch");
+    registry.add<ArrivalMoment>("ArrivalMoment");
     registry.add<HitCounter>("HitCounter");
     registry.add<HealthBar>("HealthBar");
     registry.add<LabelClearance>("LabelClearance");
