@@ -48,6 +48,8 @@ public:
     static bool moves(const sky::SceneObject& struck, bool cameraMounted);
     /// True when `beamObject`'s parent carries the tag "MainCamera".
     static bool mountedOnCamera(const sky::SceneObject& beamObject);
+    /// What the beam rests on this frame if it affects it (see moves()); nullptr otherwise.
+    const sky::SceneObject* restingOn() const { return struck_.tryGet(); }
 
     static void describe(sky::Schema<Laser>& s);
 

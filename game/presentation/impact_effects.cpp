@@ -82,15 +82,16 @@ void ImpactEffects::onLateFrame() {
         }
         pose(i);
     }
-    if (shake_ <= 0) return;
     shake_ = std::max(0.0f, shake_ - dt / std::max(shakeSeconds, 0.01f));
     sky::Camera* camera = sky::Camera::main();
+    if (camera != shaken_.tryGet()) {
+        if (sky::Camera* before = shaken_.tryGet()) before->viewOffset = sky::Vec3(0);
+        shaken_ = camera;
+    }
     if (camera == nullptr) return;
-    // Quick, uneven wobbles across the view, fading with the shake.
-    sky::SceneObject& view = camera->object();
+    // Quick, uneven wobbles across the view, fading with the shake; only the picture moves.
     const float amount = maxShake * shake_ * shake_;
-    const sky::Vec3 offset = view.right() * (amount * std::sin(clock_ * 71)) + view.up() * (amount * std::sin(clock_ * 53 + 1.7f));
-    view.setPosition(view.position() + offset);
+    camera->viewOffset = {amount * std::sin(clock_ * 71), amount * std::sin(clock_ * 53 + 1.7f), 0};
 }
 
 void ImpactEffects::pose(size_t index) {

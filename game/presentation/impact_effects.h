@@ -6,14 +6,19 @@
 //   - Felled(): a gangster goes down: a red burst at his chest, a light shake;
 //   - CelebrateAt(): a car counted at a finish point: a big green burst over it.
 // The bursts come from a pool (`bursts`, each an object whose children are the pieces, with
-// meshes); when all are playing the oldest is taken again. The shake moves the main camera after
-// every camera has placed itself for the frame, by up to `maxShake` metres, fading over
-// `shakeSeconds`. The scene's effects object holds the one instance that others reach.
+// meshes); when all are playing the oldest is taken again. The shake moves the main camera's view
+// by up to `maxShake` metres, fading over
+// `shakeSeconds`: only the picture moves (the camera's view offset), nothing in the world. The
+// scene's effects object holds the one instance that others reach.
 #include <vector>
 
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 #include "engine/math/math.h"
+
+namespace sky {
+class Camera;
+}
 
 namespace skyrook {
 
@@ -60,6 +65,7 @@ private:
     void pose(size_t burst);
 
     std::vector<Playing> playing_;
+    sky::Ref<sky::Camera> shaken_;  // the camera whose view the shake moves
     float shake_ = 0;
     float clock_ = 0;
 };

@@ -41,6 +41,7 @@
 #include "game/powers/dish_controller.h"
 #include "game/powers/intelligent_distance_calculator.h"
 #include "game/powers/laser.h"
+#include "game/presentation/impact_effects.h"
 #include "game/presentation/laser_reticle.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
@@ -429,11 +430,13 @@ TEST_F(HeroSceneTest, TheReticleLocksOnWhatTheBeamsLineWouldMoveAndOnNothingElse
         const sky::Vec3 seen = camera().get<sky::Camera>()->worldToScreenPoint(hit->point);
         EXPECT_LT(glm::distance(rectOf(crosshair + "/Dot").center(), sky::screenToCanvas({seen.x, seen.y})), 1.0f);
     }
-    // The state says only what the beam would do: fired on the locked car, it shoves it.
+    // The state says only what the beam would do: fired on the locked car, it shoves it, and
+    // sparks fly off the contact.
     aimAt(car.position());
     const sky::Vec3 before = car.position();
     fireLaser();
     seconds(0.5f);
+    EXPECT_GT(at("Effects").get<ImpactEffects>()->burstsPlaying(), 1);
     release(kLaserButton);
     EXPECT_GT(glm::distance(sky::planar(car.position()), sky::planar(before)), 0.3f);
     expectNoErrors();
