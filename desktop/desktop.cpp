@@ -312,7 +312,11 @@ void Desktop::windowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-bool Desktop::step(float realSeconds) {
+bool Desktop::step(float realSeconds) { return advance(realSeconds, true); }
+
+bool Desktop::stepUnseen(float realSeconds) { return advance(realSeconds, false); }
+
+bool Desktop::advance(float realSeconds, bool drawn) {
     Parts& p = *parts_;
     p.times.tick();
     handleEvents();
@@ -323,7 +327,7 @@ bool Desktop::step(float realSeconds) {
     if (p.afterTick) p.afterTick();
     p.overlay.update();
     if (Platform::quitRequested()) p.quit = true;
-    draw();
+    if (drawn) draw();
     return !p.quit;
 }
 

@@ -79,6 +79,9 @@ public:
     /// Window events, one engine frame of `realSeconds`, the picture drawn into the back buffer and
     /// the frame's sound queued. False once the window was closed or the game asked to quit.
     bool step(float realSeconds);
+    /// step() with nothing drawn, for stretches of play whose pictures nobody looks at (a test
+    /// waiting through an intro); the back buffer keeps the last drawn picture.
+    bool stepUnseen(float realSeconds);
     /// The back buffer as the last step drew it (before present()).
     Pixels capture() const;
     /// Shows the drawn picture (swaps buffers; waits for vsync when it is on).
@@ -123,6 +126,7 @@ private:
     void placeWindow(const DesktopOptions& options);
     void takeKeyboard();
     void followWindowSize();
+    bool advance(float realSeconds, bool drawn);
     void draw();
     void drawFrameTime();
 

@@ -1,7 +1,6 @@
 // The window's behaviour towards the rest of the desktop: losing focus pauses a running game and
 // mutes it, the window takes the keyboard without a window manager, a minimized window sleeps,
 // and its place and size are kept in a settings file across runs.
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sky;
 using namespace sky::desktop::testing;
@@ -21,7 +21,8 @@ using sky::desktop::WindowState;
 namespace {
 
 std::filesystem::path tempPath(const std::string& name) {
-    return std::filesystem::path(::testing::TempDir()) / ("window_" + std::to_string(getpid()) + "_" + name);
+    static const skyrook::testing::TempFolder folder("skyrook-window");
+    return folder / name;
 }
 
 SDL_Window* desktopWindow() { return SDL_GL_GetCurrentWindow(); }

@@ -2,7 +2,6 @@
 // scene files: a copy of the content folder whose gameplay scene is an empty stand-in, so that the
 // start button's load can be followed to its end, and whose link hosts are the tests' own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +33,7 @@
 #include "game/state/game_constants.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace skyrook;
 namespace fs = std::filesystem;
@@ -45,7 +45,8 @@ const sky::Color kGrey{0.5f, 0.5f, 0.5f, 1};
 const std::string kPanel = "Canvas/LevelSelection";
 
 struct FrontendMenuTest : GameStateTest {
-    fs::path root;
+    skyrook::testing::TempFolder folder{"skyrook-frontend"};
+    const fs::path root = folder.path();
     fs::path content;
     fs::path data;
     std::unique_ptr<sky::Engine> engine;
@@ -53,9 +54,6 @@ struct FrontendMenuTest : GameStateTest {
 
     void SetUp() override {
         GameStateTest::SetUp();
-        root = fs::temp_directory_path() /
-               ("skyrook_frontend_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
-        fs::remove_all(root);
         content = root / "content";
         data = root / "data";
         fs::create_directories(content / "scenes");
@@ -70,7 +68,6 @@ struct FrontendMenuTest : GameStateTest {
     void TearDown() override {
         engine.reset();
         GameUtilities::forgetConfiguration();
-        fs::remove_all(root);
         GameStateTest::TearDown();
     }
 
