@@ -322,10 +322,14 @@ TEST_F(VehicleSceneTest, DrivingKeepsTheHudTopAndSwapsOnlyTheOnFootControlsWhate
     play().ActicePoliceStars();
     EXPECT_TRUE(shown(hud + "WantedStars/Star1")) << "a star lit while driving is off screen";
 
-    // The objective's distance follows the view the player has: the vehicle's camera.
+    // The objective's distance follows the view the player has: the vehicle's camera (come to
+    // rest, so that the camera stands where the distance was measured from).
     axes(0, 1);
     seconds(2);
+    axes(0, -1);
+    until([&] { return std::abs(at(kCar).get<sky::VehicleController>()->speedKmh()) < 0.5f; }, 5);
     axes(0, 0);
+    seconds(1);
     const IntelligentDistanceCalculator& arrow = *registry().IntelligentDistance;
     const float fromVehicleCamera =
         glm::distance(at("VehicleCamera").position(), arrow.targetDestination->position());
