@@ -7,6 +7,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+#include "engine/core/std_gaps.h"
 #include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 
@@ -30,9 +31,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 template <class Number>
 std::string number(Number value) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
+    return sky::shortestText(value);
 }
 
 std::string joined(const std::vector<std::string>& items, const char* separator, std::string (*format)(const std::string&)) {
