@@ -14,6 +14,7 @@ namespace {
 struct PlatformState {
     bool desktop = false;
     bool quit = false;
+    bool focused = true;
     std::vector<std::string> opened;
 };
 
@@ -123,6 +124,8 @@ void Platform::setDesktop(bool desktop) { state().desktop = desktop; }
 bool Platform::desktop() { return state().desktop; }
 void Platform::quit() { state().quit = true; }
 bool Platform::quitRequested() { return state().quit; }
+void Platform::setFocused(bool focused) { state().focused = focused; }
+bool Platform::focused() { return state().focused; }
 void Platform::reset() { state() = PlatformState{}; }
 
 }  // namespace sky

@@ -296,8 +296,9 @@ TEST_F(PresentationSceneTest, TheIntroOffersSkipFromALevelsSecondPlayOnAndSkipHa
     EXPECT_FALSE(at("Intro/IntroCamera").shownSelf());
     EXPECT_TRUE(shown("GameplayCamera"));
     EXPECT_TRUE(GameManager::get()._gamePlayScript->wakeUp_Animation->isPlaying()) << "no wake-up";
-    // The intro shows the lasers of the current level's own tour.
-    for (const auto& laser : at("Intro").get<CutScene>()->cameraLeser) EXPECT_TRUE(laser->shownSelf()) << laser->path();
+    // The intro shows the lasers of the current level's own tour, and they stay lit in the level.
+    for (const auto& laser : at("Intro").get<CutScene>()->cameraLeser)
+        EXPECT_TRUE(laser->shownInTree()) << laser->path() << " went out with the intro";
     EXPECT_EQ(at("Intro").get<CutScene>()->cameraLeser.size(), 6u);
     EXPECT_TRUE(until([&] { return shown("Canvas/ObjectiveDialog"); }, 5)) << "no objective after the skip";
     seconds(25);
