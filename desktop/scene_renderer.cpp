@@ -208,22 +208,29 @@ bool SceneRenderer::init(std::string& error) {
 }
 
 void SceneRenderer::gather(const Scene& scene) {
-    frame_ = {};
-    for (const auto& c : scene.components()) {
-        if (!c->active()) continue;
-        if (auto* mesh = dynamic_cast<const MeshRenderer*>(c.get())) {
-            (mesh->material.color().a < 1 ? frame_.transparent : frame_.opaque).push_back(mesh);
-            frame_.all.push_back(mesh);
-        } else if (dynamic_cast<const StaticMesh*>(c.get()) != nullptr) {
-            frame_.statics.push_back(c);
-        } else if (auto* line = dynamic_cast<const LineRenderer*>(c.get())) {
-            frame_.lines.push_back(line);
-        } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
-            if (light->type == LightType::Directional) {
-                if (frame_.sun == nullptr) frame_.sun = light;
-            } else if (static_cast<int>(frame_.points.size()) < kMaxPointLights) {
-                frame_.points.push_back(light);
-            }
+    frame_.opaque.clear();
+    frame_.transparent.clear();
+    frame_.all.clear();
+    frame_.statics.clear();
+    frame_.lines.clear();
+    frame_.sun = nullptr;
+    frame_.points.clear();
+    const auto ours = [&](const Component& c) { return &c.object().scene() == &scene; };
+    for (const MeshRenderer* mesh : RenderList<MeshRenderer>::active()) {
+        if (!ours(*mesh)) continue;
+        (mesh->material.color().a < 1 ? frame_.transparent : frame_.opaque).push_back(mesh);
+        frame_.all.push_back(mesh);
+    }
+    for (const StaticMesh* mesh : RenderList<StaticMesh>::active())
+        if (ours(*mesh)) frame_.statics.push_back(mesh);
+    for (const LineRenderer* line : RenderList<LineRenderer>::active())
+        if (ours(*line)) frame_.lines.push_back(line);
+    for (const Light* light : RenderList<Light>::active()) {
+        if (!ours(*light)) continue;
+        if (light->type == LightType::Directional) {
+            if (frame_.sun == nullptr) frame_.sun = light;
+        } else if (static_cast<int>(frame_.points.size()) < kMaxPointLights) {
+            frame_.points.push_back(light);
         }
     }
 }
@@ -232,7 +239,6 @@ void SceneRenderer::render(const Scene& scene, int width, int height) {
     gather(scene);
     counts_ = {};
     counts_.uploads = statics_.gather(frame_.statics);
-    frame_.statics.clear();  // owned by the scene, which may end them before the next frame
     const std::vector<Camera*> cameras = Camera::allActive();
     if (!cameras.empty())
         shadows_.gather(frame_.all, scene.engine().module<PhysicsWorld>(), cameras.front()->object().position());

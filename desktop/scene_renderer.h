@@ -76,7 +76,7 @@ private:
     // What a frame draws, gathered once for all cameras.
     struct Gathered {
         std::vector<const MeshRenderer*> opaque, transparent, all;
-        std::vector<std::shared_ptr<Component>> statics;
+        std::vector<const StaticMesh*> statics;
         std::vector<const LineRenderer*> lines;
         const Light* sun = nullptr;
         std::vector<const Light*> points;

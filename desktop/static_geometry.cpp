@@ -210,18 +210,17 @@ void StaticGeometry::upload(const StaticMesh& mesh, Uploaded& out) {
     out.bounds = mesh.bounds();
 }
 
-int StaticGeometry::gather(const std::vector<std::shared_ptr<Component>>& meshes) {
+int StaticGeometry::gather(const std::vector<const StaticMesh*>& meshes) {
     int uploads = 0;
     frame_.clear();
     for (auto& [mesh, u] : uploaded_) u.seen = false;
-    for (const auto& c : meshes) {
-        const auto& mesh = static_cast<const StaticMesh&>(*c);
+    for (const StaticMesh* c : meshes) {
+        const StaticMesh& mesh = *c;
         if (mesh.triangleCount() == 0) continue;
         Uploaded& u = uploaded_[&mesh];
-        // The same address may hold a new component after the old one ended: its owner tells.
-        if (u.vao == 0 || u.revision != mesh.revision() || u.owner.lock() != c) {
+        // The same address may hold a new mesh after the old one ended: its revision is new.
+        if (u.vao == 0 || u.revision != mesh.revision()) {
             upload(mesh, u);
-            u.owner = c;
             ++uploads;
         }
         u.seen = true;

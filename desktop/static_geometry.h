@@ -26,9 +26,9 @@ public:
 
     /// Builds the surface shaders; false with `error` when the context cannot.
     bool init(std::string& error);
-    /// Takes this frame's active StaticMeshes (`meshes`, each a StaticMesh), uploads the new and
-    /// changed ones and lets go of the buffers of those that are gone. Returns how many it uploaded.
-    int gather(const std::vector<std::shared_ptr<Component>>& meshes);
+    /// Takes this frame's active StaticMeshes, uploads the new and changed ones and lets go of the
+    /// buffers of those that are gone. Returns how many it uploaded.
+    int gather(const std::vector<const StaticMesh*>& meshes);
     /// Draws what `view` sees into the bound framebuffer (depth test and writes on).
     struct Drawn {
         int meshes = 0, draws = 0, triangles = 0;
@@ -41,7 +41,6 @@ private:
         GLsizei first, count;  // indices
     };
     struct Uploaded {
-        std::weak_ptr<Component> owner;
         std::uint32_t revision = 0;
         GLuint vao = 0, vertices = 0, indices = 0;
         std::vector<Range> ranges;

@@ -8,6 +8,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/math.h"
+#include "engine/render/render_list.h"
 
 namespace sky {
 
@@ -50,9 +51,13 @@ public:
 
     /// Box around every vertex added so far; all zero while empty.
     const StaticBounds& bounds() const { return bounds_; }
-    /// Grows with every change, so that a renderer knows when to upload again.
+    /// Changes with every change, never to a value any StaticMesh had before, so that a renderer
+    /// knows when to upload again (even a new mesh where an old one was).
     std::uint32_t revision() const { return revision_; }
     std::size_t triangleCount() const;
+
+    void onEnable() override { RenderList<StaticMesh>::add(*this); }
+    void onDisable() override { RenderList<StaticMesh>::remove(*this); }
 
 private:
     void grow(Vec3 p);
