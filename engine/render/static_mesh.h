@@ -12,9 +12,9 @@
 
 namespace sky {
 
-/// How the renderer shades a triangle. Surfaces are told apart by kind and vertex colour, not by
-/// textures: a facade's window rows, a road's asphalt grain and a lawn's mottling come from the
-/// shader, from the world position and the normal.
+/// How the renderer shades a triangle. Surfaces are told apart by kind and vertex colour: a
+/// facade's window rows, a road's asphalt grain and a lawn's mottling come from the renderer's
+/// shader of the kind, from the world position and the normal.
 enum class Surface : std::uint8_t { Plain, Facade, Road, Marking, Sidewalk, Grass, Water, Glass, Emissive };
 
 struct StaticVertex {
