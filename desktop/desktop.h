@@ -32,6 +32,7 @@
 #include "engine/ui/ui_rect.h"
 
 struct SDL_WindowEvent;
+union SDL_Event;
 
 namespace sky::desktop {
 
@@ -123,6 +124,9 @@ private:
     bool start(const DesktopOptions& options, std::string& error);
     void handleEvents();
     void windowEvent(const SDL_WindowEvent& event);
+    /// A press that brings the window back (while unfocused, or just after the focus came), or
+    /// the release of such a press: the window's, kept from the game.
+    bool focusClick(const SDL_Event& event);
     void placeWindow(const DesktopOptions& options);
     void takeKeyboard();
     void followWindowSize();

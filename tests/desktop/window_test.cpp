@@ -78,6 +78,17 @@ TEST_F(WindowTest, LosingFocusPausesARunningGameThroughItsPauseButtonAndLetsGoOf
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, desktopWindow());
     frames();
     EXPECT_FALSE(desktop->soundMuted());
+    // The click that brings the window back is the window's, not a tap on the game; later ones are.
+    const int upsBefore = ups;
+    pushMouse(SDL_MOUSEBUTTONDOWN, screenCentre(up.object()));
+    pushMouse(SDL_MOUSEBUTTONUP, screenCentre(up.object()));
+    frames(3);
+    EXPECT_EQ(ups, upsBefore) << "the focusing click reached the game";
+    SDL_Delay(300);
+    pushMouse(SDL_MOUSEBUTTONDOWN, screenCentre(up.object()));
+    pushMouse(SDL_MOUSEBUTTONUP, screenCentre(up.object()));
+    frames(3);
+    EXPECT_EQ(ups, upsBefore + 1);
 
     // No level running (the pause button hidden, as in menus and cut scenes): nothing is pressed.
     pause.object().hide();

@@ -117,6 +117,11 @@ struct FrontendMenuTest : GameStateTest {
         ASSERT_TRUE(ui->click(at(path))) << path << ": " << ui->lastError();
         frames(1);
     }
+    /// Frames until no full-screen ad has the screen (the exit dialog's interstitial plays out).
+    void adGone() {
+        for (int i = 0; i < 400 && engine->screenTaken(); ++i) frames(1);
+        ASSERT_FALSE(engine->screenTaken());
+    }
     void tapBackKey() {
         sky::Input::get().pressKey("Escape");
         sky::Input::get().releaseKey("Escape");
@@ -234,6 +239,7 @@ TEST_F(FrontendMenuTest, BackKeyOpensTheExitDialogOnlyWhileTheMenuIsUp) {
     EXPECT_EQ(plays("dialog"), 2);
     EXPECT_TRUE(at("Canvas/ExitDialog").shownSelf());
 
+    adGone();
     click("Canvas/ExitDialog/Box/NoButton");
     frames(2);
     ASSERT_FALSE(at("Canvas/ExitDialog").shownSelf());
@@ -262,6 +268,15 @@ TEST_F(FrontendMenuTest, NoButtonRestoresTheBackgroundThenHidesTheDialogTwoFrame
     ASSERT_TRUE(at("Canvas/ExitDialog").shownSelf());
     const int sounds = plays("dialog");
 
+    // The interstitial the exit button showed has the screen: a tap 1 s in reaches nothing under it.
+    frames(60);
+    ASSERT_TRUE(engine->screenTaken());
+    click("Canvas/ExitDialog/Box/NoButton");
+    frames(2);
+    EXPECT_TRUE(at("Canvas/ExitDialog").shownSelf()) << "a tap under the ad closed the dialog";
+    EXPECT_EQ(plays("dialog"), sounds);
+
+    adGone();
     click("Canvas/ExitDialog/Box/NoButton");
     auto& animation = *at("Canvas/ExitDialog").get<sky::AnimationPlayer>();
     EXPECT_EQ(animation.currentClip(), "Exit Dialog Close");
@@ -287,6 +302,7 @@ TEST_F(FrontendMenuTest, YesButtonQuitsAndLinksGoToThePlatform) {
 
     click("Canvas/MainMenu/ExitButton");
     frames(1);
+    adGone();
     click("Canvas/ExitDialog/Box/YesButton");
     EXPECT_TRUE(log.contains("*** Application Quit ***"));
     EXPECT_TRUE(sky::Platform::quitRequested());

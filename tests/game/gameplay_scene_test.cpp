@@ -591,9 +591,10 @@ TEST_F(GamePlaySceneTest, TheGamesKeysWalkWithTheStickAndLetGoOfTheLaser) {
     ASSERT_TRUE(beam.shownSelf());
     GameManager::_Instence->player_UI->hide();  // what the dish view does
     frame(40);
-    EXPECT_FALSE(beam.shownSelf()) << "the laser hidden under F kept the beam on";
+    EXPECT_TRUE(beam.shownSelf()) << "hiding the laser's button under F let go of the laser";
     keys->keyUp("F", *engine);
-    frame(2);
+    frame(40);
+    EXPECT_FALSE(beam.shownSelf()) << "F's release did not let go of the hidden laser";
     EXPECT_EQ(log.errors(), 0);
 }
 
