@@ -5,11 +5,10 @@
 // when there is none); the sky is a gradient from the camera's clear colour at the zenith to a pale
 // horizon with the sun's glow, over an endless ground plane at y = 0. Distance fog takes the
 // horizon's colour, so that the far city melts into the sky, and whatever lies wholly beyond it
-// is not drawn. The city's StaticMeshes are drawn by static_geometry.h; the built-in meshes and the
-// models (vehicles, people: model_meshes.h) are lit by the sun, up to four point lights and a
-// sky/ground ambient, in the material's colour (with its alpha; a model's vertex colours tinted by
-// the material as model_mesh.h says, its lamps glowing) plus the material's emission colour when
-// its "_EMISSION" keyword is on; a jointed model is posed by its bones in the same draw; line renderers
+// is not drawn. The city's StaticMeshes are drawn by static_geometry.h, the models (vehicles,
+// people) by model_meshes.h; the built-in meshes are lit by the sun, up to four point lights and a
+// sky/ground ambient, in the material's colour (with its alpha) plus its emission colour when the
+// material's "_EMISSION" keyword is on; line renderers
 // are unlit strips that face the camera; bodies cast soft round shadows (blob_shadows.h).
 // Opaque things are drawn nearest first and the sky last, behind them, so that hidden pixels are
 // not shaded; meshes outside the view are skipped.
@@ -39,6 +38,8 @@ class Light;
 
 namespace sky::desktop {
 
+struct MeshData;
+
 class SceneRenderer {
 public:
     SceneRenderer() = default;
@@ -63,6 +64,22 @@ public:
     Counts lastCounts() const { return counts_; }
 
 private:
+    struct GpuMesh {
+        GLuint vao = 0, vertices = 0, indices = 0;
+        GLsizei indexCount = 0;
+    };
+    // One MeshRenderer as an instance of its shape's draw.
+    struct MeshInstance {
+        Mat4 model;
+        glm::mat3 normals;
+        Color color;
+        Vec3 emission;
+    };
+    struct InstanceRun {
+        MeshShape shape;
+        bool mirrored;
+        size_t first, count;
+    };
     struct LineVertex {
         Vec3 position;
         Color color;
@@ -72,18 +89,20 @@ private:
     };
     // What a frame draws, gathered once for all cameras.
     struct Gathered {
-        std::vector<const MeshRenderer*> opaque, transparent, all;
-        std::vector<std::shared_ptr<Component>> statics;
+        std::vector<const MeshRenderer*> opaque, transparent, models, all;
+        std::vector<const StaticMesh*> statics;
         std::vector<const LineRenderer*> lines;
         const Light* sun = nullptr;
         std::vector<const Light*> points;
     };
 
+    static GpuMesh upload(const MeshData& data);
     void gather(const Scene& scene);
     SceneView viewOf(const Camera& camera) const;
     void drawCamera(const Camera& camera, int width, int height, bool first);
     void drawSky(const SceneView& view);
     void drawMeshes(const std::vector<const MeshRenderer*>& meshes, const SceneView& view);
+    void pointInstances(size_t offset);
     void drawLines(const SceneView& view);
     /// Adds `line`'s strip, facing the eye, to lineVertices_ (a glow line with its round ends).
     void appendLine(const LineRenderer& line, Vec3 eye);
@@ -93,11 +112,15 @@ private:
     GLuint meshProgram_ = 0, skyProgram_ = 0, lineProgram_ = 0;
     GLuint emptyVao_ = 0;  // the sky's full-screen triangle comes from gl_VertexID
     GLuint lineVao_ = 0, lineBuffer_ = 0;
-    ModelMeshes meshes_;
+    GLuint instanceBuffer_ = 0;
+    std::vector<MeshInstance> instances_;
+    std::vector<InstanceRun> runs_;
+    std::array<GpuMesh, 5> meshes_{};
     Gathered frame_;
     std::vector<LineVertex> lineVertices_;
     std::vector<std::pair<float, const MeshRenderer*>> drawOrder_;  // distance (negated: farthest first)
     StaticGeometry statics_;
+    ModelMeshes models_;
     BlobShadows shadows_;
     Counts counts_;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
+#include "engine/render/render_list.h"
 #include "engine/render/material.h"
 #include "engine/render/model_mesh.h"
 
@@ -23,6 +24,9 @@ public:
     std::shared_ptr<const ModelMesh> model;
     /// A jointed model's bones, by the vertices' bone index; empty: the model moves with this object.
     std::vector<Ref<SceneObject>> bones;
+
+    void onEnable() override { RenderList<MeshRenderer>::add(*this); }
+    void onDisable() override { RenderList<MeshRenderer>::remove(*this); }
 
     static void describe(Schema<MeshRenderer>& s) {
         s.field("mesh", &MeshRenderer::mesh,
