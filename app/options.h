@@ -8,6 +8,8 @@ namespace skyrook {
 
 /// The most frames --frames takes: over a year of play at 60 frames a second.
 constexpr long long kMostFrames = 2147483647;
+/// The shortest --frame-time: a thousand frames a second, so that a run of game time always ends.
+constexpr float kLeastFrameTime = 0.001f;
 
 struct AppOptions {
     bool help = false;
@@ -35,7 +37,8 @@ struct AppOptions {
 std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::string& error);
 /// The text of --help.
 std::string usage();
-/// $XDG_DATA_HOME/skyrook, else ~/.local/share/skyrook, else ./skyrook-data.
+/// $XDG_DATA_HOME/skyrook, else ~/.local/share/skyrook, else skyrook-data in the current folder
+/// (as an absolute path, with a warning line saying so).
 std::string defaultDataDir();
 /// True when neither DISPLAY nor WAYLAND_DISPLAY is set.
 bool noDisplay();
