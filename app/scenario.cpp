@@ -382,7 +382,7 @@ struct Condition {
 
 struct CheckKind {
     std::vector<std::string> names;
-    std::string usage;  // Markdown, as README.md shows it
+    std::string usage;  // Markdown, as docs/scenarios.md shows it
     std::string holds;
     int least = 0, most = 0;
     bool since = false;  // takes a trailing `since MARK`
@@ -773,7 +773,7 @@ bool test(Player& p, const Words& w, size_t at, size_t end, std::string& found) 
 
 struct StepKind {
     std::vector<std::string> names;
-    std::string usage;  // Markdown, as README.md shows it
+    std::string usage;  // Markdown, as docs/scenarios.md shows it
     std::string does;
     int least = 0, most = 0;
     std::function<std::string(const Words&)> check;  // "" when the words are good

@@ -353,11 +353,11 @@ TEST_F(ScenarioTest, AFolderOrAMissingFileIsNoScript) {
     EXPECT_EQ(error, "/nonexistent/x.scn: cannot read the script");
 }
 
-// README.md's scenario section shows the tables the runner reads its steps from.
-TEST(ScenarioReference, ReadmeListsEveryStepAndCondition) {
-    std::ifstream in(std::string(SKYROOK_SOURCE_DIR) + "/README.md");
-    std::stringstream readme;
-    readme << in.rdbuf();
-    EXPECT_NE(readme.str().find(Scenario::reference()), std::string::npos)
-        << "README.md's scenario section should hold, word for word:\n" << Scenario::reference();
+// docs/scenarios.md shows the tables the runner reads its steps from.
+TEST(ScenarioReference, TheDocsListEveryStepAndCondition) {
+    std::ifstream in(std::string(SKYROOK_SOURCE_DIR) + "/docs/scenarios.md");
+    std::stringstream page;
+    page << in.rdbuf();
+    EXPECT_NE(page.str().find(Scenario::reference()), std::string::npos)
+        << "docs/scenarios.md should hold, word for word:\n" << Scenario::reference();
 }
