@@ -17,6 +17,8 @@ PACKAGES=(
   clang libclang-rt-14-dev python3
   # a virtual display for desktop runs and screenshots on machines without one
   xvfb xauth
+  # the Debian package's checker (scripts/package.sh)
+  lintian
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
