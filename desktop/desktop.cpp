@@ -210,10 +210,10 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
     p.playerInput = options.playerInput;
     p.beforeTick = options.beforeTick;
     p.afterTick = options.afterTick;
-    if (options.sound && engine_.module<AudioSystem>() != nullptr) {
+    if (AudioSystem* mixer = engine_.module<AudioSystem>(); options.sound && mixer != nullptr) {
         p.audio = std::make_unique<AudioOutput>();
         std::string soundError;
-        if (!p.audio->open(soundError)) {
+        if (!p.audio->open(*mixer, soundError)) {
             Log::warning("desktop: " + soundError + "; playing without sound");
             p.audio.reset();
         }
@@ -324,9 +324,6 @@ bool Desktop::step(float realSeconds) {
     p.overlay.update();
     if (Platform::quitRequested()) p.quit = true;
     draw();
-    if (p.audio) {
-        if (AudioSystem* audio = engine_.module<AudioSystem>()) p.audio->queueFrame(*audio, realSeconds);
-    }
     return !p.quit;
 }
 

@@ -162,7 +162,7 @@ Walker makeWalker(SceneObject& o, float radius, float height, int maxHealth) {
     capsule.setRadius(radius);
     capsule.setHeight(height);
     capsule.setCenter({0, height / 2, 0});
-    o.add<sky::AudioSource>();
+    o.add<sky::AudioSource>().spatial = true;  // a scream is heard from where it is
     auto& health = o.add<sky::Health>();
     health.maxHealth = health.currentHealth = maxHealth;
     return {health, o.add<sky::AIController>()};
@@ -207,7 +207,7 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
     volume.setTrigger(true);
     volume.setSize({2.0f, 1.6f, 5.0f});
     volume.setCenter({0, 0.9f - kRideHeight, 5.2f});
-    car.add<sky::AudioSource>();
+    car.add<sky::AudioSource>().spatial = true;  // a horn is heard from where it is
     auto& follower = car.add<sky::PathFollower>();
     follower.loop = true;
     auto& driver = *car.get<sky::VehicleDriver>();
@@ -453,6 +453,7 @@ void CityPopulation::makePolice(const sky::RoadNetwork& roads) {
             ai.attackDistance = 2;
             for (size_t c = 0; c < corners.size(); ++c) ai.waypoints.push_back(*corners[(from + 1 + c) % corners.size()]);
             auto& officer = o.add<PoliceMan>();
+            officer.whistleClip = policeWhistleClip;
             health.onDamage.calls.push_back(sky::Binding::to(officer, "AlertPoliceMan"));
             health.onDead.calls.push_back(sky::Binding::to(officer, "RemoveThisPoliceMan"));
             container->policeMen.push_back(officer);
@@ -482,7 +483,8 @@ void CityPopulation::describe(sky::Schema<CityPopulation>& s) {
         .field("maleShoutClip", &CityPopulation::maleShoutClip)
         .field("femaleShoutClip", &CityPopulation::femaleShoutClip)
         .field("maleScreamClip", &CityPopulation::maleScreamClip)
-        .field("femaleScreamClip", &CityPopulation::femaleScreamClip);
+        .field("femaleScreamClip", &CityPopulation::femaleScreamClip)
+        .field("policeWhistleClip", &CityPopulation::policeWhistleClip);
 }
 
 }  // namespace skyrook

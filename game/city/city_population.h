@@ -62,6 +62,8 @@ public:
     std::shared_ptr<const sky::AudioClip> femaleShoutClip;
     std::shared_ptr<const sky::AudioClip> maleScreamClip;
     std::shared_ptr<const sky::AudioClip> femaleScreamClip;
+    /// What an officer blows the moment he is alerted.
+    std::shared_ptr<const sky::AudioClip> policeWhistleClip;
 
     void onStart() override;
 

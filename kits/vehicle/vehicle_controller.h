@@ -49,6 +49,7 @@ public:
     void setDriveInput(float throttle, float steering, bool handbrake);
     float throttleInput() const { return throttle_; }
     float steeringInput() const { return steering_; }
+    bool handbrakeInput() const { return handbrake_; }
     /// Km/h along the vehicle's forward axis (negative backwards).
     float speedKmh() const;
 
