@@ -213,7 +213,8 @@ public:
         const std::filesystem::path folder = std::filesystem::path(file).parent_path();
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return "there is no folder " + folder.string();
-        return "the file cannot be created or replaced there";
+        // The step's line names the file already: "cannot write shot.png: cannot be written whole (...)".
+        return error.compare(0, file.size() + 2, file + ": ") == 0 ? error.substr(file.size() + 2) : error;
     }
 
 private:
