@@ -24,6 +24,7 @@
 
 #ifdef SKYROOK_HAS_DESKTOP
 #include "desktop/desktop.h"
+#include "desktop/gamepad_map.h"
 #include "desktop/window_state.h"
 #endif
 
@@ -310,7 +311,13 @@ int main(int argc, char** argv) {
     }
     // Every listed scene is checked before the first opens: a fault in a later one would otherwise
     // only show when the player reaches it.
-    if (const auto faults = skyrook::checkGameContent(options->contentDir); !faults.empty()) {
+    auto faults = skyrook::checkGameContent(options->contentDir);
+#ifdef SKYROOK_HAS_DESKTOP
+    // The gamepad's table belongs to the desktop front end, which reads it when a window opens.
+    if (std::string padError; !sky::desktop::GamepadMap::load(std::filesystem::path(options->contentDir) / "config" / "gamepad.json", padError))
+        faults.push_back(padError);
+#endif
+    if (!faults.empty()) {
         for (const auto& line : faults) std::fprintf(stderr, "skyrook: %s\n", line.c_str());
         return 2;
     }
