@@ -16,6 +16,12 @@ namespace {
 constexpr float kFarthest = 5000;
 constexpr size_t kMostListed = 256;
 
+// A limit as people write it: 2, 0.5.
+std::string limitText(float limit) {
+    const auto whole = static_cast<long long>(limit);
+    return static_cast<float>(whole) == limit ? std::to_string(whole) : describeJson(Json(limit));
+}
+
 
 // Reads one JSON object of the description, recording faults under its JSON pointer.
 class Reader {
@@ -60,7 +66,7 @@ public:
         const Json* j = get(key, required);
         if (j == nullptr) return fallback;
         if (!j->is_number() || j->get<double>() < min || j->get<double>() > max) {
-            fail(key, "a number from " + describeJson(Json(min)) + " to " + describeJson(Json(max)), *j);
+            fail(key, "a number from " + limitText(min) + " to " + limitText(max), *j);
             return fallback;
         }
         return j->get<float>();
@@ -100,7 +106,7 @@ public:
         if (j == nullptr) return fallback;
         const auto v = numbers(*j, 2, key);
         if (ok_ && (v[0] < min || v[1] < v[0] || v[1] > max))
-            fail(key, "two numbers from low to high, from " + describeJson(Json(min)) + " to " + describeJson(Json(max)), *j);
+            fail(key, "two numbers from low to high, from " + limitText(min) + " to " + limitText(max), *j);
         return {v[0], v[1]};
     }
     GroundRect rect(const char* key) {
