@@ -182,6 +182,16 @@ std::string immutableUri(const fs::path& file) {
     return uri + "?immutable=1";
 }
 
+// Why SQLite opened a file it may write to read-only: its header asks for a newer writer (the
+// write version at byte 18 is above 2), or else its permissions.
+std::string readOnlyReason(const fs::path& file) {
+    unsigned char header[19] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (in.read(reinterpret_cast<char*>(header), sizeof header) && header[18] > 2)
+        return "its header asks for a newer SQLite to write it (write version " + std::to_string(header[18]) + ")";
+    return "the file is write-protected";
+}
+
 bool hasTable(sqlite3* db) {
     Statement s(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'");
     return s.next();
@@ -309,7 +319,7 @@ void PrefsStore::openFile(const fs::path& file) {
     }
     if (sqlite3_db_readonly(db, "main") == 1) {
         loadEntries(db);
-        keepInMemory(name + " cannot be written (the file is write-protected); its entries are read from it");
+        keepInMemory(name + " cannot be written (" + readOnlyReason(file) + "); its entries are read from it");
         close(db);
         return;
     }

@@ -664,3 +664,20 @@ TEST_F(PrefsFiles, AStoreThatCannotBeWrittenAtStartIsReadAndNeverCalledDamaged) 
         EXPECT_EQ(after.read("cash", 0), 777) << "the file is left as it was";
     }
 }
+
+// A file whose header asks for a newer SQLite to write it is read, kept as it is, and the line
+// says so (not that the file is write-protected).
+TEST_F(PrefsFiles, AFileForANewerWriterIsReadAndTheLineSaysWhy) {
+    { PrefsStore store(file); store.write("cash", 777); }
+    std::string bytes = readBytes(file);
+    ASSERT_GT(bytes.size(), 19u);
+    bytes[18] = 3;
+    writeBytes(file, bytes);
+    PrefsStore store(file);
+    EXPECT_EQ(store.read("cash", 0), 777);
+    EXPECT_FALSE(store.progressSaved());
+    EXPECT_EQ(log.errors(), 1);
+    EXPECT_TRUE(log.contains("its header asks for a newer SQLite to write it (write version 3)")) << log.lines()[0].text;
+    EXPECT_FALSE(log.contains("write-protected"));
+    EXPECT_EQ(readBytes(file), bytes);
+}
