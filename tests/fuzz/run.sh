@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz harness of build/fuzz for a bounded time on a corpus seeded from the real content
-# (scenes, prefabs, scene list, configuration, key map, scenario scripts, a save file the game
-# wrote) and the hand-written seeds of tests/fuzz/seeds. Fails when any harness finds a crash; the
+# (scenes, prefabs, scene list, configuration, key map, scenario scripts, a save file and an input
+# record the game wrote, the city's description, the scenes' sound clips) and the hand-written seeds of tests/fuzz/seeds. Fails when any harness finds a crash; the
 # input that crashed is kept in build/fuzz/findings.
 # Usage: tests/fuzz/run.sh [seconds per harness, default 45]
 set -euo pipefail
@@ -29,9 +29,14 @@ seed flags
 # A save file as the game writes it: the main menu stores the first-run defaults.
 build/fuzz/app/skyrook --headless --frames 400 --frame-time 0.02 --data-dir "$work/data" >/dev/null 2>&1 || true
 seed save_store "$work/data/prefs.db"
+seed city content/city/*.json
+seed sound_clip
+# An input record as the game writes it: a short run of the menu with its frames.
+build/fuzz/app/skyrook --headless --frames 200 --record "$work/menu.rec" --data-dir "$work/record-data" >/dev/null 2>&1 || true
+seed input_record "$work/menu.rec"
 
 failed=()
-for harness in scene prefab scene_list save_store config key_map address flags scenario; do
+for harness in scene prefab scene_list save_store config key_map address flags scenario input_record city sound_clip; do
   exe="$bin/${harness}_fuzz"
   [ -x "$exe" ] || { echo "fuzz: no $exe"; failed+=("$harness (not built)"); continue; }
   echo "fuzz: $harness for ${seconds}s on $(ls "$work/$harness" | wc -l) seeds"
