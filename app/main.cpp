@@ -168,6 +168,7 @@ std::unique_ptr<sky::desktop::Desktop> openWindow(sky::Engine& engine, const sky
         window.afterTick = [recorder] { recorder->afterFrame(); };
     }
     window.keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
+    window.maxFrameRate = options.maxFrameRate;
     window.gamepadFile = std::filesystem::path(options.contentDir) / "config" / "gamepad.json";
     // A run of a set number of frames (a screenshot, a check) opens as asked, and leaves the
     // player's window where it was.

@@ -73,6 +73,15 @@ const std::vector<Flag>& flags() {
              o.frameTime = s;
              return "";
          }},
+        {"--max-fps", "N", "a number of frames a second",
+         "in the window, draw at most N frames a second (default the display's refresh rate, or 60; 0: no cap)",
+         [](AppOptions& o, const char* v) -> std::string {
+             long long n = 0;
+             if (!wholeNumber(v, 0, 1000, n))
+                 return std::string("--max-fps: expected a whole number from 0 to 1000, found '") + v + "'";
+             o.maxFrameRate = static_cast<int>(n);
+             return "";
+         }},
         {"--script", "FILE", "a script file", "play the scenario script FILE (headless unless --window); exit 1 when a check fails",
          [](AppOptions& o, const char* v) { return o.script = v, ""; }},
         {"--window", "", "", "with --script: play the script in a window (needs a display), at the same fixed frame time",

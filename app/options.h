@@ -30,6 +30,7 @@ struct AppOptions {
     std::optional<std::pair<int, int>> autoplay;  // first and last level for the automatic player
     std::string record;              // write the run's input record here
     std::string replay;              // play this input record headless
+    std::optional<int> maxFrameRate;  // the window's frames a second at most (0: no cap)
 };
 
 /// Parses argv; on a bad flag returns nothing and sets `error` to one line naming the flag and

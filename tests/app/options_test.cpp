@@ -42,6 +42,8 @@ TEST(AppOptions, BadFlagsAreOneLineNamingTheFlagAndWhatWasExpected) {
         {{"--frame-time", " 0.5"}, "--frame-time: expected seconds from 0.001 to 1, found ' 0.5'"},
         {{"--frame-time", "0"}, "--frame-time: expected seconds from 0.001 to 1, found '0'"},
         {{"--frame-time", "1e-45"}, "--frame-time: expected seconds from 0.001 to 1, found '1e-45'"},
+        {{"--max-fps", "1001"}, "--max-fps: expected a whole number from 0 to 1000, found '1001'"},
+        {{"--max-fps", "-1"}, "--max-fps: expected a whole number from 0 to 1000, found '-1'"},
         {{"--frame-time", "0.0009"}, "--frame-time: expected seconds from 0.001 to 1, found '0.0009'"},
         {{"--level", "11"}, "--level: expected a level number from 1 to 10, found '11'"},
         {{"--script"}, "--script: expected a script file after it"},
@@ -74,9 +76,9 @@ TEST(AppOptions, VersionIsAFlagOfItsOwn) {
 
 TEST(AppOptions, GoodFlagsAreRead) {
     const char* args[] = {"skyrook", "--headless", "--frames", "120", "--frame-time", "0.02", "--level", "3",
-                          "--scene", "GamePlay", "--data-dir", "/tmp/d", "--script", "a.scn"};
+                          "--scene", "GamePlay", "--data-dir", "/tmp/d", "--script", "a.scn", "--max-fps", "30"};
     std::string error;
-    auto options = parseOptions(14, args, error);
+    auto options = parseOptions(16, args, error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->headless);
     EXPECT_EQ(options->frames, 120);
@@ -85,6 +87,7 @@ TEST(AppOptions, GoodFlagsAreRead) {
     EXPECT_EQ(options->scene, "GamePlay");
     EXPECT_EQ(options->dataDir, "/tmp/d");
     EXPECT_EQ(options->script, "a.scn");
+    EXPECT_EQ(options->maxFrameRate, 30);
 }
 
 TEST(AppOptions, TheAutomaticPlayerAndTheStateHashAreAskedFor) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "desktop/window_state.h"
@@ -187,6 +188,29 @@ TEST_F(WindowTest, MinimizedWindowSleepsUntilTheWindowSystemHasNews) {
     EXPECT_GE(took, restoreAfterMs - 20);  // no frame ran before the window came back
     EXPECT_FALSE(desktop->minimized());
     EXPECT_EQ(Time::frame(), minimizedAt + 2);
+}
+
+// Without vsync (as under a virtual display) a run on the wall clock draws no more than its cap,
+// 60 frames a second unless the display says otherwise; a run of fixed frame times is not held back.
+TEST_F(WindowTest, OnTheWallClockTheWindowDrawsNoFasterThanItsFrameRateCap) {
+    struct Case {
+        std::optional<int> cap;
+        int frames;
+        double leastSeconds;  // what the cap makes the frames take at the least
+    };
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    for (const Case& c : {Case{std::nullopt, 60, 59.0 / refresh}, Case{20, 21, 1.0}}) {
+        desktop::DesktopOptions options = testOptions(320, 240);
+        options.maxFrameRate = c.cap;
+        ASSERT_NO_FATAL_FAILURE(reopen(options));
+        desktop::DesktopRun run;
+        run.frames = c.frames;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(desktop->run(run), 0);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(took, c.leastSeconds * 0.95) << c.frames << " frames at a cap of " << c.cap.value_or(refresh);
+    }
 }
 
 TEST(WindowStateFile, RoundTripsAndNamesWhatIsWrongWithADamagedFile) {
