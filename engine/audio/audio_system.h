@@ -60,8 +60,9 @@ public:
     /// Samples synthesised for one scene at most (about ten minutes of sound at 48 kHz); a clip
     /// that would pass it plays silent, with an error line.
     static constexpr size_t kMaxRenderedSamples = 32u << 20;
-    /// Gain of the sum before the limiter: room for several loud sounds at once.
-    static constexpr float headroom = 0.5f;
+    /// Gain of the sum before the limiter: the game's scenes are mixed to about -16 LUFS with it,
+    /// and the limiter takes the peaks of several loud sounds at once.
+    static constexpr float headroom = 0.8f;
     /// Length of the ramp of a stop, a swap or a change of volume.
     static constexpr float fadeSeconds = 0.008f;
     /// A voice whose sound should have ended this long ago, with nobody mixing it (a headless

@@ -281,6 +281,19 @@ TEST_F(VehicleWorld, AParkedMotorbikeStandsOnItsOwn) {
     EXPECT_LT(glm::length(b.body.velocity()), 0.05f);
 }
 
+TEST_F(VehicleWorld, AParkedCarSleepsOnItsWheelsAndDrivesOffWhenDriven) {
+    floor();
+    Vehicle c = car(Vec3(0, 0.6f, 0));
+    seconds(5);
+    const unsigned version = c.object.transformVersion();
+    seconds(1);
+    ASSERT_EQ(c.object.transformVersion(), version) << "the parked car sleeps";
+    EXPECT_EQ(c.wheels.wheelsOnGround(), 4) << "and still stands on its wheels";
+    drive(c, 1);
+    seconds(2);
+    EXPECT_GT(c.kmh(), 10.0f);
+}
+
 TEST_F(VehicleWorld, GetInAndGetOutPressesAreIgnoredForThreeSecondsAfterAnAcceptedOne) {
     auto& control = make("Control").add<VehicleGameControl>();
     engine.scene().activate();
