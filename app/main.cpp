@@ -253,6 +253,20 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Every listed scene and every configuration file is checked before anything is installed or
+    // opens: a fault in a later scene would otherwise only show when the player reaches it, and the
+    // check's lines are the only ones that say it.
+    skyrook::registerGameComponents(sky::ComponentRegistry::global());
+    auto faults = skyrook::checkGameContent(options->contentDir);
+#ifdef SKYROOK_HAS_DESKTOP
+    // The gamepad's table belongs to the desktop front end, which reads it when a window opens.
+    if (std::string padError; !sky::desktop::GamepadMap::load(std::filesystem::path(options->contentDir) / "config" / "gamepad.json", padError))
+        faults.push_back(padError);
+#endif
+    if (!faults.empty()) {
+        for (const auto& line : faults) std::fprintf(stderr, "skyrook: %s\n", line.c_str());
+        return 2;
+    }
     skyrook::addGameScenarioValues();
     sky::Engine engine;
     skyrook::installGame(engine, {options->contentDir, options->dataDir});
@@ -308,18 +322,6 @@ int main(int argc, char** argv) {
     }
     if (!options->screenshot.empty() && !windowed) {
         std::fprintf(stderr, "skyrook: --screenshot: there is no window to take it from\n");
-        return 2;
-    }
-    // Every listed scene is checked before the first opens: a fault in a later one would otherwise
-    // only show when the player reaches it.
-    auto faults = skyrook::checkGameContent(options->contentDir);
-#ifdef SKYROOK_HAS_DESKTOP
-    // The gamepad's table belongs to the desktop front end, which reads it when a window opens.
-    if (std::string padError; !sky::desktop::GamepadMap::load(std::filesystem::path(options->contentDir) / "config" / "gamepad.json", padError))
-        faults.push_back(padError);
-#endif
-    if (!faults.empty()) {
-        for (const auto& line : faults) std::fprintf(stderr, "skyrook: %s\n", line.c_str());
         return 2;
     }
     // Headless frames, and windowed ones with --frame-time, step by simulated time: runs repeat.
