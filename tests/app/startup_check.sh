@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The executable refuses content with a fault in a scene that is not the first: exit 2 and the line
-# naming the file and place, before any scene opens. Usage: startup_check.sh SKYROOK CONTENT_DIR
+# naming the file and place, before any scene opens.
+# Usage: startup_check.sh SKYROOK CONTENT_DIR [desktop|headless: whether the build has a window]
 set -euo pipefail
 skyrook="$1"
 work="$(mktemp -d)"
@@ -34,5 +35,7 @@ check_fault() {  # check_fault LABEL FRAGMENT: spoils $work/content with the com
 }
 content="$2"
 echo "printf '{\"scenes\": [' > scenes.json" | check_fault "a scene list cut short" "scenes.json: line 1, column 13: syntax error"
-echo "printf '{\"buttons\": [{\"button\": \"zz\", \"press\": \"X\"}]}' > config/gamepad.json" |
-  check_fault "a gamepad button that does not exist" "config/gamepad.json: buttons[0]"
+if [ "${3:-desktop}" = desktop ]; then
+  echo "printf '{\"buttons\": [{\"button\": \"zz\", \"press\": \"X\"}]}' > config/gamepad.json" |
+    check_fault "a gamepad button that does not exist" "config/gamepad.json: buttons[0]"
+fi
