@@ -3,14 +3,12 @@
 #include <string>
 
 #include "engine/audio/audio_clip.h"
-#include "engine/scene/json_file.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietLog();
-    sky::SceneErrors errors;
     sky::Json json;
-    if (!sky::parseJsonText(fuzz::text(data, size), "fuzz.json", json, errors)) return 0;
+    if (!fuzz::json(data, size, json)) return 0;
     std::string error;
     if (auto clip = sky::AudioClip::fromJson(json, error)) clip->render(200);
     return 0;
