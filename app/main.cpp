@@ -21,6 +21,7 @@
 #include "game/outcome/countdown.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
+#include "kits/ads/ad_mediation_manager.h"
 
 #ifdef SKYROOK_HAS_DESKTOP
 #include "desktop/desktop.h"
@@ -117,6 +118,11 @@ int playScript(sky::Engine& engine, skyrook::Scenario& scenario, const skyrook::
     // `key` steps play the window's own key map.
     const std::filesystem::path keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
     run.keyMap = sky::KeyMap::load(keyMapFile, run.keyMapMissing);
+    // Under a full-screen ad Return and Escape are its close button, as in the window.
+    if (run.keyMap) run.keyMap->setCloseCover([] {
+        sky::AdMediationManager* ads = sky::AdMediationManager::current();
+        return ads != nullptr && ads->closeFullScreen();
+    });
     if (!scenario.run(engine, run)) {
         std::fprintf(stderr, "skyrook: %s\n", scenario.failure().c_str());
         return 1;

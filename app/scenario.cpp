@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/animation/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -46,7 +47,8 @@ std::map<std::string, ScenarioSetting>& settings() {
 
 // ---- words and numbers -----------------------------------------------------------------------
 
-// Words of a line: blanks separate them, double quotes keep blanks, \" and \\ escape.
+// Words of a line: blanks separate them, double quotes keep blanks, \" and \\ escape. A list in
+// square brackets is one word with its blanks (`[1, 2, 3]`, `["a b", "c"]`).
 bool splitWords(const std::string& line, Words& words, std::string& error) {
     size_t i = 0;
     while (i < line.size()) {
@@ -75,7 +77,27 @@ bool splitWords(const std::string& line, Words& words, std::string& error) {
                 return false;
             }
         } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+            const bool list = line[i] == '[';
+            int depth = 0;  // open brackets of a list
+            bool quoted = false;
+            while (i < line.size() && (depth > 0 || !std::isspace(static_cast<unsigned char>(line[i])))) {
+                const char c = line[i++];
+                word += c;
+                if (!list) continue;
+                if (quoted && c == '\\' && i < line.size()) {
+                    word += line[i++];
+                } else if (c == '"') {
+                    quoted = !quoted;
+                } else if (!quoted && c == '[') {
+                    ++depth;
+                } else if (!quoted && c == ']' && depth > 0) {
+                    --depth;
+                }
+            }
+            if (depth > 0) {
+                error = "a list in square brackets is not closed";
+                return false;
+            }
         }
         words.push_back(std::move(word));
     }
@@ -186,6 +208,7 @@ public:
     const ScenarioOptions& options;
     sky::CapturingLog log;
     std::map<std::string, Mark> marks;
+    std::map<std::string, double> remembered;  // by `remember`, read back as values
     bool together = false;  // in a together block the input steps' frames wait for its end
     std::string adBehaviour;  // the ad behaviour a script chose; "" keeps the content's
     std::optional<sky::KeyMap> keys;  // the window's key map, with the keys the script holds
@@ -301,6 +324,10 @@ std::string checkMember(const std::string& what, const std::string& word, bool o
     return m.type->name + " has no field " + m.name + " (its fields: " + names + ")";
 }
 
+std::string knownType(const std::string& name) {
+    return sky::ComponentRegistry::global().find(name) ? "" : "no component type named " + name;
+}
+
 sky::Component* componentOn(sky::SceneObject& object, const sky::ComponentType& type) {
     for (const auto& c : object.components())
         if (type.isInstance(*c)) return c.get();
@@ -400,18 +427,22 @@ std::vector<size_t> logLinesWith(const Player& p, const Condition& c, const std:
     return at;
 }
 
-bool soundRequested(const Condition& c, const std::string* clip) {
+// Requests to play `clip` (any clip for nullptr) since `c.since`.
+size_t soundRequests(const Condition& c, const std::string* clip) {
     auto* audio = sky::AudioSystem::find();
-    if (audio == nullptr) return false;
+    if (audio == nullptr) return 0;
     const auto& requests = audio->requests();
+    size_t n = 0;
     for (size_t i = c.since ? c.since->soundRequests : 0; i < requests.size(); ++i) {
         const auto& r = requests[i];
         if ((r.kind == sky::AudioRequest::Kind::Play || r.kind == sky::AudioRequest::Kind::OneShot) &&
             (clip == nullptr || r.clip == *clip))
-            return true;
+            ++n;
     }
-    return false;
+    return n;
 }
+
+bool soundRequested(const Condition& c, const std::string* clip) { return soundRequests(c, clip) > 0; }
 
 bool urlOpened(const Condition& c, const std::string* address) {
     const auto& urls = sky::Platform::openedUrls();
@@ -544,6 +575,7 @@ std::optional<double> namedValue(Player& p, const std::string& name) {
     if (name == "time") return p.engine.time();
     if (name == "timescale") return p.engine.timeScale();
     if (name == "frame") return static_cast<double>(p.engine.frame());
+    if (auto it = p.remembered.find(name); it != p.remembered.end()) return it->second;
     if (auto it = values().find(name); it != values().end()) return it->second();
     // PATH.x, PATH.y or PATH.z: an object's world position.
     const size_t dot = name.rfind('.');
@@ -600,15 +632,18 @@ const std::vector<CheckKind>& checkKinds() {
              found = seen ? "such a line" : "no such line";
              return seen == (c.name == "log");
          }},
-        {{"count"}, "`count log \"FRAGMENT\" OP N`", "the number of log lines containing FRAGMENT compared with N", 4, 4, true,
+        {{"count"}, "`count log \"FRAGMENT\" OP N`, `count sound \"CLIP\" OP N`",
+         "the number of log lines containing FRAGMENT, or of requests to play the clip, compared with N", 4, 4, true,
          [](const std::string&, const Words& args) {
-             if (args[0] != "log") return std::string("count counts log lines: count log \"FRAGMENT\" OP N");
+             if (args[0] != "log" && args[0] != "sound")
+                 return std::string("count counts log lines or sound requests: count log \"FRAGMENT\" OP N, count sound \"CLIP\" OP N");
              if (std::string e = comparison("count", args[2]); !e.empty()) return e;
              return numberIn("count", args[3], 0, int32Most, true);
          },
          [](Player& p, const Condition& c, std::string& found) {
-             const size_t n = logLinesWith(p, c, c.args[1]).size();
-             found = std::to_string(n) + " lines";
+             const bool sounds = c.args[0] == "sound";
+             const size_t n = sounds ? soundRequests(c, &c.args[1]) : logLinesWith(p, c, c.args[1]).size();
+             found = std::to_string(n) + (sounds ? " requests" : " lines");
              return compare(static_cast<double>(n), c.args[2], *number(c.args[3]));
          }},
         {{"order"}, "`order log \"FIRST\" \"THEN\"`",
@@ -671,7 +706,7 @@ const std::vector<CheckKind>& checkKinds() {
          "a game value compared with `==`, `!=`, `<`, `<=`, `>`, `>=`: `time`, `timescale`, `frame`, the game's values "
          "(`levelNo`, `isGameStarted`, `isGamePause`, `isGameOver`, `levelComplete`, `levelFailed`, `hitCount`, "
          "`timeLeft`, `isRewardedLoaded`, `masterVolume`, `heroX`, `heroY`, `heroZ`, `dishYaw`, `dishTilt`, `mapX`, "
-         "`mapY`, `mapZoom`), or an object's world position `PATH.x`, `PATH.y`, `PATH.z`",
+         "`mapY`, `mapZoom`), an object's world position `PATH.x`, `PATH.y`, `PATH.z`, or a number kept by `remember`",
          3, 3, false,
          [](const std::string&, const Words& args) {
              if (std::string e = comparison("value", args[1]); !e.empty()) return e;
@@ -720,6 +755,46 @@ const std::vector<CheckKind>& checkKinds() {
              if (source == nullptr) return found = o ? "no audio source on it" : "no such object", false;
              found = source->mute ? "muted" : "unmuted";
              return source->mute == (c.name == "muted");
+         }},
+        {{"enabled", "disabled"}, "`enabled PATH Component`, `disabled PATH Component`",
+         "the object's component of that type is (not) enabled", 2, 2, false,
+         [](const std::string&, const Words& args) { return knownType(args[1]); },
+         [](Player& p, const Condition& c, std::string& found) {
+             sky::SceneObject* o = p.object(c.args[0]);
+             sky::Component* component = o ? componentOn(*o, *sky::ComponentRegistry::global().find(c.args[1])) : nullptr;
+             if (component == nullptr) return found = o ? "no " + c.args[1] + " on it" : "no such object", false;
+             found = component->enabled() ? "enabled" : "disabled";
+             return component->enabled() == (c.name == "enabled");
+         }},
+        {{"tag"}, "`tag PATH TAG`", "the object's tag is TAG (`Untagged` when none was given)", 2, 2, false, nullptr,
+         [](Player& p, const Condition& c, std::string& found) {
+             sky::SceneObject* o = p.object(c.args[0]);
+             if (o == nullptr) return found = "no such object", false;
+             found = o->tag();
+             return o->tag() == c.args[1];
+         }},
+        {{"parameter"}, "`parameter PATH NAME OP VALUE`",
+         "a parameter of the object's Animator compared with VALUE: float and int parameters with any OP, bool and "
+         "trigger parameters with `true` or `false` and `==` or `!=`",
+         4, 4, false,
+         [](const std::string&, const Words& args) {
+             if (std::string e = comparison("parameter", args[2]); !e.empty()) return e;
+             if (args[3] == "true" || args[3] == "false")
+                 return args[2] == "==" || args[2] == "!=" ? "" : std::string("parameter compares true and false with == or !=");
+             return number(args[3]) ? "" : "parameter needs a number, true or false, found " + args[3];
+         },
+         [](Player& p, const Condition& c, std::string& found) {
+             sky::SceneObject* o = p.object(c.args[0]);
+             auto* animator = o ? o->get<sky::Animator>() : nullptr;
+             if (animator == nullptr) return found = o ? "no Animator on it" : "no such object", false;
+             const auto now = animator->parameterNow(c.args[1]);
+             if (!now) return found = "no parameter named " + c.args[1], false;
+             const bool flag = now->first == sky::AnimatorParameterType::Bool || now->first == sky::AnimatorParameterType::Trigger;
+             found = flag ? (now->second != 0 ? "true" : "false") : shortNumber(now->second);
+             const bool wantsFlag = c.args[3] == "true" || c.args[3] == "false";
+             if (flag != wantsFlag) return found += flag ? " (a bool)" : " (a number)", false;
+             const double want = wantsFlag ? (c.args[3] == "true" ? 1 : 0) : *number(c.args[3]);
+             return compare(now->second, c.args[2], want);
          }},
         {{"quit"}, "`quit`", "the game asked to quit", 0, 0, false, nullptr,
          [](Player&, const Condition&, std::string& found) {
@@ -854,6 +929,38 @@ bool keyMapStep(Player& p, const Step& step) {
         p.frames(1);
     }
     return true;
+}
+
+// What `remember` and `print` read from word 2 on: a value as `value` names it, or a described
+// field (PATH Component.field). Its text; `asNumber` when it is a number. False with the step
+// failed when there is no such value.
+bool readNow(Player& p, const Step& s, std::string& text, std::optional<double>& asNumber) {
+    const Words& w = s.words;
+    if (w.size() == 3) {
+        asNumber = namedValue(p, w[2]);
+        if (!asNumber) return p.fail(s, "no value named " + w[2]);
+        text = shortNumber(*asNumber);
+        return true;
+    }
+    const Member m = memberOf(w[3]);
+    sky::SceneObject* o = p.object(w[2]);
+    if (o == nullptr) return p.noObject(s, w[2]);
+    sky::Component* c = componentOn(*o, *m.type);
+    if (c == nullptr) return p.fail(s, "no " + m.type->name + " on " + w[2]);
+    sky::Json value;
+    m.type->field(m.name)->write(*c, value);
+    text = value.dump();
+    if (value.is_number()) asNumber = value.get<double>();
+    if (value.is_boolean()) asNumber = value.get<bool>() ? 1 : 0;
+    return true;
+}
+
+// `remember` and `print` take NAME VALUE or NAME PATH Component.field (a field scripts can read).
+std::string checkReadWords(const Words& w) {
+    if (w.size() == 3) return {};
+    if (std::string e = checkMember(w[0], w[3], false); !e.empty()) return e;
+    const sky::FieldInfo& f = *memberOf(w[3]).type->field(memberOf(w[3]).name);
+    return f.write ? "" : w[3] + " holds " + f.expected + ", which scripts cannot read";
 }
 
 bool untilStep(Player& p, const Step& step) {
@@ -1031,6 +1138,46 @@ const std::vector<StepKind>& stepKinds() {
                  }
              }
              if (!call.invoke()) return p.fail(s, "call " + call.describe() + " failed (the log says why)");
+             return true;
+         }},
+        {{"enable", "disable"}, "`enable PATH Component`, `disable PATH Component`",
+         "enables or disables the object's component of that type, as the game's own code would", 2, 2,
+         [](const Words& w) { return knownType(w[2]); },
+         [](Player& p, const Step& s) {
+             sky::SceneObject* o = p.object(s.words[1]);
+             if (o == nullptr) return p.noObject(s, s.words[1]);
+             sky::Component* c = componentOn(*o, *sky::ComponentRegistry::global().find(s.words[2]));
+             if (c == nullptr) return p.fail(s, "no " + s.words[2] + " on " + s.words[1]);
+             c->setEnabled(s.words[0] == "enable");
+             return true;
+         }},
+        {{"set-tag"}, "`set-tag PATH TAG`", "gives the object the tag TAG", 2, 2, nullptr,
+         [](Player& p, const Step& s) {
+             sky::SceneObject* o = p.object(s.words[1]);
+             if (o == nullptr) return p.noObject(s, s.words[1]);
+             o->setTag(s.words[2]);
+             return true;
+         }},
+        {{"remember"}, "`remember NAME VALUE`, `remember NAME PATH Component.field`",
+         "keeps a number as it is now, a value as `value` reads it or a number, true/false or whole-number field; "
+         "`value NAME` reads it back later (`expect value NAME ...`)",
+         2, 3, checkReadWords,
+         [](Player& p, const Step& s) {
+             std::string text;
+             std::optional<double> now;
+             if (!readNow(p, s, text, now)) return false;
+             if (!now) return p.fail(s, "cannot remember " + joined(s.words, 2, 4) + ": it holds " + text + ", not a number");
+             p.remembered[s.words[1]] = *now;
+             return true;
+         }},
+        {{"print"}, "`print LABEL VALUE`, `print LABEL PATH Component.field`",
+         "writes a log line `FILE:LINE: LABEL = ...` with the value or the field as it is now (any field scripts can read)",
+         2, 3, checkReadWords,
+         [](Player& p, const Step& s) {
+             std::string text;
+             std::optional<double> now;
+             if (!readNow(p, s, text, now)) return false;
+             sky::Log::info(p.where(s) + ": " + s.words[1] + " = " + text);
              return true;
          }},
         {{"open"}, "`open SCENE`", "switches to a listed scene", 1, 1, nullptr,

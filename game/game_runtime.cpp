@@ -38,6 +38,9 @@
 #include "game/outcome/game_over_script.h"
 #include "game/outcome/item_bonus.h"
 #include "game/outcome/slider_arrow.h"
+#include "game/missions/getaway_driver.h"
+#include "game/missions/radio_briefing.h"
+#include "game/missions/target_wreck.h"
 #include "game/play/finish_point.h"
 #include "game/play/flight_whoosh.h"
 #include "game/play/game_play_script.h"
@@ -144,6 +147,9 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<DrivenCarDetector>("DrivenCarDetector");
     registry.add<LeftVehicleReturn>("LeftVehicleReturn");
     registry.add<RunOverDamage>("RunOverDamage");
+    registry.add<RadioBriefing>("RadioBriefing");
+    registry.add<TargetWreck>("TargetWreck");
+    registry.add<GetawayDriver>("GetawayDriver");
 }
 
 namespace {

@@ -42,6 +42,8 @@ public:
     void onStart() override;
     void onFrame() override;
     void onLateFrame() override;
+    /// The character, car or dish the beam rested on in its last frame, if any.
+    const sky::SceneObject* resting() const { return struck_.tryGet(); }
 
     static void describe(sky::Schema<Laser>& s);
 

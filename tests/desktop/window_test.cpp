@@ -20,6 +20,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sky;
 using namespace sky::desktop::testing;
@@ -28,7 +29,8 @@ using sky::desktop::WindowState;
 namespace {
 
 std::filesystem::path tempPath(const std::string& name) {
-    return std::filesystem::path(::testing::TempDir()) / ("window_" + std::to_string(getpid()) + "_" + name);
+    static const skyrook::testing::TempFolder folder("skyrook-window");
+    return folder / name;
 }
 
 SDL_Window* desktopWindow() { return SDL_GL_GetCurrentWindow(); }
@@ -84,6 +86,17 @@ TEST_F(WindowTest, LosingFocusPausesARunningGameThroughItsPauseButtonAndLetsGoOf
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, desktopWindow());
     frames();
     EXPECT_FALSE(desktop->soundMuted());
+    // The click that brings the window back is the window's, not a tap on the game; later ones are.
+    const int upsBefore = ups;
+    pushMouse(SDL_MOUSEBUTTONDOWN, screenCentre(up.object()));
+    pushMouse(SDL_MOUSEBUTTONUP, screenCentre(up.object()));
+    frames(3);
+    EXPECT_EQ(ups, upsBefore) << "the focusing click reached the game";
+    SDL_Delay(300);
+    pushMouse(SDL_MOUSEBUTTONDOWN, screenCentre(up.object()));
+    pushMouse(SDL_MOUSEBUTTONUP, screenCentre(up.object()));
+    frames(3);
+    EXPECT_EQ(ups, upsBefore + 1);
 
     // No level running (the pause button hidden, as in menus and cut scenes): nothing is pressed.
     pause.object().hide();

@@ -50,6 +50,7 @@
 #include "kits/character/hero_hud.h"
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
+#include "app/world_survey.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 #include "tests/support/scene_steps.h"
@@ -403,25 +404,48 @@ TEST_F(HeroSceneTest, EveryCarTurnsItsBackToTheFinishPointSoThatTheBeamShovesItI
         skyrook::testing::restoreStatics();
         openAndPlay(level);
         sky::SceneObject& site = *play().LevelsObject[static_cast<size_t>(level - 1)];
-        sky::Vec3 finish{};
+        std::vector<sky::Vec3> finishes;
         std::vector<sky::SceneObject*> cars;
         for (sky::SceneObject* o : site.children()) {
-            if (o->get<FinishPoint>() != nullptr) finish = o->position();
+            if (o->get<FinishPoint>() != nullptr) finishes.push_back(o->position());
             if (o->compareTag("car")) cars.push_back(o);
         }
+        ASSERT_FALSE(finishes.empty());
+        // The gangsters out of the way: this is about the cars.
+        play().levelEnemies[static_cast<size_t>(level - 1)]->hide();
         ASSERT_EQ(static_cast<int>(cars.size()), LevelConstants::totalEnemyKill[static_cast<size_t>(level - 1)]);
         for (size_t c = 0; c < cars.size(); ++c) {
             sky::SceneObject& car = *cars[c];
+            const sky::Vec3 finish = *std::min_element(finishes.begin(), finishes.end(), [&](sky::Vec3 a, sky::Vec3 b) {
+                return glm::distance(a, car.position()) < glm::distance(b, car.position());
+            });
             const sky::Vec3 toFinish = glm::normalize(sky::planar(finish - car.position()));
             EXPECT_GT(glm::dot(-car.forward(), toFinish), 0.999f) << car.path();
-            // Held on the car, the beam drives it into the finish point, where it counts once.
+            // The hero (a tester's hand: some cars stand on decks, roofs and in walled yards) 8 m
+            // from the car on its level, to a side or in front, where the view from behind him
+            // meets the car first: held on the car, the beam drives it into the finish point,
+            // where it counts once.
+            const sky::Vec3 ahead = glm::normalize(sky::planar(car.forward()));
+            const sky::Vec3 across{ahead.z, 0, -ahead.x};
+            sky::Vec3 stand = car.position() + ahead * 8.0f;
+            for (const sky::Vec3 way : {across, -across, ahead}) {
+                const sky::Vec3 spot = car.position() + way * 8.0f;
+                const auto ground = skyrook::survey::surfaceAt(spot.x, spot.z);
+                if (ground && std::abs(*ground - (car.position().y - 0.7f)) < 0.5f &&
+                    skyrook::survey::inSight(spot + way * 5.0f + sky::Vec3{0, 2, 0}, car, hero())) {
+                    stand = spot;
+                    break;
+                }
+            }
+            hero().setPosition(stand - sky::Vec3{0, 0.5f, 0});
+            frames(30);
             press(kLaserButton);
             const bool counted = until(
                 [&] {
                     aimAt(car.position());
                     return play().hitCount == static_cast<int>(c) + 1;
                 },
-                6);
+                15);
             release(kLaserButton);
             ASSERT_TRUE(counted) << car.path() << " stopped at " << car.position().x << ", " << car.position().z;
             EXPECT_TRUE(car.compareTag("Untagged"));

@@ -244,32 +244,33 @@ TEST_F(PresentationSceneTest, LevelOnesHandGoesToTheJoystickEvery4Point1SecondsT
     EXPECT_EQ(log.errors(), 0);
 }
 
-TEST_F(PresentationSceneTest, ThePoliceRadioTypesItsLineWordByWordInTheLevelsItHelps) {
+TEST_F(PresentationSceneTest, ThePoliceRadioTypesEachLevelsOwnLineWordByWord) {
+    const auto line2 = [&] { return text("Canvas/HUD/Player_UI/PoliceRadio/Line").text; };
     play(1);
     const std::string radio = "Canvas/HUD/Player_UI/PoliceRadio";
     ASSERT_TRUE(shown(radio));
     const sky::Text& line = text(radio + "/Line");
     ASSERT_TRUE(until([&] { return !line.text.empty(); }, 1));
-    // Nine words, 0.2 s each: the first at once, the last 1.6 s later, the whole line shown for
+    // Twenty-one words, 0.2 s each: the first at once, the last 4 s later, the whole line shown for
     // 8 s after its last word's pause, then cleared.
-    struct Step { float after; const char* shows; };
-    const Step steps[] = {{0.1f, "Gangsters "},
-                          {0.2f, "Gangsters spotted "},
-                          {1.4f, "Gangsters spotted downtown. Push their car into the pound. "},
-                          {8.0f, "Gangsters spotted downtown. Push their car into the pound. "},
-                          {0.3f, ""}};
+    const std::string whole =
+        "Gangsters in the police pound. Hold your laser on their car: the beam pushes it away from you, into the pound. ";
+    struct Step { float after; std::string shows; };
+    const Step steps[] = {{0.1f, "Gangsters "}, {0.2f, "Gangsters in "}, {3.8f, whole}, {8.0f, whole}, {0.3f, ""}};
     for (const Step& s : steps) {
         seconds(s.after);
         EXPECT_EQ(line.text, s.shows) << "after " << s.after;
     }
     EXPECT_TRUE(log.contains("pound."));
 
-    // Level 2 has neither the radio nor the hand.
+    // Level 2 has its own line on the radio, and no hand.
     engine.reset();
     skyrook::testing::restoreStatics();
     play(2);
     seconds(1);
-    EXPECT_FALSE(shown(radio));
+    EXPECT_TRUE(shown(radio));
+    ASSERT_TRUE(until([&] { return line2().size() > 10; }, 3));
+    EXPECT_EQ(line2().rfind("Crash on the tow yard", 0), 0u) << line2();
     EXPECT_FALSE(shown("Canvas/HUD/Player_UI/Tutorial"));
 }
 
@@ -295,8 +296,9 @@ TEST_F(PresentationSceneTest, TheIntroOffersSkipFromALevelsSecondPlayOnAndSkipHa
     EXPECT_FALSE(at("Intro/IntroCamera").shownSelf());
     EXPECT_TRUE(shown("GameplayCamera"));
     EXPECT_TRUE(GameManager::get()._gamePlayScript->wakeUp_Animation->isPlaying()) << "no wake-up";
-    // The intro shows the lasers of the current level's own tour.
-    for (const auto& laser : at("Intro").get<CutScene>()->cameraLeser) EXPECT_TRUE(laser->shownSelf()) << laser->path();
+    // The intro shows the lasers of the current level's own tour, and they stay lit in the level.
+    for (const auto& laser : at("Intro").get<CutScene>()->cameraLeser)
+        EXPECT_TRUE(laser->shownInTree()) << laser->path() << " went out with the intro";
     EXPECT_EQ(at("Intro").get<CutScene>()->cameraLeser.size(), 6u);
     EXPECT_TRUE(until([&] { return shown("Canvas/ObjectiveDialog"); }, 5)) << "no objective after the skip";
     seconds(25);

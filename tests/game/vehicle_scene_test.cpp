@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -22,7 +23,10 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_runtime.h"
+#include "game/outcome/countdown.h"
+#include "game/outcome/game_over_script.h"
 #include "game/play/game_play_script.h"
+#include "game/powers/intelligent_distance_calculator.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
@@ -241,7 +245,7 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
     EXPECT_EQ(camera.distance, at(kCar).get<sky::CarParts>()->cameraView.distance);
     EXPECT_EQ(sky::Camera::main(), at("VehicleCamera").get<sky::Camera>());
     EXPECT_TRUE(at("Canvas/HUD/VehicleHud/DrivePanel").shownInTree());
-    EXPECT_FALSE(at("Canvas/HUD/Player_UI").shownSelf());
+    EXPECT_FALSE(at("Canvas/HUD/Player_UI/Joystick").shownInTree());
 
     const sky::Vec3 start = at(kCar).position();
     const sky::Lane& street = laneBeside(kCar);
@@ -271,6 +275,66 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
     const sky::Vec3 parked = at(kCar).position();
     seconds(2);
     EXPECT_LT(glm::distance(parked, at(kCar).position()), 0.05f) << "it stays where it was left";
+}
+
+// While the hero drives, the HUD's top (clock, stars, cash, health) stays and the drive panel
+// takes the on-foot controls' place, through the time-up offer, its video and a failed level; the
+// objective's distance is measured from the vehicle's camera.
+TEST_F(VehicleSceneTest, DrivingKeepsTheHudTopAndSwapsOnlyTheOnFootControlsWhateverTheLevelDoes) {
+    const std::string hud = "Canvas/HUD/Player_UI/";
+    const std::vector<std::string> top = {"TimerPanel", "WantedStars", "CashPanel", "HealthBar"};
+    const std::vector<std::string> onFoot = {"Joystick", "PlayerControls", "FlyingButton", "LookArea"};
+    const std::string drivePanel = "Canvas/HUD/VehicleHud/DrivePanel";
+    auto shown = [&](const std::string& path) { return at(path).shownInTree(); };
+    auto expectDrivingHud = [&](const char* when) {
+        for (const std::string& part : top) EXPECT_TRUE(shown(hud + part)) << part << " " << when;
+        for (const std::string& part : onFoot) EXPECT_FALSE(shown(hud + part)) << part << " " << when;
+        EXPECT_TRUE(shown(drivePanel)) << when;
+    };
+    openAndPlay(1);
+    hero().setPosition(handleOf(kCar).position());
+    seconds(0.2f);
+    click(kGetIn);
+    ASSERT_TRUE(until([&] { return drive().playerCarStatus == PlayerCarStatus::Sit; }, 8));
+    tick(1);
+    expectDrivingHud("while driving");
+    play().ActicePoliceStars();
+    EXPECT_TRUE(shown(hud + "WantedStars/Star1")) << "a star lit while driving is off screen";
+
+    // The objective's distance follows the view the player has: the vehicle's camera.
+    axes(0, 1);
+    seconds(2);
+    axes(0, 0);
+    const IntelligentDistanceCalculator& arrow = *registry().IntelligentDistance;
+    const float fromVehicleCamera =
+        glm::distance(at("VehicleCamera").position(), arrow.targetDestination->position());
+    EXPECT_NEAR(arrow.totalDistance, fromVehicleCamera, 0.01f);
+    EXPECT_EQ(sky::AudioSystem::listenerCamera(), at("VehicleCamera").get<sky::Camera>()) << "heard from elsewhere";
+    EXPECT_GT(std::abs(glm::distance(at("GameplayCamera").position(), arrow.targetDestination->position()) -
+                       fromVehicleCamera), 1.0f) << "the two cameras are too close to tell apart";
+
+    // Time-up with a video: watched, the level goes on with the driving HUD.
+    ASSERT_TRUE(until([] { return GameOverScript::isRewardedLoaded; }, 2));
+    registry().timer->timeLeft = 0.05f;
+    ASSERT_TRUE(until([&] { return shown("Canvas/ReviveDialog_UI"); }, 1));
+    click("Canvas/ReviveDialog_UI/Box/YesButton");
+    ASSERT_TRUE(until([&] { return shown("Canvas/HUD/Player_UI"); }, 2));
+    seconds(6);
+    expectDrivingHud("after the video");
+
+    // Time-up again, the offer declined: getting out brings no controls back over the result.
+    GameOverScript::isRewardedLoaded = true;
+    registry().timer->timeLeft = 0.05f;
+    ASSERT_TRUE(until([&] { return shown("Canvas/ReviveDialog_UI"); }, 1));
+    click("Canvas/ReviveDialog_UI/Box/NoButton");
+    ASSERT_TRUE(until([&] { return shown("Canvas/GameOver_UI"); }, 1));
+    sky::VehicleGameControl::driving = false;
+    ASSERT_TRUE(until([&] { return !drive().gettingOnCar; }, 8));
+    tick(2);
+    EXPECT_FALSE(shown("Canvas/HUD/Player_UI"));
+    for (const std::string& part : onFoot) EXPECT_FALSE(shown(hud + part)) << part << " over the result";
+    EXPECT_FALSE(shown(drivePanel));
+    EXPECT_TRUE(shown("Canvas/GameOver_UI"));
 }
 
 TEST_F(VehicleSceneTest, TheHeroWalksOntoAMotorbikesHandleRidesAwayAndIsLeftUpright) {
