@@ -136,12 +136,12 @@ TEST_F(ScriptWindowTest, AScreenshotOnAFullDiskFailsAndLeavesNoPictureCutShort) 
     }
     const std::string shot = (disk / "shot.png").string();
     const std::string file = script("full.scn", "frames 2\nscreenshot " + shot + "\n");
-    const Ran step = skyrook(flags(file));
+    const Ran step = runGame(flags(file));
     EXPECT_EQ(step.status, 1) << step.output;
     EXPECT_NE(step.output.find(file + ":2: cannot write " + shot + ": cannot be written whole (No space left on device)"),
               std::string::npos)
         << step.output;
-    const Ran run = skyrook("--frames 2 --screenshot '" + shot + "' --content '" + std::string(SKYROOK_CONTENT_DIR) +
+    const Ran run = runGame("--frames 2 --screenshot '" + shot + "' --content '" + std::string(SKYROOK_CONTENT_DIR) +
                             "' --data-dir '" + (work / "data").string() + "'");
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_NE(run.output.find(shot + ": cannot be written whole (No space left on device)"), std::string::npos) << run.output;
