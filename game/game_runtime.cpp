@@ -24,6 +24,7 @@
 #include "game/frontend/loading_script.h"
 #include "game/frontend/main_menu_script.h"
 #include "game/frontend/map_camera.h"
+#include "game/frontend/map_legend.h"
 #include "game/frontend/setting_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/frontend/sound_switch_look.h"
@@ -57,6 +58,10 @@
 #include "game/presentation/intro_site_tour.h"
 #include "game/presentation/label_clearance.h"
 #include "game/presentation/laser_look.h"
+#include "game/presentation/laser_reticle.h"
+#include "game/presentation/impact_effects.h"
+#include "game/presentation/impact_watch.h"
+#include "game/presentation/arrival_moment.h"
 #include "game/presentation/level_briefing.h"
 #include "game/presentation/power_effects.h"
 #include "game/presentation/tps_player_controller.h"
@@ -64,6 +69,7 @@
 #include "game/state/game_manager.h"
 #include "game/vehicles/drive_vehicle_tps.h"
 #include "game/vehicles/driver_pose.h"
+#include "game/vehicles/get_in_prompt.h"
 #include "game/vehicles/vehicle_control_config.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/kit_components.h"
@@ -97,6 +103,10 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<HitFeedback>("HitFeedback");
     registry.add<PowerEffects>("PowerEffects");
     registry.add<LaserLook>("LaserLook");
+    registry.add<LaserReticle>("LaserReticle");
+    registry.add<ImpactEffects>("ImpactEffects");
+    registry.add<ImpactWatch>("ImpactWatch");
+    registry.add<ArrivalMoment>("ArrivalMoment");
     registry.add<HitCounter>("HitCounter");
     registry.add<HealthBar>("HealthBar");
     registry.add<LabelClearance>("LabelClearance");
@@ -110,6 +120,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     // vehicles: the hero getting into and out of the vehicle kit's cars and motorbikes
     registry.add<DriveVehicleTPS>("DriveVehicleTPS");
     registry.add<DriverPose>("DriverPose");
+    registry.add<GetInPrompt>("GetInPrompt");
     registry.add<VehicleControlConfig>("VehicleControlConfig");
     // the level's outcome: the countdown and the result screens
     registry.add<Countdown>("Countdown");
@@ -121,6 +132,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<SoundMangerScript>("SoundMangerScript");
     registry.add<GameUtilities>("GameUtilities");
     registry.add<MapCamera>("MapCamera");
+    registry.add<MapLegend>("MapLegend");
     registry.add<SplashScreen>("SplashScreen");
     registry.add<MainMenuScript>("MainMenuScript");
     registry.add<LevelSelectionScript>("LevelSelectionScript");

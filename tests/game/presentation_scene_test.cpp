@@ -38,6 +38,9 @@
 #include "game/presentation/label_clearance.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
+#include "game/presentation/arrival_moment.h"
+#include "game/presentation/impact_effects.h"
+#include "game/presentation/impact_watch.h"
 #include "game/state/save_keys.h"
 #include "kits/ads/ad_sdk.h"
 #include "kits/character/health.h"
@@ -569,6 +572,58 @@ TEST_F(PresentationSceneTest, TheHeroStridesAndHisPowersShowTheirRingAndBurstAnd
     EXPECT_FALSE(at(burst).shownSelf());
     const sky::Vec3 after = hero().position();
     EXPECT_LT(std::abs(after.x - standing.x) + std::abs(after.z - standing.z), 0.05f) << "a power moved the hero";
+    EXPECT_EQ(log.errors(), 0);
+}
+
+}  // namespace
+
+// Heavy moments burst and shake the view: a car dropped from a height, a gangster felled, and the
+// level's car counted at the pound, whose arrival then holds the camera on the pound until the
+// result screen opens on its usual time.
+namespace {
+
+TEST_F(PresentationSceneTest, HeavyImpactsFelledGangstersAndTheCountedCarBurstAndShakeAndTheLastArrivalIsShown) {
+    play(1);
+    ImpactEffects& effects = *at("Effects").get<ImpactEffects>();
+    sky::SceneObject& car = at("Levels/Level1/Car1");
+    const auto settle = [&] {
+        seconds(1.5f);
+        ASSERT_EQ(effects.burstsPlaying(), 0);
+        ASSERT_EQ(effects.shaking(), 0.0f);
+    };
+    settle();
+    struct Case {
+        const char* what;
+        std::function<void()> happen;
+    };
+    const Case cases[] = {
+        {"a car dropped from 8 m", [&] { car.setPosition(car.position() + sky::Vec3{0, 8, 0}); }},
+        {"a gangster felled", [&] { at("Levels/Level1/Enemy/Gangster1").get<sky::Health>()->ChangeHealth(0); }},
+    };
+    const sky::Vec3 cameraFrom = sky::Camera::main()->object().position();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.happen();
+        EXPECT_TRUE(until([&] { return effects.burstsPlaying() > 0; }, 2));
+        EXPECT_GT(effects.shaking(), 0.0f);
+        settle();
+    }
+    EXPECT_EQ(car.get<ImpactWatch>()->impacts(), 1) << "the landing shows once";
+    EXPECT_LT(glm::distance(sky::Camera::main()->object().position(), cameraFrom), 0.05f) << "the shake leaves no trace";
+
+    // Counted: a burst over the pound, then the camera glides onto it until the result screen.
+    sky::SceneObject& pound = at("Levels/Level1").getInChildren<FinishPoint>()->object();
+    car.setPosition(pound.position() + sky::Vec3{0, 0.7f, 0});
+    ASSERT_TRUE(until([&] { return GameConstants::levelComplete; }, 1));
+    const ArrivalMoment& moment = *at("Effects").get<ArrivalMoment>();
+    frames(1);
+    EXPECT_EQ(effects.burstsPlaying(), 1);
+    EXPECT_TRUE(moment.playing());
+    seconds(1);
+    const sky::SceneObject& view = sky::Camera::main()->object();
+    EXPECT_GT(glm::dot(view.forward(), glm::normalize(pound.position() - view.position())), 0.98f) << "the camera looks at the pound";
+    EXPECT_FALSE(shown("Canvas/GameOver_UI"));
+    EXPECT_TRUE(until([&] { return shown("Canvas/GameOver_UI"); }, 1.1f)) << "the result screen keeps its 2 s";
     EXPECT_EQ(log.errors(), 0);
 }
 
