@@ -125,6 +125,7 @@ void PhysicsWorld::Impl::place() {
 
 void PhysicsWorld::Impl::unplace(ColliderRecord& r, std::vector<std::unique_ptr<btCollisionShape>>& retired) {
     if (r.own) {
+        unwatch(*r.object, r);
         if (r.role == Role::Static) wakeAround(*r.own);
         world.removeCollisionObject(r.own.get());
         r.own.reset();
@@ -153,13 +154,15 @@ void PhysicsWorld::Impl::addStandalone(ColliderRecord& r) {
     // A collider of no body stands still until code moves it, and follow() refreshes its bounds
     // then: asleep, the step leaves its bounds alone, so the broad phase can keep the city's
     // thousands of walls in its set of fixed objects instead of re-sorting them every step. A body
-    // touching it is awake, which is all a contact needs.
+    // touching it is awake, which is all a contact needs; trigger overlaps are worked out whoever
+    // sleeps.
     r.own->setActivationState(r.owner == nullptr ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     r.member = {&r, r.owner, r.role == Role::Trigger, r.layer};
     r.own->setUserPointer(&r.member);
     r.placed = colliderPose(*r.collider);
     r.watch.seen(*r.object);
     r.own->setWorldTransform(r.placed.bt());
+    watch(*r.object, r);
     world.addCollisionObject(r.own.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
 }
 
@@ -167,6 +170,7 @@ void PhysicsWorld::Impl::createBody(BodyRecord& b) {
     RigidBody& c = *b.component;
     b.written = objectPose(c.object());
     b.watch.seen(c.object());
+    watch(&Watchers::bodies, *b.object, b);
     btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &emptyShape);
     info.m_startWorldTransform = b.written.bt();
     b.body = std::make_unique<btRigidBody>(info);
@@ -187,6 +191,8 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
     }
     b.compound.reset();
     b.childrenElsewhere = false;
+    for (SceneObject* part : b.watchedParts) unwatch(&Watchers::parts, *part, b);
+    b.watchedParts.clear();
     if (b.children.empty()) {
         b.body->setCollisionShape(&emptyShape);
     } else if (wearsItsColliderDirectly(b)) {
@@ -199,8 +205,12 @@ void PhysicsWorld::Impl::rebuildBody(BodyRecord& b) {
             child->local = childLocal(*child, b);
             b.compound->addChildShape(child->local, child->shape.get());
         }
-        b.childrenElsewhere = std::any_of(b.children.begin(), b.children.end(),
-                                          [&](const ColliderRecord* child) { return child->object != b.object; });
+        for (ColliderRecord* child : b.children) {
+            if (child->object == b.object) continue;
+            b.childrenElsewhere = true;
+            watch(&Watchers::parts, *child->object, b);
+            b.watchedParts.push_back(child->object);
+        }
         b.body->setCollisionShape(b.compound.get());
     }
     b.member.layer = b.component->object().layer();
@@ -312,6 +322,8 @@ void PhysicsWorld::Impl::dropBody(RigidBody& c) {
     std::vector<std::unique_ptr<btCollisionShape>> retired;
     for (auto& r : colliders)
         if (r->owner == &b) unplace(*r, retired);
+    if (b.body) unwatch(&Watchers::bodies, *b.object, b);
+    for (SceneObject* part : b.watchedParts) unwatch(&Watchers::parts, *part, b);
     if (b.inWorld) {
         wakeAround(*b.body);
         if (b.asleep()) --asleep;

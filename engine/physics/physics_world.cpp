@@ -88,6 +88,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    impl_->unwatchAll();
     for (auto& r : impl_->colliders) r->collider->world_ = nullptr;
     for (auto& b : impl_->bodies) b->component->world_ = nullptr;
     for (BoxCollider2D* box : impl_->contacts2d.boxes()) box->world_ = nullptr;

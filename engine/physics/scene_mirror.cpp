@@ -130,41 +130,99 @@ void PhysicsWorld::Impl::refilter(int layerA, int layerB) {
 }
 
 // Objects moved by code: dynamic bodies and static colliders are teleported, kinematic bodies
-// sweep there during the next step, triggers follow.
+// sweep there during the next step, triggers follow. Only the objects the scene says have moved
+// are looked at; all of them after a scene change or when the scene dropped its list.
 void PhysicsWorld::Impl::followScene() {
-    for (auto& b : bodies) {
-        const SceneObject& o = *b->object;
-        if (b->watch.unchanged(o)) continue;
-        b->watch.seen(o);
-        const Pose now = objectPose(o);
-        if (now == b->written) continue;
-        const btTransform t = now.bt();
-        b->body->setWorldTransform(t);
-        if (!b->applied.isKinematic) {
-            b->body->setInterpolationWorldTransform(t);
-            wake(*b);
-        }
-        b->written = now;
-        world.updateSingleAabb(b->body.get());
+    Scene* scene = Engine::exists() ? &Engine::current().scene() : nullptr;
+    const bool listed = scene != nullptr && scene->takeMoved(moved);
+    if (!listed || scene != followedScene) {
+        followedScene = scene;
+        for (auto& b : bodies) followBody(*b);
+        for (auto& b : bodies) followParts(*b);
+        for (auto& r : colliders)
+            if (r->own) follow(*r);
+        return;
     }
-    for (auto& b : bodies) {
-        if (!b->childrenElsewhere) continue;
-        bool moved = false;
-        for (size_t i = 0; i < b->children.size(); ++i) {
-            ColliderRecord& child = *b->children[i];
-            if (child.object == b->object) continue;
-            const btTransform local = childLocal(child, *b);
-            if (local == child.local) continue;
-            child.local = local;
-            b->compound->updateChildTransform(static_cast<int>(i), local, true);
-            moved = true;
+    for (const SceneObject* o : moved) {
+        const auto it = watchers.find(o);
+        if (it == watchers.end()) continue;
+        for (BodyRecord* b : it->second.bodies) {
+            followBody(*b);
+            followParts(*b);
         }
-        if (!moved) continue;
-        wake(*b);
-        world.updateSingleAabb(b->body.get());
+        for (BodyRecord* b : it->second.parts) followParts(*b);
+        for (ColliderRecord* r : it->second.volumes) follow(*r);
     }
-    for (auto& r : colliders)
-        if (r->own) follow(*r);
+}
+
+void PhysicsWorld::Impl::followBody(BodyRecord& b) {
+    const SceneObject& o = *b.object;
+    if (b.watch.unchanged(o)) return;
+    b.watch.seen(o);
+    const Pose now = objectPose(o);
+    if (now == b.written) return;
+    const btTransform t = now.bt();
+    b.body->setWorldTransform(t);
+    if (!b.applied.isKinematic) {
+        b.body->setInterpolationWorldTransform(t);
+        wake(b);
+    }
+    b.written = now;
+    world.updateSingleAabb(b.body.get());
+}
+
+// The colliders of a body that sit on other objects than the body's own keep their places in it.
+void PhysicsWorld::Impl::followParts(BodyRecord& b) {
+    if (!b.childrenElsewhere) return;
+    bool moved = false;
+    for (size_t i = 0; i < b.children.size(); ++i) {
+        ColliderRecord& child = *b.children[i];
+        if (child.object == b.object) continue;
+        const btTransform local = childLocal(child, b);
+        if (local == child.local) continue;
+        child.local = local;
+        b.compound->updateChildTransform(static_cast<int>(i), local, true);
+        moved = true;
+    }
+    if (!moved) return;
+    wake(b);
+    world.updateSingleAabb(b.body.get());
+}
+
+void PhysicsWorld::Impl::watch(std::vector<BodyRecord*> Watchers::*list, SceneObject& o, BodyRecord& b) {
+    (watchers[&o].*list).push_back(&b);
+    o.watchMoves(true);
+}
+
+void PhysicsWorld::Impl::watch(SceneObject& o, ColliderRecord& r) {
+    watchers[&o].volumes.push_back(&r);
+    o.watchMoves(true);
+}
+
+template <class Record>
+static bool dropFrom(std::vector<Record*>& list, Record& r) {
+    return std::erase(list, &r) > 0;
+}
+
+void PhysicsWorld::Impl::unwatch(std::vector<BodyRecord*> Watchers::*list, SceneObject& o, BodyRecord& b) {
+    const auto it = watchers.find(&o);
+    if (it == watchers.end() || !dropFrom(it->second.*list, b)) return;
+    o.watchMoves(false);
+    if (it->second.empty()) watchers.erase(it);
+}
+
+void PhysicsWorld::Impl::unwatch(SceneObject& o, ColliderRecord& r) {
+    const auto it = watchers.find(&o);
+    if (it == watchers.end() || !dropFrom(it->second.volumes, r)) return;
+    o.watchMoves(false);
+    if (it->second.empty()) watchers.erase(it);
+}
+
+void PhysicsWorld::Impl::unwatchAll() {
+    for (auto& [object, w] : watchers)
+        for (size_t i = 0, n = w.bodies.size() + w.parts.size() + w.volumes.size(); i < n; ++i)
+            const_cast<SceneObject*>(object)->watchMoves(false);
+    watchers.clear();
 }
 
 }  // namespace sky

@@ -146,6 +146,7 @@ struct BodyRecord {
     // Asleep, and the pose and the broad-phase bounds of the step that put it to sleep are taken
     // in: nothing to write back or to update while it sleeps on.
     bool settled = false;
+    std::vector<SceneObject*> watchedParts;  // the objects of its colliders elsewhere, as watched
 
     bool asleep() const { return body->getActivationState() == ISLAND_SLEEPING; }
 };
@@ -231,6 +232,23 @@ struct PhysicsWorld::Impl {
     void configure(physics::BodyRecord& b, bool shapeChanged);
     btVector3 inertiaOf(physics::BodyRecord& b, float mass) const;
     void followScene();
+    void followBody(physics::BodyRecord& b);
+    void followParts(physics::BodyRecord& b);
+
+    // Which records follow each object the world watches (SceneObject::watchMoves): a body on
+    // its own object, a body on the objects of its colliders elsewhere (its parts), a collider
+    // with its own collision object on its object.
+    struct Watchers {
+        std::vector<physics::BodyRecord*> bodies, parts;
+        std::vector<physics::ColliderRecord*> volumes;
+        bool empty() const { return bodies.empty() && parts.empty() && volumes.empty(); }
+    };
+    void watch(std::vector<physics::BodyRecord*> Watchers::*list, SceneObject& o, physics::BodyRecord& b);
+    void watch(SceneObject& o, physics::ColliderRecord& r);
+    void unwatch(std::vector<physics::BodyRecord*> Watchers::*list, SceneObject& o, physics::BodyRecord& b);
+    void unwatch(SceneObject& o, physics::ColliderRecord& r);
+    /// Stops watching every object (the world ends).
+    void unwatchAll();
     btTransform childLocal(const physics::ColliderRecord& r, const physics::BodyRecord& b) const;
 
     // The step.
@@ -276,6 +294,9 @@ struct PhysicsWorld::Impl {
     int asleep = 0;  // bodies asleep as of the last step, less those woken or gone since (at least)  // triggers with their own object that move with a body
     bool boundsBehind = false;   // the dynamic bodies' bounds are those from before the last step
     // The scene and its transform change count as of the last time the world followed it.
+    std::unordered_map<const SceneObject*, Watchers> watchers;
+    const Scene* followedScene = nullptr;  // whose list of moved objects followScene took last
+    std::vector<const SceneObject*> moved;  // that list
     const Scene* syncedScene = nullptr;
     unsigned long long syncedChanges = 0;
     // Colliders whose fields were written since the last step, and the scene and its count of
