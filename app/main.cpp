@@ -51,10 +51,10 @@ public:
                              : skyrook::GameConstants::isGameStarted ? "playing"
                                                                      : "-";
         const bool changed = scene != scene_ || level != level_ || result != result_;
-        if (!changed && engine_.realTime() < nextAt_) return;
+        if (!changed && engine_.unscaledTime() < nextAt_) return;
         scene_ = scene, level_ = level, result_ = result;
-        nextAt_ = engine_.realTime() + 10;
-        std::printf("[%7.1f s] scene %s, level %d, time left %s, %s\n", engine_.realTime(), scene.c_str(), level,
+        nextAt_ = engine_.unscaledTime() + 10;
+        std::printf("[%7.1f s] scene %s, level %d, time left %s, %s\n", engine_.unscaledTime(), scene.c_str(), level,
                     timeLeft().c_str(), result);
         std::fflush(stdout);
     }
@@ -144,7 +144,7 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options, skyrook
         ProgressPrinter progress(engine);
         // Each level has its own limit; this one only ends a run that never reaches a level.
         const double limit = 300.0 * (last - first + 2);
-        while (!player.finished() && !sky::Platform::quitRequested() && engine.realTime() < limit &&
+        while (!player.finished() && !sky::Platform::quitRequested() && engine.unscaledTime() < limit &&
                (!options.frames || engine.frame() < *options.frames)) {
             if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             tick(engine, recorder, frameTime);
