@@ -6,9 +6,14 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/input/virtual_axes.h"
-#include "engine/physics/physics_world.h"
+#include "engine/render/camera_reach.h"
+#include "engine/render/view_blockers.h"
 
 namespace sky {
+
+namespace {
+constexpr float kBelowLeaves = 1.0f;  // metres up the target where the camera starts under leaves
+}  // namespace
 
 void ThirdPersonCamera::setOrbit(float yawDegrees, float pitchDegrees) {
     yaw_ = normalizeAngle(yawDegrees);
@@ -34,15 +39,12 @@ void ThirdPersonCamera::onLateFrame() {
 
 void ThirdPersonCamera::place() {
     const Vec3 back = -(fromEuler(Vec3(pitch_, yaw_, 0)) * axis::forward);
-    float reach = distance;
-    if (auto* world = Engine::current().module<PhysicsWorld>()) {
-        for (const RayHit& hit : world->raycastAll(pivot_, back, distance)) {
-            if (hit.object->isWithin(*target) || hit.object->isWithin(object())) continue;
-            reach = std::max(0.0f, hit.distance - clipPadding);
-            break;
-        }
-    }
-    object().setPosition(pivot_ + back * reach);
+    // From inside a tree's leaves (the hero under a low crown) the camera goes out below them,
+    // from his chest.
+    Vec3 from = pivot_;
+    if (ViewBlockers::touches(from, clipPadding)) from = target->position() + axis::up * std::min(height, kBelowLeaves);
+    const float reach = clearReach(from, back, distance, clipPadding, {target.tryGet(), &object()});
+    object().setPosition(from + back * reach);
     object().setRotation(lookRotation(-back));
 }
 

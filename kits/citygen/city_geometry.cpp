@@ -8,6 +8,7 @@
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/render/static_mesh.h"
+#include "engine/render/view_blockers.h"
 
 namespace sky {
 
@@ -52,6 +53,10 @@ CityObjectCounts buildCityObjects(const CityLayout& layout, SceneObject& root) {
             ++counts.chunks;
         }
         if (p.drawn) addPiece(*o->get<StaticMesh>(), p);
+        if (p.blocksView) {
+            auto* leaves = o->get<ViewBlockers>();
+            (leaves != nullptr ? *leaves : o->add<ViewBlockers>()).add(p.min, p.max);
+        }
         if (p.solid) {
             auto& box = o->add<BoxCollider>();
             box.setCenter(c);

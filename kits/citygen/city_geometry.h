@@ -1,8 +1,9 @@
 #pragma once
 // A laid-out city made into scene objects: one object per chunk of ground (the description's
 // `chunk` size), each with a StaticMesh of every piece whose centre lies in it and a static
-// BoxCollider per solid piece. The chunk objects are root objects named after `root`
-// ("City_Chunk_3_5"), placed at its pose, so the city sits in `root`'s space.
+// BoxCollider per solid piece, and the boxes that block the view (trees' leaves) in a
+// ViewBlockers. The chunk objects are root objects named after `root` ("City_Chunk_3_5"), placed
+// at its pose, so the city sits in `root`'s space.
 #include <cstddef>
 
 #include "engine/core/object.h"

@@ -467,8 +467,10 @@ private:
         box(PieceRole::Prop, {at.x - 0.2f, y, at.y - 0.2f}, {at.x + 0.2f, y + h, at.y + 0.2f}, Surface::Plain, kBark, solid);
         const Color leaves = shade(kLeaves, rng.range(0.8f, 1.25f));
         box(PieceRole::Prop, {at.x - r, y + h, at.y - r}, {at.x + r, y + h + r * 1.3f, at.y + r}, Surface::Plain, leaves, false);
+        c_.pieces.back().blocksView = true;
         box(PieceRole::Prop, {at.x - r * 0.6f, y + h + r * 1.3f, at.y - r * 0.6f},
             {at.x + r * 0.6f, y + h + r * 2.0f, at.y + r * 0.6f}, Surface::Plain, shade(leaves, 1.1f), false);
+        c_.pieces.back().blocksView = true;
     }
     void bench(Vec2 at, bool alongX) {
         const Vec2 half = alongX ? Vec2(0.9f, 0.3f) : Vec2(0.3f, 0.9f);

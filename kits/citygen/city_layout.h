@@ -27,6 +27,7 @@ struct CityPiece {
     bool flat = false;
     bool solid = false;                // gets a static collider
     bool drawn = true;                 // false: a collider only (the world's walls, the ground)
+    bool blocksView = false;           // cameras keep out of it (the leaves of a tree); nothing else does
 };
 
 enum class PieceRole : std::uint8_t { Building, Prop, Street, Ground };

@@ -5,12 +5,14 @@
 #include "engine/core/time.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_reach.h"
 
 namespace sky {
 namespace {
 
 constexpr float kKmhPerMs = 3.6f;
 constexpr float kWidenRate = 2;  // per second: the widening covers its gap in about half a second
+constexpr float kClearance = 0.3f;  // metres the chase camera keeps from walls and leaves
 
 }  // namespace
 
@@ -32,7 +34,11 @@ void VehicleCamera::follow() {
     Vec3 heading = rotation * axis::forward;
     heading.y = 0;
     heading = glm::length(heading) > 1e-4f ? glm::normalize(heading) : axis::forward;
-    object().setPosition(t->position() - heading * (distance + widenDistance * widened_) + axis::up * height);
+    // Pulled in from behind, along the line from above the vehicle, in front of a wall or the
+    // leaves of a tree.
+    const Vec3 above = t->position() + axis::up * height;
+    const float reach = clearReach(above, -heading, distance + widenDistance * widened_, kClearance, {t, &object()});
+    object().setPosition(above - heading * reach);
     object().setRotation(lookRotation(heading) * angleAxis(angle, axis::right));
 }
 

@@ -4,7 +4,8 @@
 // in, sets the target and enables this behaviour and the Camera.
 //
 // View 0 is the chase view: `distance` metres behind the target along its heading on the ground,
-// `height` metres above its origin, looking along the heading pitched down by `angle` degrees.
+// `height` metres above its origin, looking along the heading pitched down by `angle` degrees; a
+// wall or the leaves of a tree behind the vehicle pull it in, clear of them.
 // Views 1.. are the offsets of `views` in the target's space, looking along the target's forward.
 // ChangeView() steps to the next view and back to the chase view after the last one.
 //

@@ -156,7 +156,8 @@ void VehicleModel::describe(Schema<VehicleModel>& s) {
                                          {"motorbike", VehicleModelKind::Motorbike}}})
         .field("paint", &VehicleModel::paint)
         .field("rideHeight", &VehicleModel::rideHeight)
-        .field("door", &VehicleModel::door);
+        .field("door", &VehicleModel::door)
+        .op("Build", &VehicleModel::build);
 }
 
 }  // namespace sky

@@ -35,7 +35,7 @@ public:
     /// The car's door hinge (may be empty; a motorbike has none).
     Ref<SceneObject> door;
 
-    /// Shows the model anew (after `model` or `paint` changed).
+    /// Shows the model anew (after `model` or `paint` changed); bound as "Build".
     void build();
 
     /// The lamps' glow of the last frame: head lamps, tail lamps, beacons (0 off).

@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/static_mesh.h"
+#include "engine/render/view_blockers.h"
 #include "engine/scene/scenes.h"
 #include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
@@ -17,6 +18,7 @@
 #include "game/state/game_manager.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/motion.h"
+#include "kits/character/third_person_camera.h"
 #include "kits/citygen/city_builder.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
@@ -112,6 +114,65 @@ TEST_F(CitySceneTest, TheHeroRunsIntoAWallAndStopsThenStandsOnTheRoof) {
     seconds(3);
     EXPECT_NEAR(heroObject().position().y, b.height + 0.6f, 0.35f);  // the roof under the cornice's top
     EXPECT_TRUE(hero().isGrounded());
+    EXPECT_EQ(log.errors(), 0);
+}
+
+// The hero at a wall, at a building's corner, under and near a tree, the camera orbited all round him
+// low and high: it never ends inside a wall or a tree's leaves, nor within 0.1 m of them.
+TEST_F(CitySceneTest, TheCameraNeverEndsInsideAWallOrATreesLeavesWhereverItOrbits) {
+    seconds(28);
+    GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
+    auto& camera = *engine->scene().find("GameplayCamera")->get<sky::ThirdPersonCamera>();
+    camera.followSmooth = 0;  // the pivot on the hero at once, so that every spot is quick
+    const sky::CityLayout& c = *city->layout();
+    const sky::CityBuilding& b = building(sky::DistrictKind::Blocks, 14);
+    // A tree with open ground for eight metres east of its trunk (nothing solid above the kerbs).
+    auto open = [&](float x, float z) {
+        for (const sky::CityPiece& p : c.pieces)
+            if (p.solid && p.max.y > 0.3f && x > p.min.x - 1 && x < p.max.x + 1 && z > p.min.z - 1 && z < p.max.z + 1)
+                return false;
+        return true;
+    };
+    const sky::CityPiece* crown = nullptr;
+    for (const sky::CityPiece& p : c.pieces) {
+        if (!p.blocksView || crown != nullptr) continue;
+        const sky::Vec3 mid = (p.min + p.max) * 0.5f;
+        bool clear = true;
+        for (float dx = 0.6f; dx <= 8 && clear; dx += 0.5f) clear = open(mid.x + dx, mid.z);
+        if (clear) crown = &p;
+    }
+    ASSERT_NE(crown, nullptr);
+    const sky::Vec3 trunk = (crown->min + crown->max) * 0.5f;
+    const struct {
+        const char* where;
+        sky::Vec3 at;
+    } spots[] = {
+        {"a metre from a wall", {b.footprint.center().x, 0.2f, b.footprint.min.y - 1}},
+        {"at a building's corner", {b.footprint.min.x - 0.8f, 0.2f, b.footprint.min.y - 0.8f}},
+        {"under a tree", {trunk.x + 0.6f, crown->min.y - 2.2f, trunk.z}},
+        // The camera's 8 m back from here, looking east, ends in the crown unless it keeps out.
+        {"seven metres from a tree", {trunk.x + 7, crown->min.y - 2.2f, trunk.z}},
+    };
+    auto clearance = [](sky::Vec3 p, sky::Vec3 lo, sky::Vec3 hi) { return glm::distance(glm::clamp(p, lo, hi), p); };
+    int looked = 0;
+    for (const auto& spot : spots)
+        for (float yaw = 0; yaw < 360; yaw += 45)
+            for (float pitch : {5.0f, 35.0f, 60.0f}) {
+                heroObject().setPosition(spot.at);
+                hero().rigidBody().setVelocity({0, 0, 0});
+                camera.setOrbit(yaw, pitch);
+                engine->tick(kFrame);
+                engine->tick(kFrame);
+                const sky::Vec3 eye = camera.object().position();
+                for (const sky::CityPiece& p : c.pieces) {
+                    if (!p.solid && !p.blocksView) continue;
+                    ASSERT_GE(clearance(eye, p.min, p.max), 0.1f)
+                        << spot.where << ", yaw " << yaw << ", pitch " << pitch << ": the camera at " << eye.x << ", "
+                        << eye.y << ", " << eye.z << " is in " << (p.blocksView ? "leaves" : "a wall");
+                }
+                ++looked;
+            }
+    EXPECT_EQ(looked, 4 * 8 * 3);
     EXPECT_EQ(log.errors(), 0);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/input/virtual_axes.h"
 #include "engine/physics/physics.h"
+#include "engine/render/view_blockers.h"
 #include "engine/runtime.h"
 #include "engine/ui/graphics.h"
 #include "kits/character/ai_controller.h"
@@ -540,6 +541,43 @@ TEST_F(CameraRig, SomethingSolidBehindPullsTheCameraInFront) {
     wall.add<BoxCollider>().setSize(Vec3(10, 10, 1));
     frames(2);
     EXPECT_NEAR(cameraObject.position().z, -2 + camera.clipPadding, 1e-3f);
+}
+
+// Walls and leaves beside, behind and round the pivot: the camera ends clear of each of them.
+TEST_F(CameraRig, TheCameraStopsClearOfWallsAndLeavesItWouldEnter) {
+    struct Spot {
+        const char* what;
+        Vec3 min, max;  // the box in the way
+        bool leaves;    // a view blocker rather than a collider
+        Vec3 expected;  // where the camera ends
+    };
+    const Spot spots[] = {
+        // Straight behind: stopped `clipPadding` in front of the face at z = -2.
+        {"a wall behind", {-5, 0, -3}, {5, 10, -2}, false, {0, 1.5f, -2 + 0.2f}},
+        {"leaves behind", {-5, 0, -3}, {5, 10, -2}, true, {0, 1.5f, -2 + 0.2f}},
+        // A wall 0.1 m beside the line, which a ray would pass: the camera's sphere touches its
+        // edge sqrt(0.2^2 - 0.1^2) m before the corner.
+        {"a wall grazing the line", {0.1f, 0, -10}, {5, 10, -3}, false, {0, 1.5f, -3 + 0.1732f}},
+        // The pivot inside a crown from 1.4 m up: out below it, from 1 m up the target.
+        {"a crown round the pivot", {-3, 1.4f, -3}, {3, 4, 3}, true, {0, 1.0f, -4}},
+    };
+    for (const Spot& s : spots) {
+        SCOPED_TRACE(s.what);
+        SceneObject& box = make("InTheWay", (s.min + s.max) * 0.5f);
+        if (s.leaves) {
+            box.add<ViewBlockers>().add(s.min - box.position(), s.max - box.position());
+        } else {
+            box.add<BoxCollider>().setSize(s.max - s.min);
+        }
+        frames(2);
+        const Vec3 at = cameraObject.position();
+        expectNear(at, s.expected, 0.05f);
+        // Clear of it all round.
+        const Vec3 nearest = glm::clamp(at, s.min, s.max);
+        EXPECT_GE(glm::distance(nearest, at), camera.clipPadding - 0.06f);
+        box.destroy();
+        frames(1);
+    }
 }
 
 // ---- AI characters ------------------------------------------------------------------------------

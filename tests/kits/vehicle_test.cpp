@@ -12,6 +12,7 @@
 #include "engine/input/virtual_axes.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/vehicle_body.h"
+#include "engine/render/view_blockers.h"
 #include "engine/runtime.h"
 #include "engine/ui/button.h"
 #include "kits/kit_components.h"
@@ -344,6 +345,32 @@ TEST_F(VehicleWorld, TheVehicleCameraChasesItsTargetAndSwitchesViews) {
     EXPECT_NEAR(cam.object().position().y, 1.2f, 1e-3f);
     cam.ChangeView();
     EXPECT_EQ(cam.currentView, 0) << "back to the chase view after the last";
+}
+
+// A wall, or the leaves of a tree, behind the vehicle: the chase camera comes in front of it.
+TEST_F(VehicleWorld, TheChaseCameraPullsInFrontOfAWallOrLeavesBehindTheVehicle) {
+    SceneObject& target = make("Target", Vec3(0, 0, 0));  // heading +z
+    auto& cam = make("VehicleCamera").add<VehicleCamera>();
+    cam.target = Ref<SceneObject>(target);
+    cam.distance = 6;
+    cam.height = 2;
+    engine.scene().activate();
+    for (bool leaves : {false, true}) {
+        SCOPED_TRACE(leaves ? "leaves" : "a wall");
+        SceneObject& box = make("Behind", Vec3(0, 2, -4.5f));
+        if (leaves)
+            box.add<ViewBlockers>().add(Vec3(-3, -2, -0.5f), Vec3(3, 2, 0.5f));
+        else
+            box.add<BoxCollider>().setSize(Vec3(6, 4, 1));
+        engine.tick(kFrame);
+        const Vec3 p = cam.object().position();
+        EXPECT_NEAR(p.z, -4 + 0.3f, 0.02f) << "short of the face at z = -4, clear of it";
+        EXPECT_NEAR(p.y, 2, 1e-3f);
+        box.destroy();  // at the end of the frame
+        engine.tick(kFrame);
+        engine.tick(kFrame);
+        EXPECT_NEAR(cam.object().position().z, -6, 1e-3f) << "back at its distance once the way is clear";
+    }
 }
 
 TEST_F(VehicleWorld, DriveControlsSteerOnlyThePlayersVehicleAndSwapThePanels) {
