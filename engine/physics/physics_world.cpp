@@ -126,11 +126,6 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float m
     return hits.front();
 }
 
-std::vector<RayHit> PhysicsWorld::sphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                                                unsigned layerMask) {
-    return impl_->sweep(origin, radius, direction, maxDistance, layerMask);
-}
-
 std::vector<RayHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, unsigned layerMask,
                                              bool hitTriggers) {
     return impl_->cast(origin, direction, maxDistance, layerMask, hitTriggers, true);

@@ -80,11 +80,6 @@ public:
     /// Every hit along the ray (one per collider), nearest first.
     std::vector<RayHit> raycastAll(Vec3 origin, Vec3 direction, float maxDistance, unsigned layerMask = ~0u,
                                    bool hitTriggers = false);
-    /// Every solid collider (one hit each, nearest first) that a sphere of `radius` meets moving
-    /// from `origin` along `direction` for up to maxDistance metres; a hit's distance is how far
-    /// the sphere's centre got (0 for one it starts in), its point where the sphere touched.
-    std::vector<RayHit> sphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                                      unsigned layerMask = ~0u);
 
     void onPhysicsStep(float step) override;
     void onSceneUnload(Scene& scene) override;

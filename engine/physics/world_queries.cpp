@@ -52,38 +52,6 @@ private:
     bool all_;
 };
 
-class SweepCollector : public btCollisionWorld::ConvexResultCallback {
-public:
-    struct Found {
-        ColliderRecord* collider;
-        btScalar fraction;
-        btVector3 normal, point;
-    };
-
-    explicit SweepCollector(unsigned layerMask) : layerMask_(layerMask) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const Member& m = memberOf(proxy);
-        if (m.trigger || emptyBody(m)) return false;
-        return (layerMask_ >> m.layer & 1u) != 0;
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        const int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRecord* collider = colliderAt(memberOf(r.m_hitCollisionObject), child);
-        if (collider == nullptr) return m_closestHitFraction;
-        const btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        found.push_back({collider, r.m_hitFraction, normal, r.m_hitPointLocal});
-        return m_closestHitFraction;  // keep every hit
-    }
-
-    std::vector<Found> found;
-
-private:
-    unsigned layerMask_;
-};
-
 // The pair's exact contact at the objects' poses, as the step's narrow phase works it out, but
 // also when neither side is awake: a sleeping body stays inside the trigger it sleeps in.
 void touchTest(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -213,33 +181,6 @@ std::vector<RayHit> PhysicsWorld::Impl::cast(Vec3 origin, Vec3 direction, float 
         Collider& c = *f.collider->collider;
         const float at = f.fraction * distance;
         hits.push_back({&c.object(), &c, origin + dir * at, glm::normalize(toVec(f.normal)), at});
-    }
-    return hits;
-}
-
-std::vector<RayHit> PhysicsWorld::Impl::sweep(Vec3 origin, float radius, Vec3 direction, float maxDistance, unsigned mask) {
-    const float length = glm::length(direction);
-    if (!(length > 1e-12f) || !std::isfinite(length) || !(maxDistance > 0) || !(radius > 0)) return {};
-    const Vec3 dir = direction / length;
-    const float distance = std::min(maxDistance, PhysicsWorld::maxRayDistance);
-    syncPoses();
-    updateMovedBounds();
-    btSphereShape sphere(radius);
-    btTransform from, to;
-    from.setIdentity();
-    to.setIdentity();
-    from.setOrigin(toBt(origin));
-    to.setOrigin(toBt(origin + dir * distance));
-    SweepCollector collector(mask);
-    world.convexSweepTest(&sphere, from, to, collector);
-    std::sort(collector.found.begin(), collector.found.end(),
-              [](const SweepCollector::Found& a, const SweepCollector::Found& b) { return a.fraction < b.fraction; });
-    std::vector<RayHit> hits;
-    for (const auto& f : collector.found) {
-        Collider& c = *f.collider->collider;
-        if (std::any_of(hits.begin(), hits.end(), [&](const RayHit& h) { return h.collider == &c; })) continue;
-        const float n = f.normal.length();
-        hits.push_back({&c.object(), &c, toVec(f.point), n > 0 ? toVec(f.normal / n) : -dir, f.fraction * distance});
     }
     return hits;
 }

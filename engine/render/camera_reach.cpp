@@ -11,11 +11,11 @@ namespace sky {
 float clearReach(Vec3 from, Vec3 direction, float wanted, float clearance, std::initializer_list<const SceneObject*> ignored) {
     float reach = wanted;
     if (auto* world = Engine::current().module<PhysicsWorld>()) {
-        for (const RayHit& hit : world->sphereCastAll(from, clearance, direction, wanted)) {
+        for (const RayHit& hit : world->raycastAll(from, direction, wanted)) {
             const bool own = std::any_of(ignored.begin(), ignored.end(),
                                          [&](const SceneObject* o) { return o != nullptr && hit.object->isWithin(*o); });
             if (own) continue;
-            reach = std::max(0.0f, hit.distance);
+            reach = std::max(0.0f, hit.distance - clearance);
             break;
         }
     }

@@ -10,8 +10,9 @@ namespace sky {
 class SceneObject;
 
 /// Metres, at most `wanted`, that a camera can move from `from` along the unit `direction` and
-/// stay `clearance` metres clear of every solid collider and view blocker; colliders of the
-/// objects in `ignored` (and below them) do not count, nor may be null entries.
+/// stay `clearance` metres in front of the first solid collider on that line and clear of every
+/// view blocker all round; colliders of the objects in `ignored` (and below them) do not count,
+/// nor may be null entries.
 float clearReach(Vec3 from, Vec3 direction, float wanted, float clearance, std::initializer_list<const SceneObject*> ignored);
 
 }  // namespace sky

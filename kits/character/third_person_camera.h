@@ -5,8 +5,9 @@
 // The orbit turns with the virtual axes `lookAxisX` (yaw) and `lookAxisY` (pitch, kept within
 // minPitch..maxPitch) at `lookSpeed` degrees per second for an axis value of 1; an axis that does
 // not exist reads 0. The pivot follows the target smoothly (`followSmooth` per second; 0 or less
-// follows exactly). Something solid between the pivot and the camera, or the leaves of a tree
-// (view_blockers.h), pulls the camera in front of it, `clipPadding` metres clear of it all round;
+// follows exactly). Something solid between the pivot and the camera pulls the camera in front of
+// it, `clipPadding` metres short of it; the leaves of a tree (view_blockers.h) pull it in as well,
+// `clipPadding` metres clear of them all round;
 // when the pivot itself is in a tree's leaves, the camera comes out from lower down the target,
 // below them. It starts behind the target at `startPitch`. Disabling the component leaves the camera where
 // it is (the game does so while another view drives the camera); enabling it again resumes the

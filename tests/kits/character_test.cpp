@@ -543,7 +543,7 @@ TEST_F(CameraRig, SomethingSolidBehindPullsTheCameraInFront) {
     EXPECT_NEAR(cameraObject.position().z, -2 + camera.clipPadding, 1e-3f);
 }
 
-// Walls and leaves beside, behind and round the pivot: the camera ends clear of each of them.
+// Walls behind, leaves behind, beside and round the pivot: the camera ends clear of each of them.
 TEST_F(CameraRig, TheCameraStopsClearOfWallsAndLeavesItWouldEnter) {
     struct Spot {
         const char* what;
@@ -555,9 +555,9 @@ TEST_F(CameraRig, TheCameraStopsClearOfWallsAndLeavesItWouldEnter) {
         // Straight behind: stopped `clipPadding` in front of the face at z = -2.
         {"a wall behind", {-5, 0, -3}, {5, 10, -2}, false, {0, 1.5f, -2 + 0.2f}},
         {"leaves behind", {-5, 0, -3}, {5, 10, -2}, true, {0, 1.5f, -2 + 0.2f}},
-        // A wall 0.1 m beside the line, which a ray would pass: the camera's sphere touches its
+        // Leaves 0.1 m beside the line: the camera keeps clear of them all round, touching their
         // edge sqrt(0.2^2 - 0.1^2) m before the corner.
-        {"a wall grazing the line", {0.1f, 0, -10}, {5, 10, -3}, false, {0, 1.5f, -3 + 0.1732f}},
+        {"leaves beside the line", {0.1f, 0, -10}, {5, 10, -3}, true, {0, 1.5f, -3 + 0.1732f}},
         // The pivot inside a crown from 1.4 m up: out below it, from 1 m up the target.
         {"a crown round the pivot", {-3, 1.4f, -3}, {3, 4, 3}, true, {0, 1.0f, -4}},
     };

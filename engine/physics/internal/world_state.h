@@ -269,7 +269,6 @@ struct PhysicsWorld::Impl {
     void dropBody(RigidBody& c);
 
     std::vector<RayHit> cast(Vec3 origin, Vec3 direction, float maxDistance, unsigned mask, bool triggers, bool all);
-    std::vector<RayHit> sweep(Vec3 origin, float radius, Vec3 direction, float maxDistance, unsigned mask);
 
     LayerMatrix layers;
     Vec3 gravity{0, -9.81f, 0};
