@@ -619,6 +619,7 @@ TEST_F(PresentationSceneTest, HeavyImpactsFelledGangstersAndTheCountedCarBurstAn
     frames(1);
     EXPECT_EQ(effects.burstsPlaying(), 1);
     EXPECT_TRUE(moment.playing());
+    EXPECT_FALSE(shown("Canvas/HUD/Player_UI/Crosshair")) << "the reticle stands in the view";
     seconds(1);
     const sky::SceneObject& view = sky::Camera::main()->object();
     EXPECT_GT(glm::dot(view.forward(), glm::normalize(pound.position() - view.position())), 0.98f) << "the camera looks at the pound";
