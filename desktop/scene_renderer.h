@@ -7,9 +7,10 @@
 // round it. Distance fog takes the horizon's colour, so that the far city melts into the sky, and
 // whatever lies wholly beyond it is not drawn; high up the fog recedes and the picture reaches past
 // the camera's far clip, out to the horizon. The city's StaticMeshes are drawn by
-// static_geometry.h; the built-in meshes (one instanced draw per shape) are lit
-// by the sun, up to four point lights and a sky/ground ambient, in the material's colour (with its
-// alpha) plus its emission colour when the material's "_EMISSION" keyword is on; line renderers
+// static_geometry.h, the models (vehicles, people) by model_meshes.h; the built-in meshes (one
+// instanced draw per shape) are lit by the sun, up to four point lights and a sky/ground ambient,
+// in the material's colour (with its alpha) plus its emission colour when the material's
+// "_EMISSION" keyword is on; line renderers
 // are unlit strips that face the camera; bodies cast soft round shadows (blob_shadows.h).
 // Opaque things are drawn nearest first (the built-in meshes shape by shape) and the sky last,
 // behind them, so that hidden pixels are not shaded; meshes outside the view are skipped.
@@ -25,6 +26,7 @@
 
 #include "desktop/blob_shadows.h"
 #include "desktop/gl.h"
+#include "desktop/model_meshes.h"
 #include "desktop/scene_view.h"
 #include "desktop/static_geometry.h"
 #include "engine/core/scene.h"
@@ -89,7 +91,7 @@ private:
     };
     // What a frame draws, gathered once for all cameras.
     struct Gathered {
-        std::vector<const MeshRenderer*> opaque, transparent, all;
+        std::vector<const MeshRenderer*> opaque, transparent, models, all;
         std::vector<const StaticMesh*> statics;
         std::vector<const LineRenderer*> lines;
         const Light* sun = nullptr;
@@ -120,6 +122,7 @@ private:
     std::vector<LineVertex> lineVertices_;
     std::vector<std::pair<float, const MeshRenderer*>> drawOrder_;  // distance (negated: farthest first)
     StaticGeometry statics_;
+    ModelMeshes models_;
     BlobShadows shadows_;
     Counts counts_;
 };

@@ -13,7 +13,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/vehicle_body.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scenes.h"
 #include "game/city/car_detector.h"
@@ -26,10 +25,12 @@
 #include "game/city/traffic_driver.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
+#include "kits/character/person_model.h"
 #include "kits/character/rotator.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/path/path_follower.h"
 #include "kits/vehicle/vehicle_driver.h"
+#include "kits/vehicle/vehicle_model.h"
 #include "kits/vehicle/vehicle_parts.h"
 
 namespace skyrook {
@@ -62,17 +63,6 @@ public:
 private:
     std::uint32_t state_;
 };
-
-SceneObject& part(SceneObject& parent, const std::string& name, Vec3 at, Vec3 scale, sky::MeshShape shape,
-                  Color color) {
-    SceneObject& o = parent.scene().create(name, &parent);
-    o.setLocalPosition(at);
-    o.setLocalScale(scale);
-    auto& mesh = o.add<sky::MeshRenderer>();
-    mesh.mesh = shape;
-    mesh.material.setColor(color);
-    return o;
-}
 
 void setLayerOfTree(SceneObject& o, int layer) {
     o.setLayer(layer);
@@ -176,6 +166,15 @@ const Color kClothes[] = {{0.8f, 0.3f, 0.25f, 1}, {0.25f, 0.45f, 0.75f, 1}, {0.3
                           {0.2f, 0.2f, 0.22f, 1}};
 const Color kSkin[] = {{0.95f, 0.8f, 0.65f, 1}, {0.78f, 0.58f, 0.42f, 1}, {0.5f, 0.35f, 0.25f, 1}};
 const Color kPoliceBlue{0.1f, 0.14f, 0.32f, 1};
+const Color kTrousers[] = {{0.2f, 0.22f, 0.3f, 1}, {0.12f, 0.12f, 0.14f, 1}, {0.45f, 0.38f, 0.28f, 1},
+                           {0.25f, 0.3f, 0.45f, 1}, {0.35f, 0.35f, 0.36f, 1}};
+// The look of each kind of pedestrian, by CivilianGender: a man, a woman, an off-duty officer, a
+// don and a fighter (both gangsters).
+const sky::HumanoidKind kPersonKinds[] = {sky::HumanoidKind::Man, sky::HumanoidKind::Woman, sky::HumanoidKind::Officer,
+                                          sky::HumanoidKind::Gangster, sky::HumanoidKind::Gangster};
+const sky::VehicleModelKind kTrafficModels[] = {sky::VehicleModelKind::Saloon, sky::VehicleModelKind::Hatchback,
+                                                sky::VehicleModelKind::Van, sky::VehicleModelKind::Saloon,
+                                                sky::VehicleModelKind::Pickup, sky::VehicleModelKind::Hatchback};
 
 
 // The parts of a traffic car that the population drives, added to an instance of the car prefab.
@@ -189,9 +188,14 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
     car.setLayer(kVolumeLayer);
     if (SceneObject* handle = car.find("Handle")) handle->setLayer(kHandleLayer);
     const Color paint = kCarColors[dice.below(static_cast<int>(std::size(kCarColors)))];
-    for (const char* panel : {"Body", "DoorHinge/Door"})
-        if (SceneObject* o = car.find(panel))
-            if (auto* mesh = o->get<sky::MeshRenderer>()) mesh->material.setColor(paint);
+    if (auto* look = car.get<sky::VehicleModel>()) {
+        // Every kind of car in turn, and now and then a police car on patrol.
+        const bool police = n % 8 == 7;
+        look->model = police ? sky::VehicleModelKind::Police : kTrafficModels[static_cast<size_t>(n) % std::size(kTrafficModels)];
+        look->paint = police ? Color{0.95f, 0.95f, 0.95f, 1} : paint;
+        look->rideHeight = kRideHeight;
+        look->build();
+    }
     // The cars behind stop for the body, tagged; the car's root is not, since the volume ahead
     // lives there and two volumes that touch must not stop each other. So the chassis box moves
     // from the root onto the body panel, which has its very size.
@@ -397,11 +401,12 @@ void CityPopulation::makePedestrians(const sky::RoadNetwork& roads) {
                                   ? Color{0.12f, 0.12f, 0.12f, 1}
                                   : kClothes[dice.below(static_cast<int>(std::size(kClothes)))];
         const Color skin = kSkin[dice.below(static_cast<int>(std::size(kSkin)))];
-        const float tall = civilian.civilianGender == CivilianGender::Female ? 0.94f : 1.0f;
-        part(p, "Body", {0, 1.0f * tall, 0}, {0.5f, 0.62f * tall, 0.32f}, sky::MeshShape::Capsule, clothes);
-        part(p, "Legs", {0, 0.42f * tall, 0}, {0.36f, 0.42f * tall, 0.24f}, sky::MeshShape::Capsule,
-             Color{0.2f, 0.22f, 0.3f, 1});
-        part(p, "Head", {0, 1.68f * tall, 0}, {0.26f, 0.28f, 0.26f}, sky::MeshShape::Sphere, skin);
+        auto& look = p.add<sky::PersonModel>();
+        look.kind = kPersonKinds[static_cast<size_t>(civilian.civilianGender)];
+        look.shirt = clothes;
+        look.trousers = kTrousers[static_cast<size_t>(n) % std::size(kTrousers)];
+        look.skin = skin;
+        look.build();
         becomeADetector(p);
         ++madePedestrians_;
     }
@@ -458,10 +463,13 @@ void CityPopulation::makePolice(const sky::RoadNetwork& roads) {
             health.onDead.calls.push_back(sky::Binding::to(officer, "RemoveThisPoliceMan"));
             container->policeMen.push_back(officer);
 
-            part(o, "Body", {0, 1.05f, 0}, {0.55f, 0.65f, 0.34f}, sky::MeshShape::Capsule, kPoliceBlue);
-            part(o, "Legs", {0, 0.45f, 0}, {0.38f, 0.45f, 0.26f}, sky::MeshShape::Capsule, Color{0.06f, 0.07f, 0.12f, 1});
-            part(o, "Head", {0, 1.74f, 0}, {0.27f, 0.29f, 0.27f}, sky::MeshShape::Sphere, kSkin[k % 3]);
-            part(o, "Cap", {0, 1.9f, 0.02f}, {0.3f, 0.06f, 0.34f}, sky::MeshShape::Cylinder, kPoliceBlue);
+            auto& look = o.add<sky::PersonModel>();
+            look.kind = sky::HumanoidKind::Officer;
+            look.shirt = kPoliceBlue;
+            look.trousers = Color{0.06f, 0.07f, 0.12f, 1};
+            look.skin = kSkin[k % 3];
+            look.shoots = true;
+            look.build();
             becomeADetector(o);
             ++madeOfficers_;
         }
@@ -474,9 +482,9 @@ void CityPopulation::describe(sky::Schema<CityPopulation>& s) {
         .field("police", &CityPopulation::police)
         .field("policeSites", &CityPopulation::policeSites)
         .field("hero", &CityPopulation::hero)
-        .field("trafficCars", &CityPopulation::trafficCars)
-        .field("pedestrians", &CityPopulation::pedestrians)
-        .field("officersPerSite", &CityPopulation::officersPerSite)
+        .field("trafficCars", &CityPopulation::trafficCars, 0, kMostTrafficCars)
+        .field("pedestrians", &CityPopulation::pedestrians, 0, kMostPedestrians)
+        .field("officersPerSite", &CityPopulation::officersPerSite, 0, kMostOfficersPerSite)
         .field("seed", &CityPopulation::seed)
         .field("trafficCarPrefab", &CityPopulation::trafficCarPrefab)
         .field("hornClip", &CityPopulation::hornClip)
