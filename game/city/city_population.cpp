@@ -158,10 +158,13 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
 
     auto& body = *car.get<sky::RigidBody>();
     body.setKinematic(true);
-    auto& volume = car.add<sky::BoxCollider>();  // ahead of the car only
+    // Ahead of the car only, from its bumper 4 m on and no wider than the car: it keeps its gap
+    // to the car in front by its driver (TrafficRoute), and a car turning at a corner must not
+    // reach the cars waiting at the other stop lines.
+    auto& volume = car.add<sky::BoxCollider>();
     volume.setTrigger(true);
-    volume.setSize({2.0f, 1.6f, 5.0f});
-    volume.setCenter({0, 0.9f - kRideHeight, 5.2f});
+    volume.setSize({1.8f, 1.6f, 4.0f});
+    volume.setCenter({0, 0.9f - kRideHeight, 4.1f});
     car.add<sky::AudioSource>();
     auto& follower = car.add<sky::PathFollower>();
     follower.loop = false;
@@ -262,7 +265,8 @@ void CityPopulation::makeTraffic(const sky::RoadNetwork& roads) {
             makePoliceCar(car, made_.route);
             if (!avenueLanes.empty()) lane = avenueLanes[static_cast<size_t>(dice.below(static_cast<int>(avenueLanes.size())))];
         }
-        made_.route.startOn(lane, dice.unit() * roads.lanes()[static_cast<size_t>(lane)].length());
+        // Clear of the stop lines and the crossings.
+        made_.route.startOn(lane, 5 + dice.unit() * std::max(0.0f, roads.lanes()[static_cast<size_t>(lane)].length() - 20));
         if (PopulationRing* around = ring.tryGet()) around->cars.push_back(made_.route);
         ++madeCars_;
     }

@@ -56,13 +56,13 @@ void CityTraffic::buildSignals() {
     signals_.clear();
     for (size_t i = 0; i < network->intersections().size(); ++i) {
         Signal s;
-        bool has[4] = {false, false, false, false};
+        bool has[2] = {false, false};
         for (int lane : network->intersections()[i].lanesIn)
-            has[headingNumber(network->lanes()[static_cast<size_t>(lane)].direction)] = true;
-        for (int h = 0; h < 4; ++h)
-            if (has[h]) s.approaches.push_back(h);
+            has[headingNumber(network->lanes()[static_cast<size_t>(lane)].direction) % 2] = true;
+        for (int r = 0; r < 2; ++r)
+            if (has[r]) s.roads.push_back(r);
         // Offsets by a fixed stride, so that neighbours change at different moments.
-        s.offset = std::fmod(static_cast<float>(i) * 2.3f, slot() * 4);
+        s.offset = std::fmod(static_cast<float>(i) * 2.3f, slot() * 2);
         signals_.push_back(std::move(s));
     }
 }
@@ -71,24 +71,24 @@ int CityTraffic::turnAt(int intersection, float& into) const {
     into = 0;
     if (intersection < 0 || intersection >= static_cast<int>(signals_.size())) return -1;
     const Signal& s = signals_[static_cast<size_t>(intersection)];
-    if (s.approaches.empty()) return -1;
-    const float cycle = slot() * static_cast<float>(s.approaches.size());
+    if (s.roads.empty()) return -1;
+    const float cycle = slot() * static_cast<float>(s.roads.size());
     const float t = std::fmod(clock_ + s.offset, cycle);
-    const size_t turn = std::min(static_cast<size_t>(t / slot()), s.approaches.size() - 1);
+    const size_t turn = std::min(static_cast<size_t>(t / slot()), s.roads.size() - 1);
     into = t - static_cast<float>(turn) * slot();
-    return s.approaches[turn];
+    return s.roads[turn];
 }
 
 SignalLight CityTraffic::lightFor(int intersection, Vec3 heading) const {
     float into = 0;
-    if (turnAt(intersection, into) != headingNumber(heading)) return SignalLight::Red;
+    if (turnAt(intersection, into) != headingNumber(heading) % 2) return SignalLight::Red;
     if (into < greenSeconds) return SignalLight::Green;
     return into < greenSeconds + amberSeconds ? SignalLight::Amber : SignalLight::Red;
 }
 
 float CityTraffic::goSecondsLeft(int intersection, Vec3 heading) const {
     float into = 0;
-    if (turnAt(intersection, into) != headingNumber(heading)) return 0;
+    if (turnAt(intersection, into) != headingNumber(heading) % 2) return 0;
     return std::max(0.0f, greenSeconds + amberSeconds - into);
 }
 
@@ -96,9 +96,9 @@ bool CityTraffic::mayCross(int intersection, Vec3 roadDirection) const {
     float into = 0;
     const int turn = turnAt(intersection, into);
     if (turn < 0) return true;
-    if (into >= greenSeconds + amberSeconds) return true;  // all red
-    const int along = headingNumber(roadDirection);
-    return turn % 2 != along % 2;  // the cars that have their turn run across the other road
+    // People step off the kerb in the first seconds of the other road's green only, so that they
+    // are across before this road's cars get theirs.
+    return turn != headingNumber(roadDirection) % 2 && into < walkStartSeconds;
 }
 
 int CityTraffic::nearestIntersection(Vec3 point) const {
@@ -170,7 +170,9 @@ void CityTraffic::placePosts() {
     for (size_t k = 0; k < n; ++k) {
         const sky::Intersection& x = network->intersections()[static_cast<size_t>(near[k].second)];
         const sky::Vec2 half = x.area.size() * 0.5f;
-        for (int h : signals_[static_cast<size_t>(near[k].second)].approaches) {
+        for (int h = 0; h < 4; ++h) {
+            const auto& roadsIn = signals_[static_cast<size_t>(near[k].second)].roads;
+            if (std::find(roadsIn.begin(), roadsIn.end(), h % 2) == roadsIn.end()) continue;
             if (used >= posts_.size()) break;
             Post& post = posts_[used++];
             // On the near right-hand corner of the approach, facing the cars that come in.
@@ -205,6 +207,7 @@ void CityTraffic::describe(sky::Schema<CityTraffic>& s) {
         .field("greenSeconds", &CityTraffic::greenSeconds)
         .field("amberSeconds", &CityTraffic::amberSeconds)
         .field("clearSeconds", &CityTraffic::clearSeconds)
+        .field("walkStartSeconds", &CityTraffic::walkStartSeconds)
         .field("shownIntersections", &CityTraffic::shownIntersections);
 }
 

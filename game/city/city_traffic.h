@@ -1,12 +1,12 @@
 #pragma once
 // The right of way at every intersection of the city, and the register of the cars that drive it.
 //
-// Every intersection is signalled: its approaches (the directions cars come in from) get green one
-// after another, each for `greenSeconds`, then amber for `amberSeconds`, then all red for
-// `clearSeconds` before the next approach's green; with four approaches no car waits at a red
-// longer than three of those turns. A car that has green may turn left, right or go straight:
-// nobody else has green, so nothing crosses its way but people on the crossings, for whom it
-// stops. People cross a road while neither approach along it has green or amber.
+// Every intersection is signalled: the two roads that cross there get green in turn, each for
+// `greenSeconds`, then amber for `amberSeconds`, then all red for `clearSeconds`; so no car waits
+// at a red much longer than one turn of the other road. Both directions of a road have green
+// together: straight on and right turns go; a left turn waits for a gap in the cars coming the
+// other way (TrafficRoute). People start across a road in the first `walkStartSeconds` of the
+// other road's green.
 //
 // The lights are posts at the corners, each facing the approach it rules, on the intersections
 // nearest the hero (`shownIntersections` of them, moved as he goes): what the player sees is what
@@ -38,9 +38,11 @@ public:
     sky::Ref<sky::CityBuilder> city;
     /// The lights shown are those nearest to him (may be empty: then none are shown).
     sky::Ref<sky::SceneObject> hero;
-    float greenSeconds = 3.5f;
-    float amberSeconds = 1.0f;
-    float clearSeconds = 0.5f;
+    float greenSeconds = 8;
+    float amberSeconds = 1.5f;
+    float clearSeconds = 1;
+    /// Seconds into the other road's green in which people may still start across a road.
+    float walkStartSeconds = 3;
     int shownIntersections = 9;
 
     /// The city's roads, or nullptr before the city is built.
@@ -50,7 +52,7 @@ public:
     SignalLight lightFor(int intersection, sky::Vec3 heading) const;
     /// Seconds of green and amber left for that approach (0 when it has red).
     float goSecondsLeft(int intersection, sky::Vec3 heading) const;
-    /// Whether people may cross, at `intersection`, a road that runs along `roadDirection`.
+    /// Whether people may start across, at `intersection`, a road that runs along `roadDirection`.
     bool mayCross(int intersection, sky::Vec3 roadDirection) const;
     /// The intersection nearest to `point`, -1 when there is none.
     int nearestIntersection(sky::Vec3 point) const;
@@ -68,8 +70,8 @@ public:
 
 private:
     struct Signal {
-        std::vector<int> approaches;  // heading numbers with lanes coming in, in the order of their green
-        float offset = 0;             // seconds: intersections do not all change at once
+        std::vector<int> roads;  // 0: the road along z, 1: along x, those with lanes coming in, in turn
+        float offset = 0;        // seconds: intersections do not all change at once
     };
     struct Post {
         sky::SceneObject* root = nullptr;
@@ -78,7 +80,8 @@ private:
         int heading = -1;
     };
     float slot() const { return greenSeconds + amberSeconds + clearSeconds; }
-    /// Which approach has its turn at `intersection` now, and seconds into that turn.
+    /// Which road (0: along z, 1: along x) has its turn at `intersection`, and seconds into it;
+    /// -1 when no road does.
     int turnAt(int intersection, float& into) const;
     void buildSignals();
     void makePosts();

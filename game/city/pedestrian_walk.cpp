@@ -56,9 +56,16 @@ void PedestrianWalk::startOn(int from, int to, float t) {
     started_ = true;
     waiting_ = false;
     idle_ = 0;
-    const Vec3 a = pointFor(to, from), b = pointFor(from, to);
-    object().setPosition(a + (b - a) * std::clamp(t, 0.0f, 1.0f));
-    if (goal) goal->setPosition(b);
+    object().setPosition(placeOn(from, to, t));
+    if (goal) goal->setPosition(pointFor(from, to));
+}
+
+Vec3 PedestrianWalk::placeOn(int from, int to, float t) const {
+    // On its side of the walk from `from` to `to`: the kerb point it leaves is on that side too.
+    const auto& points = traffic->roads()->walkPoints();
+    const Vec3 b = pointFor(from, to);
+    const Vec3 a = b - (points[static_cast<size_t>(to)] - points[static_cast<size_t>(from)]);
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
 }
 
 bool PedestrianWalk::crossingOpen(int from, int to) const {

@@ -42,11 +42,15 @@ public:
     /// Puts the pedestrian on the walk from point `from` to point `to` of the walk graph, `t`
     /// (0..1) of the way along.
     void startOn(int from, int to, float t);
+    /// Where startOn(from, to, t) puts it.
+    sky::Vec3 placeOn(int from, int to, float t) const;
     bool waitingToCross() const { return waiting_; }
     /// On a crossing, between the kerbs.
     bool onCrossing() const { return started_ && stepIsCrossing_; }
     bool idling() const { return idle_ > 0; }
     bool running() const;
+    /// The walk points it walks from and to.
+    int walkingFrom() const { return from_; }
     int walkingTo() const { return to_; }
 
     void onFrame() override;

@@ -40,7 +40,8 @@ float PopulationRing::unit() {
     return static_cast<float>(dice_ % 100000u) / 100000.0f;
 }
 
-bool PopulationRing::unseen(Vec3 point) const { return !playerCanSee(hero.tryGet(), heroSight, point); }
+// Judged a metre up, where a car's body and a person's chest are, not at the ground.
+bool PopulationRing::unseen(Vec3 point) const { return !playerCanSee(hero.tryGet(), heroSight, point + Vec3{0, 1, 0}); }
 
 void PopulationRing::gather(Vec3 at) {
     const sky::RoadNetwork& roads = *traffic->roads();
@@ -62,21 +63,27 @@ void PopulationRing::onFrame() {
     const sky::SceneObject* who = hero.tryGet();
     if (who == nullptr || !traffic || traffic->roads() == nullptr) return;
     const Vec3 at = who->position();
+    // Where he is heading: new places are taken as far that way as can be, so that they stay
+    // round him the longest.
+    if (const Vec3 moved{at.x - last_.x, 0, at.z - last_.z}; glm::length(moved) > 1e-3f && glm::length(moved) < kRegatherAfter)
+        heading_ = glm::normalize(moved);
+    last_ = at;
     if (flatDistance(at, gatheredAt_) > kRegatherAfter) gather(at);
     if (lanes_.empty() && walkPoints_.empty()) return;  // nowhere near the streets
 
-    int moved = 0;
-    for (int k = 0; k < checksPerFrame && !cars.empty() && moved < movesPerFrame; ++k) {
+    // Each pool has its own share of the frame, so that cars never crowd out people.
+    int movedCars = 0, movedPeople = 0;
+    for (int k = 0; k < checksPerFrame && !cars.empty() && movedCars < movesPerFrame; ++k) {
         nextCar_ = (nextCar_ + 1) % cars.size();
         TrafficRoute* car = cars[nextCar_].tryGet();
-        if (car != nullptr && mayTake(*car, at) && placeCar(*car, at)) ++moved;
+        if (car != nullptr && mayTake(*car, at) && placeCar(*car, at)) ++movedCars;
     }
-    for (int k = 0; k < checksPerFrame && !pedestrians.empty() && moved < movesPerFrame; ++k) {
+    for (int k = 0; k < checksPerFrame && !pedestrians.empty() && movedPeople < movesPerFrame; ++k) {
         nextPerson_ = (nextPerson_ + 1) % pedestrians.size();
         PedestrianWalk* person = pedestrians[nextPerson_].tryGet();
-        if (person != nullptr && mayTake(*person, at) && placePerson(*person, at)) ++moved;
+        if (person != nullptr && mayTake(*person, at) && placePerson(*person, at)) ++movedPeople;
     }
-    moves_ += moved;
+    moves_ += movedCars + movedPeople;
 }
 
 bool PopulationRing::mayTake(const TrafficRoute& car, Vec3 at) const {
@@ -97,6 +104,8 @@ bool PopulationRing::mayTake(const PedestrianWalk& person, Vec3 at) const {
 bool PopulationRing::placeCar(TrafficRoute& car, Vec3 at) {
     if (lanes_.empty()) return false;
     const sky::RoadNetwork& roads = *traffic->roads();
+    int bestLane = -1;
+    float bestAlong = 0, bestScore = -INFINITY;
     for (int t = 0; t < kTries; ++t) {
         const int lane = lanes_[static_cast<size_t>(unit() * static_cast<float>(lanes_.size())) % lanes_.size()];
         const sky::Lane& l = roads.lanes()[static_cast<size_t>(lane)];
@@ -104,7 +113,7 @@ bool PopulationRing::placeCar(TrafficRoute& car, Vec3 at) {
         const float along = 5 + unit() * (l.length() - 20);  // clear of the stop line and the crossing
         const Vec3 p = roads.pointOnLane(lane, along);
         const float d = flatDistance(p, at);
-        if (d < nearest || d > radius || !unseen(p)) continue;
+        if (d < nearest || d > radius || ahead(p, at) <= bestScore || !unseen(p)) continue;
         bool free = true;
         for (const auto& other : cars)
             if (const TrafficRoute* o = other.tryGet(); o != nullptr && o != &car && flatDistance(o->object().position(), p) < carSpacing) {
@@ -112,16 +121,20 @@ bool PopulationRing::placeCar(TrafficRoute& car, Vec3 at) {
                 break;
             }
         if (!free) continue;
-        car.startOn(lane, along);
-        return true;
+        bestLane = lane;
+        bestAlong = along;
+        bestScore = ahead(p, at);
     }
-    return false;
+    if (bestLane < 0) return false;
+    car.startOn(bestLane, bestAlong);
+    return true;
 }
 
 bool PopulationRing::placePerson(PedestrianWalk& person, Vec3 at) {
     if (walkPoints_.empty()) return false;
     const sky::RoadNetwork& roads = *traffic->roads();
-    const auto& points = roads.walkPoints();
+    int bestFrom = -1, bestTo = -1;
+    float bestF = 0, bestScore = -INFINITY;
     for (int t = 0; t < kTries; ++t) {
         const int from = walkPoints_[static_cast<size_t>(unit() * static_cast<float>(walkPoints_.size())) % walkPoints_.size()];
         std::vector<sky::RoadNetwork::WalkStep> steps = roads.walkSteps(from);
@@ -129,9 +142,9 @@ bool PopulationRing::placePerson(PedestrianWalk& person, Vec3 at) {
         if (steps.empty()) continue;
         const int to = steps[static_cast<size_t>(unit() * static_cast<float>(steps.size())) % steps.size()].to;
         const float f = unit();
-        const Vec3 p = points[static_cast<size_t>(from)] + (points[static_cast<size_t>(to)] - points[static_cast<size_t>(from)]) * f;
+        const Vec3 p = person.placeOn(from, to, f);
         const float d = flatDistance(p, at);
-        if (d < nearest || d > radius || !unseen(p)) continue;
+        if (d < nearest || d > radius || ahead(p, at) <= bestScore || !unseen(p)) continue;
         bool free = true;
         for (const auto& other : pedestrians)
             if (const PedestrianWalk* o = other.tryGet(); o != nullptr && o != &person && flatDistance(o->object().position(), p) < personSpacing) {
@@ -139,11 +152,17 @@ bool PopulationRing::placePerson(PedestrianWalk& person, Vec3 at) {
                 break;
             }
         if (!free) continue;
-        person.startOn(from, to, f);
-        return true;
+        bestFrom = from;
+        bestTo = to;
+        bestF = f;
+        bestScore = ahead(p, at);
     }
-    return false;
+    if (bestFrom < 0) return false;
+    person.startOn(bestFrom, bestTo, bestF);
+    return true;
 }
+
+float PopulationRing::ahead(Vec3 point, Vec3 at) const { return (point.x - at.x) * heading_.x + (point.z - at.z) * heading_.z; }
 
 void PopulationRing::describe(sky::Schema<PopulationRing>& s) {
     s.field("traffic", &PopulationRing::traffic)

@@ -17,7 +17,7 @@ namespace {
 using sky::Lane;
 using sky::Vec3;
 
-constexpr float kStopBack = 7.5f;     // the car's centre this far before its lane's end stands at the stop line
+constexpr float kStopBack = 8.5f;     // the car's centre this far before its lane's end stands at the stop line
 constexpr float kCarLength = 4.6f;
 constexpr float kPlanAhead = 70;      // metres of route planned ahead of the car
 constexpr float kKeepBehind = 40;     // metres of route kept behind it
@@ -25,6 +25,11 @@ constexpr float kLookAhead = 80;      // metres within which the car ahead and t
 constexpr float kOutOfCrossing = 4;   // metres into its new lane where a car has left the intersection
 constexpr float kExitRoom = 9;        // metres free at the start of the lane turned into
 constexpr float kHardestBraking = 9;  // metres per second squared
+constexpr float kPastTheLine = 3;     // metres past the stop line where the car's front reaches the intersection
+constexpr float kLeftTurnSeconds = 4;  // a car of the other way further off than this leaves a gap to turn left in
+constexpr float kReachMargin = 1;     // seconds of green or amber to spare when over the line
+constexpr float kLeftTurnsFirst = 2;  // seconds at the start of a green that belong to the left turns
+constexpr float kLeftTurnGap = 35;    // metres before its lane's end within which a car of the other way is coming
 
 enum class Turn { Straight, Right, Left };
 
@@ -47,12 +52,18 @@ float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 }  // namespace
 
-void TrafficRoute::onEnable() {
-    if (CityTraffic* t = traffic.tryGet()) t->signIn(*this);
+void TrafficRoute::onEnable() { signIn(); }
+
+void TrafficRoute::signIn() {
+    if (CityTraffic* t = traffic.tryGet(); t != nullptr && !signedIn_) {
+        t->signIn(*this);
+        signedIn_ = true;
+    }
 }
 
 void TrafficRoute::onDisable() {
     if (CityTraffic* t = traffic.tryGet()) t->signOut(*this);
+    signedIn_ = false;
     crossingAt_ = -1;
 }
 
@@ -69,6 +80,7 @@ void TrafficRoute::startOn(int lane, float along) {
     const sky::RoadNetwork* roads = traffic.tryGet() != nullptr ? traffic->roads() : nullptr;
     if (roads == nullptr || lane < 0 || lane >= static_cast<int>(roads->lanes().size())) return;
     if (dice_ == 0) dice_ = static_cast<std::uint32_t>(seed) * 2654435761u + 12345u;
+    signIn();  // made in code, its traffic is set after it was enabled
     legs_.clear();
     committedLeg_ = -1;
     crossingAt_ = -1;
@@ -154,7 +166,7 @@ int TrafficRoute::chooseNext(int lane) {
         if (turn == Turn::Straight && to.index != std::min(from.index, toMost)) continue;
         if (roads.nextLanes(n).empty()) continue;  // a dead end
         allowed.push_back(n);
-        weight.push_back(turn == Turn::Straight ? 2 : 1);
+        weight.push_back(turn == Turn::Straight ? 4 : turn == Turn::Right ? 2 : 1);
     }
     if (allowed.empty()) return next.front();
     if (const sky::SceneObject* target = pursue.tryGet()) {
@@ -210,6 +222,18 @@ int TrafficRoute::previousLane() const {
     return i > 0 ? legs_[static_cast<size_t>(i) - 1].lane : -1;
 }
 
+int TrafficRoute::nextLane() const {
+    if (legs_.empty() || !path) return -1;
+    int i = 0;
+    currentLeg(&i);
+    return static_cast<size_t>(i) + 1 < legs_.size() ? legs_[static_cast<size_t>(i) + 1].lane : -1;
+}
+
+float TrafficRoute::toLaneEnd() const {
+    if (legs_.empty() || !path) return 0;
+    return currentLeg()->end - path->distance();
+}
+
 float TrafficRoute::idm(float desired, float gap, float ahead) const {
     const float free = 1 - std::pow(speed_ / desired, 4.0f);
     if (!std::isfinite(gap)) return acceleration * free;
@@ -252,19 +276,54 @@ bool TrafficRoute::mayGo(const Leg& leg, int legIndex, float toStop) const {
     if (pursue) return true;  // lights and siren: the others make way
     const sky::RoadNetwork& roads = *traffic->roads();
     const Lane& l = roads.lanes()[static_cast<size_t>(leg.lane)];
-    const SignalLight light = traffic->lightFor(l.to, l.direction);
-    if (light == SignalLight::Red) return false;
-    const bool canStop = speed_ * speed_ / (2 * braking) < toStop;
-    if (light == SignalLight::Amber) return !canStop;
-    // A green that ends before the car reaches the line counts as amber.
+    if (traffic->lightFor(l.to, l.direction) == SignalLight::Red) return false;
+    // Over the line before the red, or stop (a hard stop if need be, which it almost always can).
     const float reach = (-speed_ + std::sqrt(speed_ * speed_ + 2 * acceleration * toStop)) / acceleration;
-    if (traffic->goSecondsLeft(l.to, l.direction) - traffic->amberSeconds < reach + 0.2f && canStop) return false;
+    const bool canStop = speed_ * speed_ / (2 * kHardestBraking) < toStop;
+    if (canStop && traffic->goSecondsLeft(l.to, l.direction) < reach + kReachMargin) return false;
+
     const int heading = headingNumber(l.direction);
     const int exitLane = static_cast<size_t>(legIndex) + 1 < legs_.size() ? legs_[static_cast<size_t>(legIndex) + 1].lane : -1;
+    const bool turningLeft = exitLane >= 0 && turnOf(l, roads.lanes()[static_cast<size_t>(exitLane)]) == Turn::Left;
     for (const TrafficRoute* other : traffic->cars()) {
         if (other == this || !other->driving()) continue;
-        if (other->crossing() == l.to && other->crossingHeading() != heading) return false;  // still in the way
         if (exitLane >= 0 && other->lane() == exitLane && other->along() < kExitRoom && other->speed() < 2) return false;
+        const int theirLane = other->lane();
+        if (theirLane < 0) continue;
+        const Lane& theirs = roads.lanes()[static_cast<size_t>(theirLane)];
+        const bool inside = other->crossing() == l.to;
+        const bool before = theirs.to == l.to;  // on a lane into this intersection (or past its line)
+        if (!inside && !before) continue;
+        const int theirHeading = inside ? other->crossingHeading() : headingNumber(theirs.direction);
+        if (theirHeading % 2 != heading % 2) {
+            if (inside) return false;  // the crossing road's car is still in the way
+            continue;
+        }
+        if (theirHeading == heading) continue;  // the same way: the car ahead, kept to by its gap
+        // The other way: what it does here.
+        const int theirFrom = before ? theirLane : other->previousLane();
+        const int theirExit = before ? other->nextLane() : theirLane;
+        const bool theyTurnLeft = theirFrom >= 0 && theirExit >= 0 &&
+                                  turnOf(roads.lanes()[static_cast<size_t>(theirFrom)], roads.lanes()[static_cast<size_t>(theirExit)]) == Turn::Left;
+        if (inside) {
+            // Their paths cross in the intersection, or end in the same lane.
+            const bool turningRight = exitLane >= 0 && turnOf(l, roads.lanes()[static_cast<size_t>(exitLane)]) == Turn::Right;
+            if (turningLeft != theyTurnLeft && (!turningRight || theirExit == exitLane)) return false;
+            continue;
+        }
+        // Left turns go first at the start of the green; later they wait for a gap in the cars of
+        // the other way that will be over their line before the red.
+        const float goLeft = traffic->goSecondsLeft(l.to, l.direction);
+        const bool lead = traffic->greenSeconds + traffic->amberSeconds - goLeft < kLeftTurnsFirst;
+        const float toEnd = other->toLaneEnd();
+        const bool atTheirLine = other->speed() < 1 && toEnd < kStopBack + 3;
+        if (turningLeft && !theyTurnLeft && toEnd < kLeftTurnGap) {
+            const bool coming = other->speed() > 1 ? toEnd / other->speed() < std::min(goLeft, kLeftTurnSeconds)
+                                                   : atTheirLine && !lead && goLeft > 2;
+            if (coming) return false;
+        } else if (!turningLeft && theyTurnLeft && lead && atTheirLine) {
+            return false;  // their left turn goes first
+        }
     }
     return true;
 }
@@ -291,6 +350,7 @@ void TrafficRoute::onFrame() {
     planAhead();
     if (path->paused()) {  // stopped for someone in its way: it starts again from rest
         speed_ = 0;
+        path->speed = 0;
         if (stepsClear_ >= 2)
             if (CivilianCar* stops = civilian.tryGet()) stops->ResumeTheCivilianCar();
         standing_ += dt;
@@ -306,13 +366,14 @@ void TrafficRoute::onFrame() {
     float acc = idm(desired, gap, ahead);
     if (committedLeg_ != leg.lane && static_cast<size_t>(index) + 1 < legs_.size()) {
         const float toStop = leg.end - kStopBack - path->distance();
-        if (toStop < 0) {
-            committedLeg_ = leg.lane;  // already past the line
+        if (toStop < -kPastTheLine) {
+            committedLeg_ = leg.lane;  // in the intersection already: on out of it
         } else if (toStop < kLookAhead) {
-            if (!mayGo(leg, index, toStop))
-                acc = std::min(acc, idm(desired, toStop + jamGap - 0.5f, 0));
-            else if (toStop < 3)
-                committedLeg_ = leg.lane;
+            if (mayGo(leg, index, std::max(toStop, 0.0f))) {
+                if (toStop <= 0) committedLeg_ = leg.lane;  // let over the line
+            } else {
+                acc = std::min(acc, idm(desired, std::max(toStop, 0.0f) + jamGap - 0.5f, 0));  // holds at the line
+            }
         }
     }
     speed_ = std::clamp(speed_ + acc * dt, 0.0f, desired * 1.05f);

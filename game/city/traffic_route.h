@@ -6,9 +6,11 @@
 // and keeps a gap to what is ahead (a time gap plus a jam gap) with smooth braking, the car ahead
 // on its lanes or the stop line of a red light.
 //
-// At a stop line it goes on when its approach has green (or amber, when too close to stop), no car
-// of another approach is still in the intersection and the lane it turns into has room for it;
-// otherwise it stops at the line. A pursuing police car (`pursue` set) picks the turn that brings
+// At a stop line it goes on when its road has green or amber long enough to reach the line, no car
+// of the crossing road is still in the intersection, the lane it turns into has room for it and,
+// turning left, no car comes the other way (one that goes straight on or turns right, in the
+// intersection or near its stop line, and not itself held up); otherwise it stops at the line.
+// Going straight or right, it waits for a car of the other way that is turning left in front of it. A pursuing police car (`pursue` set) picks the turn that brings
 // it nearest to whom it pursues and keeps to no light.
 //
 // The stops of CivilianCar (for people, enemies, cars in its volume) pause the path as before; a
@@ -46,7 +48,7 @@ public:
     float braking = 3.0f;
     /// Seconds of gap kept to the car ahead, plus metres kept at a standstill.
     float timeGap = 1.2f;
-    float jamGap = 5.0f;
+    float jamGap = 6.0f;
     /// The car's origin above the lane.
     float rideHeight = 0.25f;
     int seed = 1;
@@ -68,6 +70,10 @@ public:
     float along() const;
     /// The lane it came from (-1 when it started on lane()).
     int previousLane() const;
+    /// The lane it turns into at the end of lane() (-1 when none is planned).
+    int nextLane() const;
+    /// Metres to the end of lane().
+    float toLaneEnd() const;
     float speed() const { return speed_; }
     /// Seconds it has stood still without a break.
     float standing() const { return standing_; }
@@ -92,6 +98,7 @@ private:
         int lane;
         float start, end;  // metres along the path where the lane's run begins and ends
     };
+    void signIn();
     void planAhead();
     void addLane(int lane, bool first, float along);
     int chooseNext(int lane);
@@ -111,6 +118,7 @@ private:
     int crossingAt_ = -1;
     int crossingHeading_ = -1;
     int committedLeg_ = -1;
+    bool signedIn_ = false;
     int stepsClear_ = 0;  // physics steps since an obstacle was last in the volume  // lane of the leg whose stop line it has been let past
     std::uint32_t dice_ = 0;
 };
