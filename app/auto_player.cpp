@@ -12,10 +12,13 @@
 #include "engine/core/scene.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui_system.h"
+#include "game/missions/getaway_driver.h"
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
+#include "kits/character/ai_controller.h"
+#include "kits/character/health.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/third_person_camera.h"
 
@@ -31,7 +34,11 @@ constexpr float kLevelStep = 2.5f;     // metres of height between the hero's fe
 constexpr double kHeadwaySeconds = 2;  // a walk that gains less than a metre in this long is stuck
 constexpr double kHiddenSeconds = 3;   // a car out of the beam's sight this long is flown to
 constexpr float kEyeHeight = 1.6f;     // metres over the feet from which the hero sees
-constexpr float kSpotRadii[] = {12, 9, 15};          // metres from the car at which the hero may stand to shoot
+constexpr float kThreatReach = 14;     // metres: a gangster this near, in sight, is shot before anything else
+constexpr float kEdgeRoom = 1.5f;      // metres of floor a standing spot keeps on every side
+constexpr float kChaseReach = 90;      // metres: a car driving off is shot from this far, once in sight
+constexpr float kCloseRadius = 7;     // metres: the spot of last resort, where there is no room farther off
+constexpr float kSpotRadii[] = {12, 9, 15};        // metres from the car at which the hero may stand to shoot
 constexpr float kSpotBearings[] = {0, 30, -30, 60, -60, 90, -90, 120, -120};  // degrees from the car's front
 
 void collectCars(sky::SceneObject& o, std::vector<sky::SceneObject*>& out) {
@@ -41,6 +48,35 @@ void collectCars(sky::SceneObject& o, std::vector<sky::SceneObject*>& out) {
 
 float planarDistance(sky::Vec3 a, sky::Vec3 b) { return glm::length(sky::Vec2{b.x - a.x, b.z - a.z}); }
 
+// The nearest living gangster of the level's content within `reach` of the hero, or nullptr.
+sky::SceneObject* nearestThreat(sky::SceneObject& content, const sky::SceneObject& hero, float reach) {
+    sky::SceneObject* nearest = nullptr;
+    float best = reach;
+    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& o) {
+        if (!o.shownInTree()) return;
+        const auto* ai = o.get<sky::AIController>();
+        if (ai != nullptr && ai->isAggressive() && !ai->health().isDead()) {
+            const float d = planarDistance(o.position(), hero.position());
+            if (d < best && std::abs(o.position().y - hero.position().y) < 3) best = d, nearest = &o;
+        }
+        for (sky::SceneObject* child : o.children()) look(*child);
+    };
+    look(content);
+    return nearest;
+}
+
+// True while `car` is being driven off by a getaway driver of the level.
+bool drivingOff(sky::SceneObject& content, const sky::SceneObject& car) {
+    bool off = false;
+    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& o) {
+        if (const auto* driver = o.get<GetawayDriver>())
+            if (driver->car.tryGet() == &car && driver->state() == GetawayDriver::State::Fleeing) off = true;
+        for (sky::SceneObject* child : o.children()) look(*child);
+    };
+    look(content);
+    return off;
+}
+
 // Where the hero can stand to shoot `car`: on the car's own level, in front of it or to a side
 // (never behind, where the shoved car goes), with the car in sight; the spot nearest the hero first.
 std::optional<sky::Vec3> standingSpot(const sky::SceneObject& hero, const sky::SceneObject& car) {
@@ -48,20 +84,32 @@ std::optional<sky::Vec3> standingSpot(const sky::SceneObject& hero, const sky::S
     const float floor = survey::surfaceAt(at.x, at.z).value_or(at.y);
     sky::Vec3 ahead{car.forward().x, 0, car.forward().z};
     ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : sky::Vec3{0, 0, 1};
-    std::vector<sky::Vec3> spots;
-    for (const float radius : kSpotRadii)
-        for (const float bearing : kSpotBearings) {
-            const float a = glm::radians(bearing);
-            const sky::Vec3 way{ahead.x * std::cos(a) + ahead.z * std::sin(a), 0, ahead.z * std::cos(a) - ahead.x * std::sin(a)};
-            spots.push_back(at + way * radius);
+    // Ground on the car's level all round the spot, not only under it: a landing falls short or
+    // overshoots by a metre or two, and a spot at a roof's edge drops the hero off it.
+    const auto onTheFloor = [&](float x, float z) {
+        const auto ground = survey::surfaceAt(x, z);
+        return ground && std::abs(*ground - floor) <= 1;
+    };
+    // The usual distances first; close by only where there is no room farther off (a narrow deck).
+    for (const auto& radii : {std::vector<float>(std::begin(kSpotRadii), std::end(kSpotRadii)), std::vector<float>{kCloseRadius}}) {
+        std::vector<sky::Vec3> spots;
+        for (const float radius : radii)
+            for (const float bearing : kSpotBearings) {
+                const float a = glm::radians(bearing);
+                const sky::Vec3 way{ahead.x * std::cos(a) + ahead.z * std::sin(a), 0, ahead.z * std::cos(a) - ahead.x * std::sin(a)};
+                spots.push_back(at + way * radius);
+            }
+        std::stable_sort(spots.begin(), spots.end(), [&](sky::Vec3 a, sky::Vec3 b) {
+            return planarDistance(a, hero.position()) < planarDistance(b, hero.position());
+        });
+        for (const sky::Vec3 spot : spots) {
+            const auto ground = survey::surfaceAt(spot.x, spot.z);
+            if (!ground || std::abs(*ground - floor) > 1) continue;
+            if (!onTheFloor(spot.x + kEdgeRoom, spot.z) || !onTheFloor(spot.x - kEdgeRoom, spot.z) ||
+                !onTheFloor(spot.x, spot.z + kEdgeRoom) || !onTheFloor(spot.x, spot.z - kEdgeRoom))
+                continue;
+            if (survey::inSight({spot.x, *ground + kEyeHeight, spot.z}, car, hero)) return sky::Vec3{spot.x, *ground, spot.z};
         }
-    std::stable_sort(spots.begin(), spots.end(), [&](sky::Vec3 a, sky::Vec3 b) {
-        return planarDistance(a, hero.position()) < planarDistance(b, hero.position());
-    });
-    for (const sky::Vec3 spot : spots) {
-        const auto ground = survey::surfaceAt(spot.x, spot.z);
-        if (!ground || std::abs(*ground - floor) > 1) continue;
-        if (survey::inSight({spot.x, *ground + kEyeHeight, spot.z}, car, hero)) return sky::Vec3{spot.x, *ground, spot.z};
     }
     return std::nullopt;
 }
@@ -104,6 +152,11 @@ void AutoPlayer::inMenu() {
 }
 
 void AutoPlayer::inLevel() {
+    if (awaitingResult_) {
+        // The last level pays when its result screen opens: the run ends once it has.
+        if (GameConstants::isGameOver) finished_ = true;
+        return;
+    }
     if (onResult_) {
         // The result screen of the last level stays until the next level is set up.
         if (GameConstants::levelComplete || GameConstants::levelFailed) {
@@ -122,12 +175,14 @@ void AutoPlayer::inLevel() {
     if (GameConstants::levelFailed) return finishLevel(false, "the time ran out");
     if (engine_.realTime() - levelStartedAt_ > levelSeconds_) return finishLevel(false, "it took too long");
     if (click("Canvas/ObjectiveDialog/Box/OkButton")) return;
+    if (GameConstants::isGameStarted && playStartedAt_ < 0) playStartedAt_ = engine_.realTime();
     if (GameConstants::isGameStarted && !GameConstants::isGamePause) playLevel();
 }
 
 void AutoPlayer::finishLevel(bool completed, const std::string& why) {
     stopControls();
-    const double took = engine_.realTime() - levelStartedAt_;
+    // A level's time is its play, from the objective's OK.
+    const double took = engine_.realTime() - (playStartedAt_ >= 0 ? playStartedAt_ : levelStartedAt_);
     const int flights = flight_.flights() - flightsBefore_;
     const std::string flown =
         flights == 0 ? "" : ", " + std::to_string(flights) + (flights == 1 ? " flight" : " flights");
@@ -136,12 +191,16 @@ void AutoPlayer::finishLevel(bool completed, const std::string& why) {
     else
         std::printf("level %d: failed (%s) after %.1f s%s\n", level_, why.c_str(), took, flown.c_str());
     std::fflush(stdout);
-    levelStartedAt_ = -1;
+    levelStartedAt_ = playStartedAt_ = -1;
     stuck_ = false;
     headwayCheckAt_ = hiddenSince_ = -1;
     if (completed) ++completed_;
-    if (!completed || level_ == last_) {
+    if (!completed) {
         finished_ = true;
+        return;
+    }
+    if (level_ == last_) {
+        awaitingResult_ = true;
         return;
     }
     ++level_;
@@ -170,17 +229,33 @@ void AutoPlayer::playLevel() {
     if (level < 1 || static_cast<size_t>(level) > play->LevelsObject.size()) return;
     sky::SceneObject* content = play->LevelsObject[static_cast<size_t>(level - 1)].tryGet();
     if (content == nullptr) return;
-    if (!controls_.find()) return stopControls();  // not the hero's view (the dish's, say)
+    if (!controls_.find()) {
+        // Not the hero's view: a dish the beam swept over by chance has taken the view; back out.
+        stopControls();
+        click("Canvas/DishControls/BackButton");
+        return;
+    }
     std::vector<sky::SceneObject*> cars;
     collectCars(*content, cars);
     if (cars.empty()) return stopControls();  // the last car is on its way in
     const sky::Vec3 at = hero->object().position();
+    // A gangster coming at the hero is dealt with first, by the laser, from where the hero stands.
+    if (!flight_.active() && hero->isGrounded()) {
+        if (sky::SceneObject* threat = nearestThreat(*content, hero->object(), kThreatReach)) {
+            if (survey::inSight(at + sky::Vec3{0, kEyeHeight, 0}, *threat, hero->object())) return aimAndShoot(hero->object(), *threat, kThreatReach);
+        }
+    }
     // The nearest car first.
     std::sort(cars.begin(), cars.end(), [&](sky::SceneObject* a, sky::SceneObject* b) {
         return glm::length(a->position() - at) < glm::length(b->position() - at);
     });
-    if (flyIfNeeded(*hero, *cars.front())) return;
-    aimAndShoot(hero->object(), *cars.front());
+    sky::SceneObject& car = *cars.front();
+    // A car driving off is shot the moment it is in sight, from wherever the hero is.
+    const bool off = drivingOff(*content, car);
+    if (off && !flight_.active() && survey::inSight(at + sky::Vec3{0, kEyeHeight, 0}, car, hero->object()))
+        return aimAndShoot(hero->object(), car, kChaseReach);
+    if (flyIfNeeded(*hero, car)) return;
+    aimAndShoot(hero->object(), car, kReach);
 }
 
 bool AutoPlayer::flyIfNeeded(sky::HeroController& hero, sky::SceneObject& car) {
@@ -211,7 +286,7 @@ bool AutoPlayer::flyIfNeeded(sky::HeroController& hero, sky::SceneObject& car) {
     return true;
 }
 
-void AutoPlayer::aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car) {
+void AutoPlayer::aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car, float reach) {
     auto* registry = GameManager::_Instence.tryGet();
     // The beam leaves from its own object along the view: turn the view until that line meets the car.
     auto* play = registry->_gamePlayScript.tryGet();
@@ -222,7 +297,7 @@ void AutoPlayer::aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car) {
 
     const float distance = planarDistance(hero.position(), car.position());
     const double now = engine_.realTime();
-    const bool approach = distance > kReach || now < approachUntil_;
+    const bool approach = distance > reach || now < approachUntil_;
     if (approach && distance > 4) {
         // Walk along the view once it faces the car; the laser stays off while walking.
         setLaser(false);

@@ -47,7 +47,9 @@ private:
     void playLevel();
     /// Flies when walking to `car` will not do; true while flying.
     bool flyIfNeeded(sky::HeroController& hero, sky::SceneObject& car);
-    void aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car);
+    /// Turns the view onto `car` (or a gangster) and holds the laser on it, walking closer first
+    /// while it is farther than `reach`.
+    void aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car, float reach);
     void setLaser(bool on);
     void stopControls();
     void finishLevel(bool completed, const std::string& why);
@@ -58,6 +60,7 @@ private:
     int first_, last_, level_;
     double levelSeconds_;
     double levelStartedAt_ = -1;  // real time at which the current level's scene opened
+    double playStartedAt_ = -1;   // real time at which the current level's objective was confirmed
     double nextClickAt_ = 0;      // menu clicks keep half a second apart, as a person's do
     double laserSince_ = -1;      // real time the laser button went down, or -1
     double approachUntil_ = 0;    // after a miss, walk closer until this time
@@ -68,6 +71,7 @@ private:
     int flightsBefore_ = 0;       // flights before the current level
     bool levelChosen_ = false;    // the level's tile was clicked in the level selection
     bool onResult_ = false;       // a level ended: its result screen leads on to the next
+    bool awaitingResult_ = false;  // the last level is completed: its result screen is still to pay
     bool finished_ = false;
     int completed_ = 0;
 };

@@ -21,6 +21,7 @@
 #include "game/outcome/countdown.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
+#include "kits/ads/ad_mediation_manager.h"
 
 #ifdef SKYROOK_HAS_DESKTOP
 #include "desktop/desktop.h"
@@ -116,6 +117,11 @@ int playScript(sky::Engine& engine, skyrook::Scenario& scenario, const skyrook::
     // `key` steps play the window's own key map.
     const std::filesystem::path keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
     run.keyMap = sky::KeyMap::load(keyMapFile, run.keyMapMissing);
+    // Under a full-screen ad Return and Escape are its close button, as in the window.
+    if (run.keyMap) run.keyMap->setCloseCover([] {
+        sky::AdMediationManager* ads = sky::AdMediationManager::current();
+        return ads != nullptr && ads->closeFullScreen();
+    });
     if (!scenario.run(engine, run)) {
         std::fprintf(stderr, "skyrook: %s\n", scenario.failure().c_str());
         return 1;
@@ -222,6 +228,125 @@ private:
 };
 #endif
 
+// What the run was given before its first frame: a replay, a script, a recording, a window.
+struct Prepared {
+    std::optional<skyrook::InputReplayer> replayer;
+    std::optional<skyrook::Scenario> scenario;
+    std::unique_ptr<skyrook::InputRecorder> recorder;
+#ifdef SKYROOK_HAS_DESKTOP
+    std::unique_ptr<sky::desktop::Desktop> window;
+#endif
+    bool windowed = false;
+};
+
+// The answers that need no game (--help, --steps, --version); none when the game is to run.
+std::optional<int> answerWithoutGame(const skyrook::AppOptions& options) {
+    if (options.help) {
+        std::fputs(skyrook::usage().c_str(), stdout);
+        return 0;
+    }
+    if (options.steps) {
+        std::fputs(skyrook::Scenario::reference().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("skyrook %s\n", SKYROOK_VERSION);
+        return 0;
+    }
+    return std::nullopt;
+}
+
+// Reads and checks everything the run needs, opens the window and the first scene. False, with
+// the reasons on stderr, when the run cannot start.
+bool prepare(sky::Engine& engine, skyrook::AppOptions& options, Prepared& run) {
+    std::string error;
+    // A replay starts as its record did; a recording notes how its run starts.
+    if (!options.replay.empty()) {
+        auto record = skyrook::InputRecord::load(options.replay, error);
+        if (!record) {
+            std::fprintf(stderr, "skyrook: %s\n", error.c_str());
+            return false;
+        }
+        if (record->scene != "-") options.scene = record->scene;
+        if (record->level != 0) options.level = record->level;
+        run.replayer.emplace(std::move(*record));
+    }
+    // A script is read whole before a window opens or anything runs: a malformed line stops here.
+    if (!options.script.empty()) {
+        run.scenario = skyrook::Scenario::load(options.script, error);
+        if (!run.scenario) {
+            std::fprintf(stderr, "skyrook: %s\n", error.c_str());
+            return false;
+        }
+    }
+    if (options.window && skyrook::noDisplay()) {
+        std::fprintf(stderr, "skyrook: --window: no display to open the window on ($DISPLAY and $WAYLAND_DISPLAY are empty)\n");
+        return false;
+    }
+    if (!options.record.empty()) {
+        run.recorder = std::make_unique<skyrook::InputRecorder>();
+        if (!run.recorder->open(engine, options.record, options.scene, options.level.value_or(0), error)) {
+            std::fprintf(stderr, "skyrook: %s\n", error.c_str());
+            return false;
+        }
+    }
+#ifdef SKYROOK_HAS_DESKTOP
+    run.window = options.headless ? nullptr
+                 : options.window ? openScriptWindow(engine)
+                                  : openWindow(engine, options, run.recorder.get());
+    run.windowed = run.window != nullptr;
+#else
+    if (!options.headless && !options.window)
+        std::fprintf(stderr, "skyrook: built without the desktop front end: playing headless\n");
+#endif
+    if (options.window && !run.windowed) {
+#ifndef SKYROOK_HAS_DESKTOP
+        std::fprintf(stderr, "skyrook: --window: this build has no desktop front end\n");
+#endif
+        return false;
+    }
+    if (!options.screenshot.empty() && !run.windowed) {
+        std::fprintf(stderr, "skyrook: --screenshot: there is no window to take it from\n");
+        return false;
+    }
+    // Every listed scene is checked before the first opens: a fault in a later one would otherwise
+    // only show when the player reaches it.
+    if (const auto faults = skyrook::checkGameContent(options.contentDir); !faults.empty()) {
+        for (const auto& line : faults) std::fprintf(stderr, "skyrook: %s\n", line.c_str());
+        return false;
+    }
+    // Headless frames, and windowed ones with --frame-time, step by simulated time: runs repeat.
+    // A recorded run does too, so that its replay switches scenes at the same frames.
+    // A script in the window, too: it reaches the same state as headless.
+    sky::Scenes::get().setSimulatedTime(!run.windowed || options.frameTime.has_value() || run.recorder != nullptr ||
+                                        run.scenario);
+    if (options.level) skyrook::GameConstants::levelNo = *options.level;
+    const bool opened = options.scene.empty() ? sky::Scenes::get().openFirst() : sky::Scenes::get().loadNow(options.scene);
+    if (!opened) {
+        std::fprintf(stderr, "skyrook: scene %s of %s/scenes.json could not be opened\n",
+                     options.scene.empty() ? "(the first)" : options.scene.c_str(), options.contentDir.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Plays the prepared run to its end: a script, the window's own loop, a replay, the automatic
+// player or a number of headless frames. The exit status.
+int play(sky::Engine& engine, const skyrook::AppOptions& options, Prepared& run) {
+#ifdef SKYROOK_HAS_DESKTOP
+    if (run.window && run.scenario) {
+        ScriptWindow frames(*run.window);
+        skyrook::ScenarioOptions script;
+        script.tick = [&frames](float seconds) { return frames.tick(seconds); };
+        script.screenshot = [&frames](const std::string& file) { return frames.screenshot(file); };
+        return playScript(engine, *run.scenario, options, run.recorder.get(), std::move(script));
+    }
+    if (run.window) return run.window->run({options.frameTime, options.frames, options.screenshot});
+#endif
+    return run.replayer ? replay(engine, *run.replayer, options)
+                        : runHeadless(engine, options, run.recorder.get(), run.scenario ? &*run.scenario : nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -231,18 +356,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skyrook: %s\n", error.c_str());
         return 2;
     }
-    if (options->help) {
-        std::fputs(skyrook::usage().c_str(), stdout);
-        return 0;
-    }
-    if (options->steps) {
-        std::fputs(skyrook::Scenario::reference().c_str(), stdout);
-        return 0;
-    }
-    if (options->version) {
-        std::printf("skyrook %s\n", SKYROOK_VERSION);
-        return 0;
-    }
+    if (const auto answered = answerWithoutGame(*options)) return *answered;
     if (options->contentDir.empty())
         options->contentDir = skyrook::defaultContentDir(skyrook::runningExecutable(), SKYROOK_DEFAULT_CONTENT_DIR);
     if (!std::filesystem::is_directory(options->contentDir)) {
@@ -254,92 +368,10 @@ int main(int argc, char** argv) {
     sky::Engine engine;
     skyrook::installGame(engine, {options->contentDir, options->dataDir});
     if (options->displayMissing) std::fprintf(stderr, "skyrook: no display: playing headless\n");
-    // A replay starts as its record did; a recording notes how its run starts.
-    std::optional<skyrook::InputReplayer> replayer;
-    if (!options->replay.empty()) {
-        auto record = skyrook::InputRecord::load(options->replay, error);
-        if (!record) {
-            std::fprintf(stderr, "skyrook: %s\n", error.c_str());
-            return 2;
-        }
-        if (record->scene != "-") options->scene = record->scene;
-        if (record->level != 0) options->level = record->level;
-        replayer.emplace(std::move(*record));
-    }
-    // A script is read whole before a window opens or anything runs: a malformed line stops here.
-    std::optional<skyrook::Scenario> scenario;
-    if (!options->script.empty()) {
-        scenario = skyrook::Scenario::load(options->script, error);
-        if (!scenario) {
-            std::fprintf(stderr, "skyrook: %s\n", error.c_str());
-            return 2;
-        }
-    }
-    if (options->window && skyrook::noDisplay()) {
-        std::fprintf(stderr, "skyrook: --window: no display to open the window on ($DISPLAY and $WAYLAND_DISPLAY are empty)\n");
-        return 2;
-    }
-    std::unique_ptr<skyrook::InputRecorder> recorder;
-    if (!options->record.empty()) {
-        recorder = std::make_unique<skyrook::InputRecorder>();
-        if (!recorder->open(engine, options->record, options->scene, options->level.value_or(0), error)) {
-            std::fprintf(stderr, "skyrook: %s\n", error.c_str());
-            return 2;
-        }
-    }
-#ifdef SKYROOK_HAS_DESKTOP
-    auto window = options->headless ? nullptr
-                  : options->window ? openScriptWindow(engine)
-                                    : openWindow(engine, *options, recorder.get());
-    const bool windowed = window != nullptr;
-#else
-    const bool windowed = false;
-    if (!options->headless && !options->window)
-        std::fprintf(stderr, "skyrook: built without the desktop front end: playing headless\n");
-#endif
-    if (options->window && !windowed) {
-#ifndef SKYROOK_HAS_DESKTOP
-        std::fprintf(stderr, "skyrook: --window: this build has no desktop front end\n");
-#endif
-        return 2;
-    }
-    if (!options->screenshot.empty() && !windowed) {
-        std::fprintf(stderr, "skyrook: --screenshot: there is no window to take it from\n");
-        return 2;
-    }
-    // Every listed scene is checked before the first opens: a fault in a later one would otherwise
-    // only show when the player reaches it.
-    if (const auto faults = skyrook::checkGameContent(options->contentDir); !faults.empty()) {
-        for (const auto& line : faults) std::fprintf(stderr, "skyrook: %s\n", line.c_str());
-        return 2;
-    }
-    // Headless frames, and windowed ones with --frame-time, step by simulated time: runs repeat.
-    // A recorded run does too, so that its replay switches scenes at the same frames.
-    // A script in the window, too: it reaches the same state as headless.
-    sky::Scenes::get().setSimulatedTime(!windowed || options->frameTime.has_value() || recorder != nullptr || scenario);
-    if (options->level) skyrook::GameConstants::levelNo = *options->level;
-    const bool opened = options->scene.empty() ? sky::Scenes::get().openFirst() : sky::Scenes::get().loadNow(options->scene);
-    if (!opened) {
-        std::fprintf(stderr, "skyrook: scene %s of %s/scenes.json could not be opened\n",
-                     options->scene.empty() ? "(the first)" : options->scene.c_str(), options->contentDir.c_str());
-        return 2;
-    }
-    int status = 0;
-#ifdef SKYROOK_HAS_DESKTOP
-    if (window && scenario) {
-        ScriptWindow frames(*window);
-        skyrook::ScenarioOptions run;
-        run.tick = [&frames](float seconds) { return frames.tick(seconds); };
-        run.screenshot = [&frames](const std::string& file) { return frames.screenshot(file); };
-        status = playScript(engine, *scenario, *options, recorder.get(), std::move(run));
-    } else if (window) {
-        status = window->run({options->frameTime, options->frames, options->screenshot});
-    }
-#endif
-    if (!windowed)
-        status = replayer ? replay(engine, *replayer, *options)
-                          : runHeadless(engine, *options, recorder.get(), scenario ? &*scenario : nullptr);
-    if (recorder && !recorder->close(error)) {
+    Prepared run;
+    if (!prepare(engine, *options, run)) return 2;
+    const int status = play(engine, *options, run);
+    if (run.recorder && !run.recorder->close(error)) {
         std::fprintf(stderr, "skyrook: %s\n", error.c_str());
         return 2;
     }

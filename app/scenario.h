@@ -3,8 +3,10 @@
 //
 // One step per line; '#' starts a comment; texts with blanks go in double quotes. Paths name scene
 // objects from the root ("HUD/PauseButton"). The steps and the conditions of `until` and `expect`
-// are tables in scenario.cpp: each entry names its words, says what it does (reference() prints
-// the tables for README.md), checks its words before anything runs and runs or checks itself.
+// are tables in scenario_steps.cpp and scenario_checks.cpp: each entry names its words, says what
+// it does (reference() prints the tables for docs/scenarios.md), checks its words before anything
+// runs and runs or checks itself. A line's words are read by scenario_words.h, a run's state is
+// scenario_run.h's player.
 //
 // While a background scene load is pending each frame also gives the loader a millisecond of wall
 // time, so that simulated frames never outrun it.
@@ -74,7 +76,7 @@ public:
     /// Every value the game added, by name, as it reads now.
     static std::vector<std::pair<std::string, double>> readValues();
 
-    /// The steps and conditions as the Markdown tables of README.md's scenario section.
+    /// The steps and conditions as the Markdown tables of docs/scenarios.md.
     static std::string reference();
 
     struct Step {

@@ -23,9 +23,11 @@ public:
         bytes(&value, sizeof value);
     }
     void add(const std::string& text) {
-        add(text.size());
+        addCount(text.size());
         bytes(text.data(), text.size());
     }
+    // Counts as 64 bits whatever size_t's width, so that a 32-bit build hashes as a 64-bit one.
+    void addCount(size_t n) { add(static_cast<std::uint64_t>(n)); }
     std::uint64_t value() const { return hash_; }
 
 private:
@@ -39,7 +41,7 @@ void addObject(Hasher& h, const sky::SceneObject& o) {
     const float parts[] = {p.x, p.y, p.z, r.x, r.y, r.z, r.w, s.x, s.y, s.z};
     h.add(parts);
     h.add(o.shownSelf());
-    h.add(o.children().size());
+    h.addCount(o.children().size());
     for (const sky::SceneObject* child : o.children()) addObject(h, *child);
 }
 
@@ -51,7 +53,7 @@ std::uint64_t stateHash(sky::Engine& engine) {
     h.add(engine.time());
     h.add(engine.realTime());
     const auto roots = engine.scene().roots();
-    h.add(roots.size());
+    h.addCount(roots.size());
     for (const sky::SceneObject* root : roots) addObject(h, *root);
     for (const auto& [name, value] : Scenario::readValues()) {
         h.add(name);

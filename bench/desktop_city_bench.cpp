@@ -4,13 +4,18 @@
 //  - street level: 1.8 m above a road, from the start of the carriageway piece that has the
 //    longest run ahead of it free of walls by the physics ray (down the longest avenue);
 //  - over downtown: 150 m up, south of the city chunk whose geometry rises highest, looking down
-//    across it.
+//    across it;
+//  - high over downtown: 600 m up over the same chunk, looking north past it to the horizon;
+//  - the world's edge: 40 m up at the middle of the city's southern edge, looking out to sea.
 // The game's own cameras are switched off and a camera of the benchmark takes their place. And the
 // hero driving through downtown, seen by the game's own driving camera. The city's traffic and
 // pedestrians are about in every case. Read beside BM_DesktopEmptyFrame of the same run. Without a
-// display the cases are skipped.
+// display the cases are skipped. With SKYROOK_BENCH_PICTURES naming a folder, each case leaves the
+// picture of its last frame there (street.png, above.png, high.png, edge.png, driving.png).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,11 +44,22 @@ constexpr int kFrames = 600;
 constexpr float kFrameTime = 1.0f / 60;
 constexpr float kEyeHeight = 1.8f;
 constexpr float kAboveHeight = 150;
+constexpr float kHighHeight = 600;
+constexpr float kEdgeHeight = 40;
 
 struct View {
     Vec3 at, lookAt;
     std::string label;
+    std::string picture;
 };
+
+// Leaves the window's last frame as `name` in the folder SKYROOK_BENCH_PICTURES names, if any.
+void leavePicture(const desktop::Desktop& desktop, const std::string& name) {
+    const char* folder = std::getenv("SKYROOK_BENCH_PICTURES");
+    if (folder == nullptr || *folder == 0) return;
+    std::string error;
+    if (!desktop.capture().savePng(std::string(folder) + "/" + name, error)) std::fprintf(stderr, "%s\n", error.c_str());
+}
 
 struct GameWindow {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
@@ -82,6 +98,19 @@ std::optional<desktop::WorldBox> tallestChunk(const Scene& scene) {
         if (!tallest || box.max.y > tallest->max.y) tallest = box;
     }
     return tallest;
+}
+
+// The world box around all of the scene's StaticMeshes (the whole city).
+std::optional<desktop::WorldBox> cityBox(const Scene& scene) {
+    std::optional<desktop::WorldBox> all;
+    for (const auto& c : scene.components()) {
+        const auto* mesh = dynamic_cast<const StaticMesh*>(c.get());
+        if (mesh == nullptr || !mesh->active() || mesh->triangleCount() == 0) continue;
+        const desktop::WorldBox box =
+            desktop::transformedBox(mesh->object().localToWorld(), mesh->bounds().min, mesh->bounds().max);
+        all = all ? desktop::WorldBox{glm::min(all->min, box.min), glm::max(all->max, box.max)} : box;
+    }
+    return all;
 }
 
 // Every long road piece of the scene's static meshes, as world boxes: a carriageway between two
@@ -127,16 +156,31 @@ std::optional<View> streetView(Scene& scene) {
         const float free = hit ? hit->distance : kReach;
         if (free <= longest) continue;
         longest = free;
-        best = View{from, from + dir * 100.0f, "street, " + std::to_string(static_cast<int>(free)) + " m clear"};
+        best = View{from, from + dir * 100.0f, "street, " + std::to_string(static_cast<int>(free)) + " m clear", "street.png"};
     }
     return best;
+}
+
+std::optional<View> highView(Scene& scene) {
+    const std::optional<desktop::WorldBox> downtown = tallestChunk(scene);
+    if (!downtown) return std::nullopt;
+    const Vec3 centre = (downtown->min + downtown->max) * 0.5f;
+    return View{{centre.x, kHighHeight, centre.z - 300}, {centre.x, 0, centre.z + 1500}, "600 m over downtown to the horizon",
+                "high.png"};
+}
+
+std::optional<View> edgeView(Scene& scene) {
+    const std::optional<desktop::WorldBox> city = cityBox(scene);
+    if (!city) return std::nullopt;
+    const float x = (city->min.x + city->max.x) * 0.5f;
+    return View{{x, kEdgeHeight, city->min.z + 60}, {x, 0, city->min.z - 600}, "the world's edge, out to sea", "edge.png"};
 }
 
 std::optional<View> aboveView(Scene& scene) {
     const std::optional<desktop::WorldBox> downtown = tallestChunk(scene);
     if (!downtown) return std::nullopt;
     const Vec3 centre = (downtown->min + downtown->max) * 0.5f;
-    return View{{centre.x, kAboveHeight, centre.z - 220}, {centre.x, 0, centre.z + 60}, "150 m over downtown"};
+    return View{{centre.x, kAboveHeight, centre.z - 220}, {centre.x, 0, centre.z + 60}, "150 m over downtown", "above.png"};
 }
 
 void gamePlayFrame(benchmark::State& state, std::optional<View> (*place)(Scene&)) {
@@ -161,10 +205,13 @@ void gamePlayFrame(benchmark::State& state, std::optional<View> (*place)(Scene&)
     state.counters["draws"] = static_cast<double>(counts.staticDraws + counts.meshes);
     state.counters["triangles"] = static_cast<double>(counts.staticTriangles);
     state.SetLabel(view->label);
+    leavePicture(*w.desktop, view->picture);
 }
 
 void BM_DesktopGamePlayStreet(benchmark::State& state) { gamePlayFrame(state, streetView); }
 void BM_DesktopGamePlayAbove(benchmark::State& state) { gamePlayFrame(state, aboveView); }
+void BM_DesktopGamePlayHigh(benchmark::State& state) { gamePlayFrame(state, highView); }
+void BM_DesktopGamePlayEdge(benchmark::State& state) { gamePlayFrame(state, edgeView); }
 
 // The game's own driving: level 1's car at 120 km/h down a downtown street with the city's traffic
 // and pedestrians about, seen through the game's driving camera (bench/downtown_drive.h).
@@ -183,10 +230,13 @@ void BM_DesktopGamePlayDriving(benchmark::State& state) {
     state.counters["draws"] = static_cast<double>(counts.staticDraws + counts.meshes);
     state.counters["km/h at the end"] = drive->car->get<VehicleController>()->speedKmh();
     state.SetLabel("driving 120 km/h through downtown");
+    leavePicture(*w.desktop, "driving.png");
 }
 
 BENCHMARK(BM_DesktopGamePlayStreet)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopGamePlayAbove)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopGamePlayHigh)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopGamePlayEdge)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesktopGamePlayDriving)->Iterations(kFrames)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -118,18 +118,21 @@ bool AdOverlay::pointerDown(int id, Vec2 screen) {
 bool AdOverlay::pointerUp(int id, Vec2 screen) {
     if (owned_.erase(id) == 0) return false;
     const bool wasOnClose = pressedClose_.erase(id) > 0;
-    const auto close = closeButton();
+    if (const auto button = closeButton(); wasOnClose && button && button->contains(screen)) close();
+    return true;
+}
+
+bool AdOverlay::close() {
     AdMediationManager* manager = AdMediationManager::current();
-    if (wasOnClose && close && close->contains(screen) && manager != nullptr) {
-        if (state_.interstitial) {
-            manager->closeInterstitial();
-        } else if (state_.rewardedVideo) {
-            manager->closeRewardedVideo();
-        }
-        state_.interstitial.reset();
-        state_.rewardedVideo.reset();
-        fullScreenEnded();
+    if (!closeButton() || manager == nullptr) return false;
+    if (state_.interstitial) {
+        manager->closeInterstitial();
+    } else if (state_.rewardedVideo) {
+        manager->closeRewardedVideo();
     }
+    state_.interstitial.reset();
+    state_.rewardedVideo.reset();
+    fullScreenEnded();
     return true;
 }
 

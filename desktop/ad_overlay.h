@@ -20,7 +20,7 @@ namespace sky::desktop {
 
 class AdOverlay {
 public:
-    static constexpr float closeDelay = 2;  // real seconds
+    static constexpr float closeDelay = AdMediationManager::closeButtonDelay;  // real seconds
     static constexpr float afterCloseGrace = 0.5f;  // real seconds
 
     /// Takes this frame's state from the kit's manager (nothing to show when there is none).
@@ -36,6 +36,10 @@ public:
     /// A pointer went up; true when it was the overlay's. Closes the ad when it went down and up on
     /// the close button.
     bool pointerUp(int id, Vec2 screen);
+
+    /// Closes the full-screen ad as its close button does, once that button shows; false before
+    /// (or with no full-screen ad).
+    bool close();
 
     /// An interstitial or rewarded video covers the screen.
     bool fullScreen() const { return state_.interstitial || state_.rewardedVideo; }

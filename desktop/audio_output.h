@@ -1,14 +1,12 @@
 #pragma once
-// The sound card: the engine's mix queued on an SDL audio device, 48 kHz stereo float.
-//
-// Everything runs on the main thread: after each engine frame the frame's length of the mix is
-// rendered by AudioSystem::mix and queued (SDL_QueueAudio); SDL's own thread only plays the queue
-// and never calls the engine. The mixer keeps each sound's place itself, so frames of any length
-// join without a gap or a repeat. The queue is kept about three frames ahead: silence fills it up
-// when it runs low, and when the game runs far ahead of the speaker a frame is not mixed at all
-// (the sounds go on a frame later rather than skip).
+// The sound card: an SDL audio device, 48 kHz stereo float, whose own thread asks the engine's
+// mixer for each buffer as the speaker needs it (AudioSystem::mixStereo is safe there). The
+// speaker so never waits for a frame: a slow frame (a level's load, a window change) leaves no
+// gap and the music goes on through it, and a sound the game starts is heard within one device
+// buffer, whatever the frame rate. The mixer keeps each sound's place itself, so nothing skips
+// or repeats.
+#include <atomic>
 #include <string>
-#include <vector>
 
 namespace sky {
 class AudioSystem;
@@ -19,34 +17,32 @@ namespace sky::desktop {
 class AudioOutput {
 public:
     static constexpr int sampleRate = 48000;
-    /// How far ahead of the speaker the queue is kept.
-    static constexpr float leadSeconds = 0.05f;
+    /// Samples a device buffer asks for: about 11 ms, the most a started sound waits.
+    static constexpr int bufferFrames = 512;
 
     AudioOutput() = default;
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
+    /// Closes the device first, so that its thread no longer mixes.
     ~AudioOutput();
 
-    /// Opens the system's default device (SDL_AUDIODRIVER may name SDL's driver); false with
-    /// `error` when there is none to open.
-    bool open(std::string& error);
-    /// Queues the mix of the frame that just ran, `realSeconds` long.
-    void queueFrame(AudioSystem& audio, float realSeconds);
-    /// Seconds of sound waiting to be played.
-    float queuedSeconds() const;
-    /// While muted the mix goes on as before (every sound keeps its place) but silence is queued
-    /// in its stead; the sound already queued is dropped at once.
-    void setMuted(bool on);
+    /// Opens the system's default device (SDL_AUDIODRIVER may name SDL's driver) playing `audio`'s
+    /// mix; `audio` must outlive this output. False with `error` when there is none to open.
+    bool open(AudioSystem& audio, std::string& error);
+    /// While muted the mix goes on as before (every sound keeps its place) but the speaker gets
+    /// silence, from its next buffer on.
+    void setMuted(bool on) { muted_ = on; }
     bool muted() const { return muted_; }
 
-private:
-    void queue(const std::vector<float>& mono);
+    /// What the device's thread calls for each buffer: `frames` stereo pairs of `audio`'s mix,
+    /// or of silence while muted.
+    void fill(AudioSystem& audio, float* out, int frames);
 
+private:
     bool subsystem_ = false;  // this output started SDL's audio (SDL counts the starts)
     unsigned device_ = 0;
-    bool muted_ = false;
-    double carry_ = 0;  // fraction of a sample left over from the frames so far
-    std::vector<float> mono_, stereo_;
+    AudioSystem* audio_ = nullptr;
+    std::atomic<bool> muted_ = false;
 };
 
 }  // namespace sky::desktop

@@ -119,6 +119,9 @@ struct Desktop::Parts {
     std::function<void()> afterTick;
     bool muted = false;
     bool minimized = false;
+    bool focusLostOnce = false;   // the window has lost the focus since it opened
+    Uint32 focusGainedAt = 0;     // SDL ticks of the last focus regained; 0 once its click has come
+    bool swallowMouseUp = false;  // the mouse press that focused the window is not the game's
     int width = 1, height = 1;
     std::filesystem::path stateFile;
     WindowState windowed;  // place and size when last not full screen
@@ -210,10 +213,10 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
     p.playerInput = options.playerInput;
     p.beforeTick = options.beforeTick;
     p.afterTick = options.afterTick;
-    if (options.sound && engine_.module<AudioSystem>() != nullptr) {
+    if (AudioSystem* mixer = engine_.module<AudioSystem>(); options.sound && mixer != nullptr) {
         p.audio = std::make_unique<AudioOutput>();
         std::string soundError;
-        if (!p.audio->open(soundError)) {
+        if (!p.audio->open(*mixer, soundError)) {
             Log::warning("desktop: " + soundError + "; playing without sound");
             p.audio.reset();
         }
@@ -270,12 +273,31 @@ void Desktop::handleEvents() {
             setFullScreen(!fullScreen());
         } else if (event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.sym == SDLK_F3) {
             p.showFrameTime = !p.showFrameTime;
-        } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN) &&
-                   (SDL_GetWindowFlags(p.window) & SDL_WINDOW_INPUT_FOCUS) == 0) {
-            takeKeyboard();
+        } else if (focusClick(event)) {
+            continue;  // the click that brings the window back is the window's, not a tap on the game
         }
         if (p.playerInput) p.input->handle(event);  // the front end's own keys reach the game as well
     }
+}
+
+bool Desktop::focusClick(const SDL_Event& event) {
+    Parts& p = *parts_;
+    // The press that focuses the window may come just before or just after the focus event.
+    constexpr Uint32 kFocusClickMs = 250;
+    const bool unfocused = (SDL_GetWindowFlags(p.window) & SDL_WINDOW_INPUT_FOCUS) == 0;
+    const bool justFocused = p.focusGainedAt != 0 && SDL_GetTicks() - p.focusGainedAt < kFocusClickMs;
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_FINGERDOWN) {
+        if (!unfocused && !justFocused) return false;
+        takeKeyboard();
+        p.focusGainedAt = 0;  // one press only
+        if (event.type == SDL_MOUSEBUTTONDOWN) p.swallowMouseUp = true;
+        return true;  // a finger swallowed here has no pointer: its moves and release go nowhere
+    }
+    if (event.type == SDL_MOUSEBUTTONUP && p.swallowMouseUp) {
+        p.swallowMouseUp = false;
+        return true;
+    }
+    return false;
 }
 
 void Desktop::windowEvent(const SDL_WindowEvent& event) {
@@ -292,12 +314,16 @@ void Desktop::windowEvent(const SDL_WindowEvent& event) {
             }
             return;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (p.playerInput) Platform::setFocused(false);  // a script in the window plays on
+            p.focusLostOnce = true;
             if (SceneObject* pause = p.playerInput ? p.input->focusLost() : nullptr)
                 Log::info("desktop: focus lost; paused with " + pause->path());
             p.muted = true;
             if (p.audio) p.audio->setMuted(true);
             return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (p.playerInput) Platform::setFocused(true);
+            if (p.focusLostOnce) p.focusGainedAt = SDL_GetTicks();  // coming back, not opening
             p.muted = false;
             if (p.audio) p.audio->setMuted(false);
             return;
@@ -312,7 +338,11 @@ void Desktop::windowEvent(const SDL_WindowEvent& event) {
     }
 }
 
-bool Desktop::step(float realSeconds) {
+bool Desktop::step(float realSeconds) { return advance(realSeconds, true); }
+
+bool Desktop::stepUnseen(float realSeconds) { return advance(realSeconds, false); }
+
+bool Desktop::advance(float realSeconds, bool drawn) {
     Parts& p = *parts_;
     p.times.tick();
     handleEvents();
@@ -323,10 +353,7 @@ bool Desktop::step(float realSeconds) {
     if (p.afterTick) p.afterTick();
     p.overlay.update();
     if (Platform::quitRequested()) p.quit = true;
-    draw();
-    if (p.audio) {
-        if (AudioSystem* audio = engine_.module<AudioSystem>()) p.audio->queueFrame(*audio, realSeconds);
-    }
+    if (drawn) draw();
     return !p.quit;
 }
 

@@ -32,6 +32,7 @@
 #include "engine/ui/ui_rect.h"
 
 struct SDL_WindowEvent;
+union SDL_Event;
 
 namespace sky::desktop {
 
@@ -79,6 +80,9 @@ public:
     /// Window events, one engine frame of `realSeconds`, the picture drawn into the back buffer and
     /// the frame's sound queued. False once the window was closed or the game asked to quit.
     bool step(float realSeconds);
+    /// step() with nothing drawn, for stretches of play whose pictures nobody looks at (a test
+    /// waiting through an intro); the back buffer keeps the last drawn picture.
+    bool stepUnseen(float realSeconds);
     /// The back buffer as the last step drew it (before present()).
     Pixels capture() const;
     /// Shows the drawn picture (swaps buffers; waits for vsync when it is on).
@@ -120,9 +124,13 @@ private:
     bool start(const DesktopOptions& options, std::string& error);
     void handleEvents();
     void windowEvent(const SDL_WindowEvent& event);
+    /// A press that brings the window back (while unfocused, or just after the focus came), or
+    /// the release of such a press: the window's, kept from the game.
+    bool focusClick(const SDL_Event& event);
     void placeWindow(const DesktopOptions& options);
     void takeKeyboard();
     void followWindowSize();
+    bool advance(float realSeconds, bool drawn);
     void draw();
     void drawFrameTime();
 

@@ -50,7 +50,7 @@ void Gamepads::handle(const SDL_Event& event) {
             auto pad = pads_.find(event.cbutton.which);
             if (pad == pads_.end()) return;
             if (const std::optional<Vec2> direction = dpadDirection(event.cbutton.button)) {
-                if (event.type == SDL_CONTROLLERBUTTONDOWN) focus_.move(*direction, engine_, keys_);
+                if (event.type == SDL_CONTROLLERBUTTONDOWN) keys_.moveFocus(*direction, engine_);
                 return;
             }
             const std::string name = buttonName(event.cbutton.button);
@@ -106,12 +106,13 @@ void Gamepads::removed(int instanceId) {
 
 void Gamepads::buttonDown(Pad& pad, const std::string& name) {
     if (!pad.down.insert(name).second) return;
-    // A confirms the focused button when there is one; any other control ends the menu walk.
-    if (name == "a" && focus_.press(engine_, keys_)) {
+    // A confirms the focused control when there is one (under a full-screen ad: closes it); any
+    // other control ends the menu walk.
+    if (name == "a" && (keys_.closeCover(engine_) || keys_.pressFocus(engine_))) {
         focusPresses_.insert(name);
         return;
     }
-    focus_.clear();
+    keys_.clearFocus();
     if (auto key = map_.keys.find(name); key != map_.keys.end()) keys_.keyDown(key->second, engine_);
     map_.controls.controlDown(name, engine_);
 }
@@ -151,12 +152,11 @@ float Gamepads::trigger(int axis) const {
 }
 
 void Gamepads::beforeFrame(float realSeconds) {
-    focus_.focused(engine_, keys_);  // a focus that went out of reach goes
     if (pads_.empty()) return;
     const Vec2 walk = stick(SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY);
     const float drive = trigger(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - trigger(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
     const bool walking = walk != Vec2{0, 0};
-    if (walking) focus_.clear();
+    if (walking) keys_.clearFocus();
     keys_.setStick(walking ? std::optional<Vec2>(walk * map_.walkTravel / canvasScale()) : std::nullopt,
                    walking || drive != 0 ? std::optional<Vec2>(Vec2{walk.x, drive}) : std::nullopt);
     look(stick(SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY), realSeconds);
@@ -181,7 +181,5 @@ void Gamepads::look(Vec2 tilt, float realSeconds) {
     lookOffset_ += tilt * map_.lookSpeed * realSeconds;
     ui->movePointer(lookPointer_, lookOffset_);
 }
-
-SceneObject* Gamepads::focused() { return focus_.focused(engine_, keys_); }
 
 }  // namespace sky::desktop

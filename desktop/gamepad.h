@@ -3,8 +3,9 @@
 // table of gamepad_map.h says: buttons work on-screen controls or stand for keys, the left stick
 // walks with the key map's stick (or steers, with the triggers as throttle and brake, where that
 // stick cannot be reached), the right stick drags on the look area, and the D-pad and A go through
-// the buttons on screen (menu_focus.h). Every control a pad works it works as a finger would, so
-// a dialog or an ad in front takes it.
+// the controls on screen with the key map's focus frame (engine/ui/menu_focus.h). Every control a
+// pad works it works as a finger would, so a dialog or an ad in front takes it; under a
+// full-screen ad A and B are its close button.
 //
 // Several pads play together; a pad unplugged lets go of everything it held.
 #include <map>
@@ -13,7 +14,6 @@
 #include <string>
 
 #include "desktop/gamepad_map.h"
-#include "desktop/menu_focus.h"
 #include "engine/core/engine.h"
 
 union SDL_Event;
@@ -36,8 +36,8 @@ public:
     void beforeFrame(float realSeconds);
     /// Everything held goes up (the window lost focus).
     void releaseAll();
-    /// The button the D-pad focused, while it is reachable; nullptr for none.
-    SceneObject* focused();
+    /// The control of the focus frame the D-pad moves, while it is reachable; nullptr for none.
+    SceneObject* focused() { return keys_.focused(engine_); }
     /// Pads plugged in now.
     int connected() const { return static_cast<int>(pads_.size()); }
 
@@ -59,7 +59,6 @@ private:
     Engine& engine_;
     KeyMap& keys_;
     GamepadMap map_;
-    MenuFocus focus_;
     std::map<int, Pad> pads_;  // by SDL joystick instance id
     std::set<std::string> focusPresses_;  // buttons whose press went to the focused button
     int lookPointer_ = -1;

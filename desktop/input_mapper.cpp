@@ -15,6 +15,7 @@ InputMapper::InputMapper(Engine& engine, AdOverlay& overlay, KeyMap keys, std::o
     : engine_(engine), overlay_(overlay), keys_(std::move(keys)) {
     auto cover = [this](Vec2 screen) { return overlay_.covers(screen); };
     keys_.setCover(cover);
+    keys_.setCloseCover([this] { return overlay_.close(); });
     if (gamepad) {
         gamepad->controls.setCover(cover);
         pads_ = std::make_unique<Gamepads>(engine_, keys_, std::move(*gamepad));
@@ -138,7 +139,7 @@ SceneObject* InputMapper::focusLost() {
     return keys_.pause(engine_);
 }
 
-SceneObject* InputMapper::focusedButton() { return pads_ ? pads_->focused() : nullptr; }
+SceneObject* InputMapper::focusedButton() { return keys_.focused(engine_); }
 
 void InputMapper::beforeFrame(float realSeconds) {
     if (pads_) pads_->beforeFrame(realSeconds);

@@ -44,7 +44,7 @@ public:
     /// The window lost focus: every held key and gamepad button goes up, and a running game
     /// pauses through the key map's pause control. Returns that control when it was tapped.
     SceneObject* focusLost();
-    /// The button a gamepad's D-pad focused, while it is reachable; nullptr for none.
+    /// The control of the focus frame (arrow keys, a D-pad), while it is reachable; nullptr for none.
     SceneObject* focusedButton();
     /// The gamepads, or nullptr without a gamepad table.
     Gamepads* gamepads() { return pads_.get(); }

@@ -8,7 +8,7 @@ namespace sky::desktop {
 namespace {
 
 // Shape kinds as the shape shader reads them.
-constexpr float kRounded = 2, kRound = 3, kSprite = 4;
+constexpr float kRounded = 2, kRound = 3, kSprite = 4, kArrow = 5;
 // How much of a sprite's rim the shape shader darkens, in pixels inward from its edge.
 constexpr float kSpriteRim = 2;
 // Later opaque rectangles checked for covering an earlier piece; the biggest ones come first in a
@@ -70,10 +70,28 @@ in vec2 vLocal;
 in vec2 vHalf;
 in vec2 vShape;
 out vec4 outColor;
+// Signed distance (negative inside) to the arrow pointing up in the unit square round the centre:
+// a head from the middle to the top and a shaft below it; each piece is where all its edges hold.
+float arrowDistance(vec2 p) {
+    vec2 tip = vec2(0.0, 0.95);
+    vec2 side = normalize(vec2(0.85, 0.8));  // the head's edge normals face out and up
+    float head = max(max(0.1 - p.y, dot(vec2(abs(p.x), p.y) - tip, side)), -1.0);
+    float shaft = max(abs(p.x) - 0.3, max(p.y - 0.2, -0.9 - p.y));
+    return min(head, shaft);
+}
 void main() {
     vec4 c = vColor;
     float kind = vShape.x;
-    if (kind < 3.5 && kind > 2.5) {
+    if (kind > 4.5) {
+        float h = min(vHalf.x, vHalf.y);
+        float a = vShape.y;
+        vec2 dir = vec2(sin(a), cos(a));
+        vec2 q = vec2(dot(vLocal, vec2(dir.y, -dir.x)), dot(vLocal, dir)) / max(h, 1.0);
+        float d = arrowDistance(q) * h;  // pixels
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+        float outline = max(1.5, h * 0.09);
+        c.rgb = mix(c.rgb * 0.25, c.rgb, clamp(-d - outline + 0.5, 0.0, 1.0));
+    } else if (kind < 3.5 && kind > 2.5) {
         float d = (length(vLocal / max(vHalf, vec2(0.5))) - 1.0) * min(vHalf.x, vHalf.y);
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     } else {
@@ -102,6 +120,7 @@ float kindOf(Shape shape) {
         case Shape::Rounded: return kRounded;
         case Shape::Round: return kRound;
         case Shape::Sprite: return kSprite;
+        case Shape::Arrow: return kArrow;
         case Shape::Plain: break;
     }
     return 0;
@@ -179,7 +198,7 @@ Painter::Box Painter::drawnBox(const RectItem& r) {
 }
 
 std::optional<Painter::Box> Painter::opaqueBox(const RectItem& r) {
-    if (r.color.a < 1 || r.shape == Shape::Round) return std::nullopt;
+    if (r.color.a < 1 || r.shape == Shape::Round || r.shape == Shape::Arrow) return std::nullopt;
     Box box = drawnBox(r);
     if (r.shape != Shape::Plain) {
         const float rim = rimOf(r.shape, r.radius, r.size * 0.5f);
@@ -224,7 +243,7 @@ void Painter::addRect(const RectItem& r) {
     }
     const Vec2 shape{kindOf(r.shape), r.radius};
     const float rim = rimOf(r.shape, r.radius, half);
-    if (r.shape == Shape::Round || 2 * rim >= std::min(r.size.x, r.size.y)) {
+    if (r.shape == Shape::Round || r.shape == Shape::Arrow || 2 * rim >= std::min(r.size.x, r.size.y)) {
         addQuad(Program::Shape, true, drawn, {}, {}, r.color, r.color, centre, half, shape);
         return;
     }

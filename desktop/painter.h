@@ -23,6 +23,8 @@ enum class Shape {
     Rounded,  // corners rounded by `radius` pixels
     Round,    // the ellipse inside the rectangle
     Sprite,   // rounded, lighter at the top, with a darker rim: a picture without a picture file
+    Arrow,    // a bold arrow inside the square round the centre, turned by `radius` radians
+              // clockwise from pointing up, with a dark outline so it reads on any background
 };
 
 class Painter {

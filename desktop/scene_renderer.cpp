@@ -15,18 +15,31 @@ namespace {
 constexpr int kMaxPointLights = 4;
 constexpr const char* kEmissionKeyword = "_EMISSION";
 
+// Every mesh of a shape is one instance of a draw: its transform, normal matrix, colour and
+// emission come per instance (MeshInstance).
 const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec3 aNormals0;
+layout(location = 7) in vec3 aNormals1;
+layout(location = 8) in vec3 aNormals2;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in vec3 aEmission;
 uniform mat4 uViewProjection;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec4 vColor;
+out vec3 vEmission;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = mat3(aNormals0, aNormals1, aNormals2) * aNormal;
+    vColor = aColor;
+    vEmission = aEmission;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -34,23 +47,23 @@ void main() {
 const char* kMeshFragment = R"(#version 300 es
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
-uniform vec3 uEmission;
+in vec4 vColor;
+in vec3 vEmission;
 uniform int uPointCount;
 uniform vec4 uPointPlace[4];  // xyz position, w range
 uniform vec3 uPointColor[4];
 out vec4 outColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 c = lit(uColor.rgb, n);
+    vec3 c = lit(vColor.rgb, n);
     for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
         vec3 d = uPointPlace[i].xyz - vWorld;
         float distance = length(d);
         float fade = clamp(1.0 - distance / uPointPlace[i].w, 0.0, 1.0);
-        c += uColor.rgb * uPointColor[i] * fade * fade * max(dot(n, d / max(distance, 1e-4)), 0.0);
+        c += vColor.rgb * uPointColor[i] * fade * fade * max(dot(n, d / max(distance, 1e-4)), 0.0);
     }
-    outColor = vec4(fogged(c + uEmission, vWorld), uColor.a);
+    outColor = vec4(fogged(c + vEmission, vWorld), vColor.a);
 }
 )";
 
@@ -75,6 +88,7 @@ const char* kSkyFragment = R"(#version 300 es
 in vec3 vNear;
 in vec3 vFar;
 uniform vec3 uGround;
+uniform vec4 uLand;  // the city's ground: x, z from and to; none when empty
 out vec4 outColor;
 void main() {
     vec3 dir = normalize(vFar - vNear);
@@ -82,12 +96,29 @@ void main() {
     if (dir.y >= 0.0) {
         color = skyAlong(dir);
     } else {
-        // The ground plane y = 0, in 4 m tiles, fogged like everything else all the way to the
-        // horizon's colour.
+        // The plane y = 0, fogged like everything else all the way to the horizon's colour: ground
+        // in 4 m tiles under the city (evened out where they are finer than the pixels), the sea
+        // all round it out to the horizon.
         float t = vNear.y > 0.0 ? -vNear.y / dir.y : 0.0;
         vec3 hit = vNear + dir * t;
-        float tile = mod(floor(hit.x / 4.0) + floor(hit.z / 4.0), 2.0);
-        color = fogged(uGround * (0.9 + 0.1 * tile), hit);
+        bool land = uLand.x >= uLand.z ||
+                    (hit.x >= uLand.x && hit.x <= uLand.z && hit.z >= uLand.y && hit.z <= uLand.w);
+        if (land) {
+            vec2 tiles = hit.xz / 4.0;
+            vec2 w = fwidth(tiles);
+            float fine = clamp(max(w.x, w.y) * 2.0 - 0.5, 0.0, 1.0);
+            float tile = mix(mod(floor(tiles.x) + floor(tiles.y), 2.0), 0.5, fine);
+            color = fogged(uGround * (0.9 + 0.1 * tile), hit);
+        } else {
+            // Water seen flat mirrors more of the sky, with a slow swell that calms with distance
+            // (farther off its waves would be finer than the pixels).
+            float swell = 0.03 * exp(-t / 400.0);
+            vec3 n = normalize(vec3(swell * sin(hit.x * 0.05 + hit.z * 0.02), 1.0, swell * sin(hit.z * 0.045)));
+            float facing = 1.0 - max(-dot(dir, n), 0.0);
+            vec3 sky = skyAlong(reflect(dir, n));
+            vec3 water = lit(vec3(0.10, 0.24, 0.33), n);
+            color = fogged(mix(water, sky, 0.25 + 0.7 * pow(facing, 4.0)), hit);
+        }
     }
     outColor = vec4(color, 1.0);
 }
@@ -128,9 +159,15 @@ const Vec3 kGroundColor{0.36f, 0.40f, 0.33f};
 const Vec3 kDefaultToSun = glm::normalize(Vec3{-0.35f, 0.85f, -0.4f});
 constexpr float kDefaultSunIntensity = 0.75f;
 // The fog: nothing at first, fully the horizon's colour at kFogEnd metres (or the camera's far
-// clip, when nearer); the city is 2 km across, so its far edge is always in the fog.
+// clip, when nearer); the city is 2 km across, so from the street its far edge is in the fog.
+// Above kOpenSkyFrom metres the picture reaches farther, kReachPerHeight metres more for every
+// metre higher, past the camera's far clip, up to kFarthestReach: from high over downtown the
+// city is seen out to the sea's horizon.
 constexpr float kFogEnd = 700;
 constexpr float kFogStartShare = 0.25f;
+constexpr float kOpenSkyFrom = 60;
+constexpr float kReachPerHeight = 4;
+constexpr float kFarthestReach = 4000;
 // How far above a map camera it still sees (the tallest towers).
 constexpr float kMapHeadroom = 2000;
 // The map's arrow, as a share of the map's half height.
@@ -166,6 +203,7 @@ SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& data) {
                  data.indices.data(), GL_STATIC_DRAW);
     floatAttribute(0, 3, offsetof(MeshVertex, position), sizeof(MeshVertex));
     floatAttribute(1, 3, offsetof(MeshVertex, normal), sizeof(MeshVertex));
+    for (GLuint a = 2; a <= 10; ++a) glVertexAttribDivisor(a, 1);  // the instance's attributes
     glBindVertexArray(0);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
     return m;
@@ -178,6 +216,7 @@ SceneRenderer::~SceneRenderer() {
         glDeleteVertexArrays(1, &m.vao);
     }
     glDeleteBuffers(1, &lineBuffer_);
+    glDeleteBuffers(1, &instanceBuffer_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteProgram(meshProgram_);
@@ -195,6 +234,7 @@ bool SceneRenderer::init(std::string& error) {
                                 MeshShape::Plane};
     for (MeshShape shape : shapes) meshes_[static_cast<size_t>(shape)] = upload(buildMesh(shape));
 
+    glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &lineVao_);
     glBindVertexArray(lineVao_);
@@ -208,22 +248,29 @@ bool SceneRenderer::init(std::string& error) {
 }
 
 void SceneRenderer::gather(const Scene& scene) {
-    frame_ = {};
-    for (const auto& c : scene.components()) {
-        if (!c->active()) continue;
-        if (auto* mesh = dynamic_cast<const MeshRenderer*>(c.get())) {
-            (mesh->material.color().a < 1 ? frame_.transparent : frame_.opaque).push_back(mesh);
-            frame_.all.push_back(mesh);
-        } else if (dynamic_cast<const StaticMesh*>(c.get()) != nullptr) {
-            frame_.statics.push_back(c);
-        } else if (auto* line = dynamic_cast<const LineRenderer*>(c.get())) {
-            frame_.lines.push_back(line);
-        } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
-            if (light->type == LightType::Directional) {
-                if (frame_.sun == nullptr) frame_.sun = light;
-            } else if (static_cast<int>(frame_.points.size()) < kMaxPointLights) {
-                frame_.points.push_back(light);
-            }
+    frame_.opaque.clear();
+    frame_.transparent.clear();
+    frame_.all.clear();
+    frame_.statics.clear();
+    frame_.lines.clear();
+    frame_.sun = nullptr;
+    frame_.points.clear();
+    const auto ours = [&](const Component& c) { return &c.object().scene() == &scene; };
+    for (const MeshRenderer* mesh : RenderList<MeshRenderer>::active()) {
+        if (!ours(*mesh)) continue;
+        (mesh->material.color().a < 1 ? frame_.transparent : frame_.opaque).push_back(mesh);
+        frame_.all.push_back(mesh);
+    }
+    for (const StaticMesh* mesh : RenderList<StaticMesh>::active())
+        if (ours(*mesh)) frame_.statics.push_back(mesh);
+    for (const LineRenderer* line : RenderList<LineRenderer>::active())
+        if (ours(*line)) frame_.lines.push_back(line);
+    for (const Light* light : RenderList<Light>::active()) {
+        if (!ours(*light)) continue;
+        if (light->type == LightType::Directional) {
+            if (frame_.sun == nullptr) frame_.sun = light;
+        } else if (static_cast<int>(frame_.points.size()) < kMaxPointLights) {
+            frame_.points.push_back(light);
         }
     }
 }
@@ -232,7 +279,6 @@ void SceneRenderer::render(const Scene& scene, int width, int height) {
     gather(scene);
     counts_ = {};
     counts_.uploads = statics_.gather(frame_.statics);
-    frame_.statics.clear();  // owned by the scene, which may end them before the next frame
     const std::vector<Camera*> cameras = Camera::allActive();
     if (!cameras.empty())
         shadows_.gather(frame_.all, scene.engine().module<PhysicsWorld>(), cameras.front()->object().position());
@@ -251,9 +297,18 @@ SceneView SceneRenderer::viewOf(const Camera& camera) const {
         projection = glm::orthoLH(-w, w, -h, h, camera.nearClip - kMapHeadroom, camera.farClip);
         v.fogged = false;
     }
-    v.viewProjection = projection * camera.viewMatrix();
     v.eye = camera.object().position();
     v.fogEnd = std::min(kFogEnd, camera.farClip);
+    if (!camera.orthographic) {
+        const float above = v.eye.y - kOpenSkyFrom;
+        const float reach = std::min(kFarthestReach, kFogEnd + kReachPerHeight * above);
+        if (above > 0 && reach > v.fogEnd) {
+            if (reach > camera.farClip)
+                projection = glm::perspectiveLH(glm::radians(camera.fieldOfView), camera.aspect(), camera.nearClip, reach);
+            v.fogEnd = reach;
+        }
+    }
+    v.viewProjection = projection * camera.viewMatrix();
     v.fogStart = v.fogEnd * kFogStartShare;
     if (const Light* sun = frame_.sun) {
         v.toSun = -sun->object().forward();
@@ -310,6 +365,8 @@ void SceneRenderer::drawSky(const SceneView& view) {
     const Mat4 inverse = glm::inverse(view.viewProjection);
     glUniformMatrix4fv(uniform(skyProgram_, "uInverseViewProjection"), 1, GL_FALSE, &inverse[0][0]);
     setVec3(uniform(skyProgram_, "uGround"), kGroundColor);
+    const WorldBox land = statics_.extent();
+    glUniform4f(uniform(skyProgram_, "uLand"), land.min.x, land.min.z, land.max.x, land.max.z);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
@@ -353,30 +410,75 @@ void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, c
         setVec3(uniform(p, ("uPointColor" + index).c_str()), rgb(light.color) * light.intensity);
     }
 
-    const GLint model = uniform(p, "uModel"), normalMatrix = uniform(p, "uNormalMatrix");
-    const GLint color = uniform(p, "uColor"), emission = uniform(p, "uEmission");
+    // Runs of one shape and one winding, each one instanced draw: opaque ones grouped so (each run
+    // still nearest first), see-through ones only where neighbours in the far-to-near order share
+    // them, so that they still blend in order.
+    if (!blended)
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second->mesh < b.second->mesh; });
+    instances_.clear();
+    using Run = InstanceRun;
+    std::vector<Run>& runs = runs_;
+    runs.clear();
     for (const auto& [distance, mesh] : order) {
         const Mat4 m = mesh->object().localToWorld();
         const glm::mat3 linear(m);
         const float determinant = glm::determinant(linear);
         if (determinant == 0) continue;  // scaled flat to nothing
-        const glm::mat3 normals = glm::transpose(glm::inverse(linear));
-        // The meshes wind so that the face's cross product points outward, which the left-handed
-        // projection shows clockwise; a mirroring scale turns that round.
-        glFrontFace(determinant > 0 ? GL_CW : GL_CCW);
-        glUniformMatrix4fv(model, 1, GL_FALSE, &m[0][0]);
-        glUniformMatrix3fv(normalMatrix, 1, GL_FALSE, &normals[0][0]);
-        setColor(color, mesh->material.color());
         const bool glows = mesh->material.isKeywordEnabled(kEmissionKeyword);
-        setVec3(emission, glows ? rgb(mesh->material.emissionColor()) : Vec3(0));
-        const GpuMesh& gpu = meshes_[static_cast<size_t>(mesh->mesh)];
-        glBindVertexArray(gpu.vao);
-        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++counts_.meshes;
+        instances_.push_back({m, glm::transpose(glm::inverse(linear)), mesh->material.color(),
+                              glows ? rgb(mesh->material.emissionColor()) : Vec3(0)});
+        // A mirroring scale turns the winding round.
+        const bool mirrored = determinant < 0;
+        if (runs.empty() || runs.back().shape != mesh->mesh || runs.back().mirrored != mirrored)
+            runs.push_back({mesh->mesh, mirrored, instances_.size() - 1, 0});
+        ++runs.back().count;
     }
+    if (blended == false) {
+        // Within a shape, the mirrored ones come after the others (their own runs).
+        std::vector<MeshInstance> sorted;
+        sorted.reserve(instances_.size());
+        std::vector<Run> merged;
+        for (MeshShape shape : {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder, MeshShape::Plane})
+            for (bool mirrored : {false, true}) {
+                const size_t first = sorted.size();
+                for (const Run& r : runs)
+                    if (r.shape == shape && r.mirrored == mirrored)
+                        sorted.insert(sorted.end(), instances_.begin() + static_cast<long>(r.first),
+                                      instances_.begin() + static_cast<long>(r.first + r.count));
+                if (sorted.size() > first) merged.push_back({shape, mirrored, first, sorted.size() - first});
+            }
+        instances_.swap(sorted);
+        runs.swap(merged);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance)), instances_.data(),
+                 GL_STREAM_DRAW);
+    for (const Run& r : runs) {
+        const GpuMesh& gpu = meshes_[static_cast<size_t>(r.shape)];
+        glBindVertexArray(gpu.vao);
+        pointInstances(r.first * sizeof(MeshInstance));
+        // The meshes wind so that the face's cross product points outward, which the left-handed
+        // projection shows clockwise.
+        glFrontFace(r.mirrored ? GL_CCW : GL_CW);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
+        counts_.meshes += static_cast<int>(r.count);
+    }
+    glBindVertexArray(0);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     glDepthMask(GL_TRUE);
+}
+
+// The per-instance attributes of the bound shape's vertex array, from `offset` bytes into the
+// instance buffer (bound).
+void SceneRenderer::pointInstances(size_t offset) {
+    constexpr size_t stride = sizeof(MeshInstance);
+    for (GLuint c = 0; c < 4; ++c)
+        floatAttribute(2 + c, 4, offset + offsetof(MeshInstance, model) + c * sizeof(Vec4), stride);
+    for (GLuint c = 0; c < 3; ++c)
+        floatAttribute(6 + c, 3, offset + offsetof(MeshInstance, normals) + c * sizeof(Vec3), stride);
+    floatAttribute(9, 4, offset + offsetof(MeshInstance, color), stride);
+    floatAttribute(10, 3, offset + offsetof(MeshInstance, emission), stride);
 }
 
 void SceneRenderer::drawMarker(const Camera& map, const SceneView& view) {

@@ -66,6 +66,18 @@ private:
         GLuint vao = 0, vertices = 0, indices = 0;
         GLsizei indexCount = 0;
     };
+    // One MeshRenderer as an instance of its shape's draw.
+    struct MeshInstance {
+        Mat4 model;
+        glm::mat3 normals;
+        Color color;
+        Vec3 emission;
+    };
+    struct InstanceRun {
+        MeshShape shape;
+        bool mirrored;
+        size_t first, count;
+    };
     struct LineVertex {
         Vec3 position;
         Color color;
@@ -76,7 +88,7 @@ private:
     // What a frame draws, gathered once for all cameras.
     struct Gathered {
         std::vector<const MeshRenderer*> opaque, transparent, all;
-        std::vector<std::shared_ptr<Component>> statics;
+        std::vector<const StaticMesh*> statics;
         std::vector<const LineRenderer*> lines;
         const Light* sun = nullptr;
         std::vector<const Light*> points;
@@ -88,6 +100,7 @@ private:
     void drawCamera(const Camera& camera, int width, int height, bool first);
     void drawSky(const SceneView& view);
     void drawMeshes(const std::vector<const MeshRenderer*>& meshes, const SceneView& view);
+    void pointInstances(size_t offset);
     void drawLines(const SceneView& view);
     /// Adds `line`'s strip, facing the eye, to lineVertices_ (a glow line with its round ends).
     void appendLine(const LineRenderer& line, Vec3 eye);
@@ -97,6 +110,9 @@ private:
     GLuint meshProgram_ = 0, skyProgram_ = 0, lineProgram_ = 0;
     GLuint emptyVao_ = 0;  // the sky's full-screen triangle comes from gl_VertexID
     GLuint lineVao_ = 0, lineBuffer_ = 0;
+    GLuint instanceBuffer_ = 0;
+    std::vector<MeshInstance> instances_;
+    std::vector<InstanceRun> runs_;
     std::array<GpuMesh, 5> meshes_{};
     Gathered frame_;
     std::vector<LineVertex> lineVertices_;

@@ -43,6 +43,9 @@ flat in vec3 vNormal;
 in vec3 vColor;
 #ifdef CELLS
 in vec2 vCells;
+// One window cell: r the pane inside its frame on a facade, g the mullions of a curtain wall.
+// Mipmapped and filtered, so that far and slanting walls average out instead of shimmering.
+uniform sampler2D uCellMask;
 #endif
 out vec4 outColor;
 
@@ -55,10 +58,6 @@ float hash(vec2 p) {
 float tooFine(vec2 cells) {
     vec2 w = fwidth(cells);
     return clamp(max(w.x, w.y) * 2.0 - 0.5, 0.0, 1.0);
-}
-// 0..1 across a band from `lo` to `hi` of a cell, with edges `edge` wide (a pixel's share).
-float band(float f, float lo, float hi, float edge) {
-    return clamp((f - lo) / edge + 0.5, 0.0, 1.0) * clamp((hi - f) / edge + 0.5, 0.0, 1.0);
 }
 vec3 mirrored(vec3 albedo, vec3 n, float share) {
     vec3 view = normalize(vWorld - uEye);
@@ -78,17 +77,17 @@ void main() {
     if (abs(n.y) > 0.5) {
         c = lit(vColor, n);
     } else {
-        vec2 f = fract(vCells);
         float wall = floor(dot(vWorld.xz, n.xz));
         float h = hash(floor(vCells) + wall * 7.13);
         vec2 edge = fwidth(vCells) + 0.02;
+        // Where cells are finer than the pixels each pane's own colour gives way to their mean.
         float fine = clamp(max(edge.x, edge.y) * 2.0 - 0.54, 0.0, 1.0);
         vec3 dark = mix(vec3(0.08, 0.10, 0.14), uZenith, 0.25);
         vec3 sky = mix(uHorizon, uZenith, 0.6) * 0.85;
         vec3 warm = vec3(1.0, 0.85, 0.55) * (0.75 + 0.3 * fract(h * 17.0));
         vec3 pane = h > 0.9 ? warm : (h > 0.45 ? sky : dark);
         pane = mix(pane, 0.45 * sky + 0.45 * dark + 0.1 * warm, fine);
-        float window = mix(band(f.x, 0.16, 0.84, edge.x) * band(f.y, 0.26, 0.86, edge.y), 0.45, fine);
+        float window = texture(uCellMask, vCells).r;
         c = mix(lit(vColor, n), pane, window);
     }
 #elif SURFACE == 2
@@ -117,8 +116,7 @@ void main() {
     c = mirrored(vColor * vec3(0.8, 0.95, 1.1), rippled, 0.3);
 #elif SURFACE == 7
     // Glass: curtain walls mirroring the sky between thin mullions.
-    vec2 f = fract(vCells);
-    float mullion = mix(max(step(f.x, 0.06), step(f.y, 0.06)), 0.1, tooFine(vCells));
+    float mullion = texture(uCellMask, vCells).g;
     c = mix(mirrored(vColor, n, 0.45), lit(vColor * 0.5, n), mullion * (1.0 - abs(n.y)));
 #elif SURFACE == 8
     // Emissive: its own light, no shading.
@@ -129,6 +127,23 @@ void main() {
     outColor = vec4(fogged(c, vWorld), 1.0);
 }
 )";
+
+// The window cell's picture, kCellTexels square: a facade's pane (red) from 16% to 84% of the
+// cell across and 26% to 86% up, a curtain wall's mullions (green) along the cell's low 6%.
+constexpr int kCellTexels = 128;
+
+std::vector<std::uint8_t> cellMask() {
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(kCellTexels * kCellTexels * 4), 0);
+    for (int y = 0; y < kCellTexels; ++y)
+        for (int x = 0; x < kCellTexels; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / kCellTexels, v = (static_cast<float>(y) + 0.5f) / kCellTexels;
+            std::uint8_t* texel = &rgba[static_cast<size_t>((y * kCellTexels + x) * 4)];
+            texel[0] = u > 0.16f && u < 0.84f && v > 0.26f && v < 0.86f ? 255 : 0;
+            texel[1] = u < 0.06f || v < 0.06f ? 255 : 0;
+            texel[3] = 255;
+        }
+    return rgba;
+}
 
 struct GpuVertex {
     Vec3 position, normal;
@@ -141,9 +156,21 @@ static_assert(sizeof(GpuVertex) == sizeof(StaticVertex));
 StaticGeometry::~StaticGeometry() {
     for (auto& [mesh, u] : uploaded_) release(u);
     for (GLuint p : programs_) glDeleteProgram(p);
+    glDeleteTextures(1, &cellTexture_);
 }
 
 bool StaticGeometry::init(std::string& error) {
+    glGenTextures(1, &cellTexture_);
+    glBindTexture(GL_TEXTURE_2D, cellTexture_);
+    const std::vector<std::uint8_t> mask = cellMask();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kCellTexels, kCellTexels, 0, GL_RGBA, GL_UNSIGNED_BYTE, mask.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
     for (int s = 0; s < kSurfaces; ++s) {
         const auto surface = static_cast<Surface>(s);
         const bool cells = surface == Surface::Facade || surface == Surface::Glass;
@@ -156,6 +183,7 @@ bool StaticGeometry::init(std::string& error) {
         if (programs_[s] == 0) return false;
         glUseProgram(programs_[s]);
         glUniform2f(uniform(programs_[s], "uCell"), surface == Surface::Glass ? 1.5f : 3.0f, 3.4f);
+        glUniform1i(uniform(programs_[s], "uCellMask"), 0);
     }
     return true;
 }
@@ -195,7 +223,15 @@ void StaticGeometry::upload(const StaticMesh& mesh, Uploaded& out) {
                         static_cast<GLsizeiptr>(b.vertices.size() * sizeof(StaticVertex)), b.vertices.data());
         const auto first = static_cast<GLsizei>(indices.size());
         for (std::uint32_t i : b.indices) indices.push_back(static_cast<std::uint32_t>(base + i));
-        out.ranges.push_back({b.surface, first, static_cast<GLsizei>(indices.size()) - first});
+        const auto farFirst = static_cast<GLsizei>(indices.size());
+        if (b.surface != Surface::Marking)
+            for (size_t t = 0; t + 3 <= b.indices.size(); t += 3) {
+                const Vec3 p0 = b.vertices[b.indices[t]].position, p1 = b.vertices[b.indices[t + 1]].position,
+                           p2 = b.vertices[b.indices[t + 2]].position;
+                if (glm::length(glm::cross(p1 - p0, p2 - p0)) * 0.5f < kFarFormSmallest) continue;
+                for (size_t k = t; k < t + 3; ++k) indices.push_back(static_cast<std::uint32_t>(base + b.indices[k]));
+            }
+        out.ranges.push_back({b.surface, first, farFirst - first, farFirst, static_cast<GLsizei>(indices.size()) - farFirst});
         base += b.vertices.size();
     }
     glGenBuffers(1, &out.indices);
@@ -210,22 +246,27 @@ void StaticGeometry::upload(const StaticMesh& mesh, Uploaded& out) {
     out.bounds = mesh.bounds();
 }
 
-int StaticGeometry::gather(const std::vector<std::shared_ptr<Component>>& meshes) {
+int StaticGeometry::gather(const std::vector<const StaticMesh*>& meshes) {
     int uploads = 0;
     frame_.clear();
     for (auto& [mesh, u] : uploaded_) u.seen = false;
-    for (const auto& c : meshes) {
-        const auto& mesh = static_cast<const StaticMesh&>(*c);
+    for (const StaticMesh* c : meshes) {
+        const StaticMesh& mesh = *c;
         if (mesh.triangleCount() == 0) continue;
         Uploaded& u = uploaded_[&mesh];
-        // The same address may hold a new component after the old one ended: its owner tells.
-        if (u.vao == 0 || u.revision != mesh.revision() || u.owner.lock() != c) {
+        // The same address may hold a new mesh after the old one ended: its revision is new.
+        if (u.vao == 0 || u.revision != mesh.revision()) {
             upload(mesh, u);
-            u.owner = c;
             ++uploads;
         }
         u.seen = true;
         frame_.emplace_back(&mesh, &u);
+    }
+    extent_ = {};
+    for (size_t i = 0; i < frame_.size(); ++i) {
+        const auto& [mesh, u] = frame_[i];
+        const WorldBox box = transformedBox(mesh->object().localToWorld(), u->bounds.min, u->bounds.max);
+        extent_ = i == 0 ? box : WorldBox{glm::min(extent_.min, box.min), glm::max(extent_.max, box.max)};
     }
     for (auto it = uploaded_.begin(); it != uploaded_.end();) {
         if (it->second.seen) {
@@ -254,13 +295,17 @@ StaticGeometry::Drawn StaticGeometry::draw(const SceneView& view) {
 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cellTexture_);
     for (int s = 0; s < kSurfaces; ++s) {
         const GLuint p = programs_[s];
         bool ready = false;
         GLint model = -1, normals = -1;
         for (const Visible& v : visible_) {
+            const bool far = v.distance > kFarFormFrom;
             for (const Range& r : v.mesh->ranges) {
-                if (static_cast<int>(r.surface) != s || r.count == 0) continue;
+                const GLsizei first = far ? r.farFirst : r.first, count = far ? r.farCount : r.count;
+                if (static_cast<int>(r.surface) != s || count == 0) continue;
                 if (!ready) {
                     glUseProgram(p);
                     view.setUniforms(p);
@@ -277,14 +322,15 @@ StaticGeometry::Drawn StaticGeometry::draw(const SceneView& view) {
                 glUniformMatrix4fv(model, 1, GL_FALSE, &v.model[0][0]);
                 glUniformMatrix3fv(normals, 1, GL_FALSE, &normalMatrix[0][0]);
                 glBindVertexArray(v.mesh->vao);
-                glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(static_cast<size_t>(r.first) * sizeof(std::uint32_t)));
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(static_cast<size_t>(first) * sizeof(std::uint32_t)));
                 ++drawn.draws;
-                drawn.triangles += r.count / 3;
+                drawn.triangles += count / 3;
             }
         }
     }
     glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     return drawn;

@@ -39,11 +39,19 @@ const T* activeOn(const SceneObject& object) {
 
 Color shaded(Color c, float by) { return {c.r * by, c.g * by, c.b * by, c.a}; }
 
+// Radians clockwise from the screen's up to where the object's turned up axis points on the screen
+// (a UI object turned half round about y shows mirrored, so it turns the other way).
+float screenTurn(const SceneObject& object) {
+    const Vec3 up = object.rotation() * axis::up;
+    return std::atan2(up.x, up.y);
+}
+
 void drawImage(const Image& image, const SceneObject& object, Vec2 min, Vec2 size, float scale, Painter& painter) {
     const Button* button = activeOn<Button>(object);
     const Color color = button != nullptr && button->pressed() ? shaded(image.color, kPressedShade) : image.color;
     const Shape shape = image.sprite.empty() ? Shape::Plain : spriteShape(image.sprite);
-    painter.rect(min, size, color, shape, kSpriteCorner * scale, std::clamp(image.fillAmount, 0.0f, 1.0f));
+    const float parameter = shape == Shape::Arrow ? screenTurn(object) : kSpriteCorner * scale;
+    painter.rect(min, size, color, shape, parameter, std::clamp(image.fillAmount, 0.0f, 1.0f));
 }
 
 void drawSlider(const Slider& slider, Vec2 min, Vec2 size, Painter& painter) {
@@ -69,6 +77,7 @@ void drawScrollbar(const Scrollbar& bar, Vec2 min, Vec2 size, Painter& painter) 
 Shape spriteShape(const std::string& sprite) {
     std::string name = sprite;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name.find("arrow") != std::string::npos) return Shape::Arrow;
     for (const char* round : {"circle", "knob", "dot", "round"})
         if (name.find(round) != std::string::npos) return Shape::Round;
     return Shape::Sprite;

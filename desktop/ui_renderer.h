@@ -21,7 +21,7 @@ inline constexpr float kPressedShade = 0.7f;
 /// Draws the UI of `scene` into `painter`, which has begun a picture of the screen's size.
 void drawUi(const Scene& scene, Painter& painter);
 
-/// The frame around the button a gamepad focused (menu_focus.h), drawn over the UI.
+/// The frame around the focused control (engine/ui/menu_focus.h), drawn over the UI.
 inline const Color kFocusFrameColor{1, 0.84f, 0.2f, 1};
 void drawFocusFrame(const SceneObject& control, Painter& painter);
 

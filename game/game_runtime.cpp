@@ -29,6 +29,7 @@
 #include "game/frontend/loading_script.h"
 #include "game/frontend/main_menu_script.h"
 #include "game/frontend/map_camera.h"
+#include "game/frontend/map_legend.h"
 #include "game/frontend/setting_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/frontend/sound_switch_look.h"
@@ -37,6 +38,9 @@
 #include "game/outcome/game_over_script.h"
 #include "game/outcome/item_bonus.h"
 #include "game/outcome/slider_arrow.h"
+#include "game/missions/getaway_driver.h"
+#include "game/missions/radio_briefing.h"
+#include "game/missions/target_wreck.h"
 #include "game/play/finish_point.h"
 #include "game/play/flight_whoosh.h"
 #include "game/play/game_play_script.h"
@@ -59,6 +63,10 @@
 #include "game/presentation/intro_site_tour.h"
 #include "game/presentation/label_clearance.h"
 #include "game/presentation/laser_look.h"
+#include "game/presentation/laser_reticle.h"
+#include "game/presentation/impact_effects.h"
+#include "game/presentation/impact_watch.h"
+#include "game/presentation/arrival_moment.h"
 #include "game/presentation/level_briefing.h"
 #include "game/presentation/power_effects.h"
 #include "game/presentation/tps_player_controller.h"
@@ -66,6 +74,7 @@
 #include "game/state/game_manager.h"
 #include "game/vehicles/drive_vehicle_tps.h"
 #include "game/vehicles/driver_pose.h"
+#include "game/vehicles/get_in_prompt.h"
 #include "game/vehicles/vehicle_control_config.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/kit_components.h"
@@ -99,6 +108,10 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<HitFeedback>("HitFeedback");
     registry.add<PowerEffects>("PowerEffects");
     registry.add<LaserLook>("LaserLook");
+    registry.add<LaserReticle>("LaserReticle");
+    registry.add<ImpactEffects>("ImpactEffects");
+    registry.add<ImpactWatch>("ImpactWatch");
+    registry.add<ArrivalMoment>("ArrivalMoment");
     registry.add<HitCounter>("HitCounter");
     registry.add<HealthBar>("HealthBar");
     registry.add<LabelClearance>("LabelClearance");
@@ -112,6 +125,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     // vehicles: the hero getting into and out of the vehicle kit's cars and motorbikes
     registry.add<DriveVehicleTPS>("DriveVehicleTPS");
     registry.add<DriverPose>("DriverPose");
+    registry.add<GetInPrompt>("GetInPrompt");
     registry.add<VehicleControlConfig>("VehicleControlConfig");
     // the level's outcome: the countdown and the result screens
     registry.add<Countdown>("Countdown");
@@ -123,6 +137,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<SoundMangerScript>("SoundMangerScript");
     registry.add<GameUtilities>("GameUtilities");
     registry.add<MapCamera>("MapCamera");
+    registry.add<MapLegend>("MapLegend");
     registry.add<SplashScreen>("SplashScreen");
     registry.add<MainMenuScript>("MainMenuScript");
     registry.add<LevelSelectionScript>("LevelSelectionScript");
@@ -148,6 +163,9 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<DrivenCarDetector>("DrivenCarDetector");
     registry.add<LeftVehicleReturn>("LeftVehicleReturn");
     registry.add<RunOverDamage>("RunOverDamage");
+    registry.add<RadioBriefing>("RadioBriefing");
+    registry.add<TargetWreck>("TargetWreck");
+    registry.add<GetawayDriver>("GetawayDriver");
 }
 
 std::vector<std::string> checkGameContent(const std::filesystem::path& contentDir) {

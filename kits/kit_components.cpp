@@ -15,6 +15,7 @@
 #include "kits/citygen/city_builder.h"
 #include "kits/path/path_follower.h"
 #include "kits/vehicle/drive_controls.h"
+#include "kits/vehicle/engine_sound.h"
 #include "kits/vehicle/traffic_manager.h"
 #include "kits/vehicle/vehicle_camera.h"
 #include "kits/vehicle/vehicle_controller.h"
@@ -42,8 +43,8 @@ void registerKitComponents(ComponentRegistry& registry) {
     registry.add<TriggerAction>("TriggerAction");
     registry.add<Rotator>("Rotator");
     // The vehicle kit: cars and motorbikes on the engine's raycast vehicle body, their parts and
-    // driver status, the vehicle camera, the game control, the traffic manager and the drive
-    // controls.
+    // driver status, the vehicle camera, the game control, the traffic manager, the drive
+    // controls and the engine's sound.
     registry.add<CarParts>("CarParts");
     registry.add<BikeParts>("BikeParts");
     registry.add<VehicleDriver>("VehicleDriver");
@@ -53,6 +54,7 @@ void registerKitComponents(ComponentRegistry& registry) {
     registry.add<TrafficManager>("TrafficManager");
     registry.add<VehicleGameControl>("VehicleGameControl");
     registry.add<DriveControls>("DriveControls");
+    registry.add<EngineSound>("EngineSound");
     // The path kit: a follower that moves an object along a smooth path.
     registry.add<PathFollower>("PathFollower");
     // The city kit: a city laid out from a compact description (districts, blocks, streets,

@@ -177,6 +177,13 @@ int Animator::getInteger(const std::string& name) {
     return v != nullptr ? static_cast<int>(v->value) : 0;
 }
 
+std::optional<std::pair<AnimatorParameterType, double>> Animator::parameterNow(const std::string& name) {
+    build();
+    const auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    return std::pair{it->second.type, it->second.value};
+}
+
 void Animator::setTrigger(const std::string& name) {
     if (Value* v = parameter(name, AnimatorParameterType::Trigger, "setTrigger")) v->value = 1;
 }

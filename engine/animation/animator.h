@@ -122,6 +122,9 @@ public:
     int getInteger(const std::string& name);
     /// Sets a trigger; it stays set until a transition that tests it fires.
     void setTrigger(const std::string& name);
+    /// A parameter's type and current value (bools and triggers 0 or 1), for a tester's eye; none
+    /// for an unknown name, without an error line.
+    std::optional<std::pair<AnimatorParameterType, double>> parameterNow(const std::string& name);
 
     /// Jumps to `state` at once, at `normalizedTime`; playing the current state restarts it.
     /// The state must lie on `layer`.

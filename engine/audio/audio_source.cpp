@@ -15,6 +15,9 @@ void AudioSource::describe(Schema<AudioSource>& s) {
         .field("loop", &AudioSource::loop)
         .field("playOnStart", &AudioSource::playOnStart)
         .field("playOnEnable", &AudioSource::playOnEnable)
+        .field("spatial", &AudioSource::spatial)
+        .field("minDistance", &AudioSource::minDistance)
+        .field("maxDistance", &AudioSource::maxDistance)
         .op("Play", &AudioSource::play)
         .op("PlayOneShot", &AudioSource::playClipOnce)
         .op("Stop", &AudioSource::stop);
@@ -60,12 +63,16 @@ void AudioSource::setClip(std::shared_ptr<const AudioClip> newClip) {
 
 void AudioSource::setVolume(float newVolume) {
     volume = std::isnan(newVolume) ? 0.0f : std::clamp(newVolume, 0.0f, 1.0f);
-    AudioSystem::get().record({AudioRequest::Kind::Volume, object().path(), "", volume});
+    AudioSystem& system = AudioSystem::get();
+    system.record({AudioRequest::Kind::Volume, object().path(), "", volume});
+    system.refresh();
 }
 
 void AudioSource::setMute(bool on) {
     mute = on;
-    AudioSystem::get().record({on ? AudioRequest::Kind::Mute : AudioRequest::Kind::Unmute, object().path(), "", 0});
+    AudioSystem& system = AudioSystem::get();
+    system.record({on ? AudioRequest::Kind::Mute : AudioRequest::Kind::Unmute, object().path(), "", 0});
+    system.refresh();
 }
 
 void AudioSource::advance(double realSeconds) {

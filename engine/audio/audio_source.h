@@ -29,6 +29,13 @@ public:
     /// Plays the main clip from its beginning every time the source is enabled or its object
     /// shown (a beam's hum); use it instead of playOnStart.
     bool playOnEnable = false;
+    /// Heard from the object's place: quieter with distance from the listener, and from its side.
+    /// Music and the interface's sounds are not spatial.
+    bool spatial = false;
+    /// Metres: a spatial sound is at its full volume within `minDistance`, falls as one over the
+    /// distance beyond it, and fades to silence by `maxDistance`.
+    float minDistance = 6;
+    float maxDistance = 250;
 
     static void describe(Schema<AudioSource>& s);
 

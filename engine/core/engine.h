@@ -143,6 +143,10 @@ public:
     /// Real time goes on. Takes effect from the next frame.
     void holdGameTime(bool held) { gameTimeHeld_ = held; }
     bool gameTimeHeld() const { return gameTimeHeld_; }
+    /// While taken, the platform has the screen in front of the game (a full-screen ad): no press
+    /// reaches the game's UI (ui_system.h). Takes effect at once.
+    void takeScreen(bool taken) { screenTaken_ = taken; }
+    bool screenTaken() const { return screenTaken_; }
 
     // Routines, used by Component::start and the wait awaiter.
     void startRoutine(Component& owner, Routine routine);
@@ -201,6 +205,7 @@ private:
     double time_ = 0, realTime_ = 0, physicsBacklog_ = 0;
     long long frame_ = 0;
     bool gameTimeHeld_ = false;
+    bool screenTaken_ = false;
 };
 
 }  // namespace sky

@@ -112,6 +112,7 @@ void SceneObject::invalidateWorld() {
     worldStale_ = true;
     matrixStale_ = true;
     ++worldVersion_;
+    if (moveWatchers_ > 0) scene_->noteMoved(*this);
     for (SceneObject* child : children_) child->invalidateWorld();
 }
 

@@ -70,6 +70,8 @@ public:
     virtual void onContact2DStay(SceneObject& other) {}
     virtual void onDestroy() {}
 
+    /// Its position in the order its scene's components were made (earlier ones are smaller).
+    unsigned long long creationOrder() const { return order_; }
     /// The per-frame hooks (frame_hooks) this component's engine calls on it.
     unsigned frameHooks() const { return frameHooks_; }
 
@@ -175,6 +177,10 @@ public:
     /// local change, a new parent) since one of its world values was last read; physics uses it
     /// to notice teleports.
     unsigned worldVersion() const { return worldVersion_; }
+    /// Watching counts up (on) and down (off): while this object is watched, each change of its
+    /// world values after they were last read puts it on its scene's list of moved objects
+    /// (Scene::takeMoved), so that a watcher need not look at every object it follows.
+    void watchMoves(bool on) { moveWatchers_ += on ? 1 : -1; }
 
     // Shown state.
     void show() { setShown(true); }
@@ -255,6 +261,7 @@ private:
     mutable bool worldStale_ = true;
     mutable bool matrixStale_ = true;
     unsigned worldVersion_ = 0;
+    int moveWatchers_ = 0;
     bool shownSelf_ = true;
     bool destroyPending_ = false;
     bool kept_ = false;

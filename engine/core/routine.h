@@ -8,7 +8,7 @@
 // component it was started on and ends when that component's object is hidden or destroyed.
 // `co_await wait(s)` resumes in the routine stage of the first frame at which s seconds of game
 // time (scaled by Time::scale) have passed; `wait(0)` resumes on the next frame.
-#include <coroutine>
+#include "engine/core/std_gaps.h"
 #include <exception>
 #include <utility>
 

@@ -55,6 +55,25 @@ void Scene::registerComponent(SceneObject& owner, std::shared_ptr<Component> com
     if (!loading_) refreshActive(owner);
 }
 
+void Scene::noteMoved(const SceneObject& object) {
+    if (movesDropped_) return;
+    // Nobody has asked for a long while: the watcher will look at everything instead.
+    if (moved_.size() >= 4 * objects_.size() + 64) {
+        moved_.clear();
+        movesDropped_ = true;
+        return;
+    }
+    moved_.push_back(&object);
+}
+
+bool Scene::takeMoved(std::vector<const SceneObject*>& moved) {
+    moved.swap(moved_);
+    moved_.clear();
+    const bool complete = !movesDropped_;
+    movesDropped_ = false;
+    return complete;
+}
+
 void Scene::list(Component& c) {
     c.order_ = nextOrder_++;
     if (c.frameHooks_ & frame_hooks::physicsStep) physicsStepList_.push_back(&c);

@@ -52,6 +52,12 @@ public:
     /// changed in between.
     unsigned long long shapeChanges() const { return shapeChanges_; }
 
+    /// Hands over the watched objects (SceneObject::watchMoves) whose world values changed since
+    /// the last call, in `moved` (an object may come more than once). The pointers are for looking
+    /// up only: an object may have ended since it moved. False when too many moves piled up
+    /// unasked and were dropped: then look at every object followed.
+    bool takeMoved(std::vector<const SceneObject*>& moved);
+
     /// While loading, new components wait for activate(); outside loading they start at once.
     void beginLoading() { loading_ = true; }
     /// Runs onCreate and onEnable, in creation order, for the components of shown objects.
@@ -72,6 +78,7 @@ private:
     friend class Component;
 
     void registerComponent(SceneObject& owner, std::shared_ptr<Component> component);
+    void noteMoved(const SceneObject& object);
     void requestDestroy(SceneObject& object);
     void refreshActive(SceneObject& root);
     void setActive(Component& c, bool on);
@@ -95,6 +102,8 @@ private:
     unsigned long long transformChanges_ = 0;
     unsigned long long shapeChanges_ = 0;
     std::vector<SceneObject*> destroyQueue_;
+    std::vector<const SceneObject*> moved_;
+    bool movesDropped_ = false;
 };
 
 }  // namespace sky

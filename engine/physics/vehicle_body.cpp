@@ -235,6 +235,12 @@ void VehicleBody::onPhysicsStep() {
         info.m_brake = (brake_ + (w.steered ? 0 : rearBrake_)) * step;
         info.m_steering = w.steered ? steering_ * kDegToRad : 0;
     }
+    // A vehicle at rest sleeps with its chassis (its wheels keep their last contact) until it is
+    // touched or driven: a parked car casts no rays.
+    if (chassis->getActivationState() == ISLAND_SLEEPING) {
+        if (engineForce_ == 0) return;
+        chassis->activate(true);
+    }
     v.updateVehicle(step);
 
     if (uprightStiffness > 0) {

@@ -1,19 +1,12 @@
 #include "engine/platform/platform.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <thread>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
-
-extern char** environ;
+#include "engine/platform/internal/opener.h"
 
 namespace sky {
 namespace {
@@ -21,6 +14,7 @@ namespace {
 struct PlatformState {
     bool desktop = false;
     bool quit = false;
+    bool focused = true;
     std::vector<std::string> opened;
 };
 
@@ -97,25 +91,6 @@ std::string authorityProblem(std::string_view authority) {
     return hasPort ? portProblem(port) : "";
 }
 
-// Starts the opener without a shell and reaps it in the background, so that no zombie stays.
-bool startOpener(const std::string& url) {
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::error("could not start " + program + " for " + printable(url) + ": " + std::strerror(rc));
-        return false;
-    }
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
-}
-
 }  // namespace
 
 std::string Platform::rejectReason(std::string_view url) {
@@ -140,7 +115,7 @@ bool Platform::openUrl(const std::string& url) {
     }
     Log::info("opening " + url);
     state().opened.push_back(url);
-    return !state().desktop || startOpener(url);
+    return !state().desktop || internal::startOpener(url);
 }
 
 const std::vector<std::string>& Platform::openedUrls() { return state().opened; }
@@ -149,6 +124,8 @@ void Platform::setDesktop(bool desktop) { state().desktop = desktop; }
 bool Platform::desktop() { return state().desktop; }
 void Platform::quit() { state().quit = true; }
 bool Platform::quitRequested() { return state().quit; }
+void Platform::setFocused(bool focused) { state().focused = focused; }
+bool Platform::focused() { return state().focused; }
 void Platform::reset() { state() = PlatformState{}; }
 
 }  // namespace sky

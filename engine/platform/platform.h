@@ -1,5 +1,5 @@
 #pragma once
-// The platform's outside links and quitting, main thread only. What they keep (the desktop flag,
+// The platform's outside links, window focus and quitting, main thread only. What they keep (the desktop flag,
 // the addresses opened, a quit asked for) belongs to the engine (engine_state.h): a new engine
 // starts headless, with nothing opened and no quit asked; a scene load keeps it.
 //
@@ -27,6 +27,11 @@ public:
     /// On the desktop, accepted addresses also start the opener; headless runs only record them.
     static void setDesktop(bool desktop);
     static bool desktop();
+
+    /// The game's window has the player's attention (the desktop clears it while another window
+    /// has the focus); headless runs always have it.
+    static void setFocused(bool focused);
+    static bool focused();
 
     /// Asks the main loop to end after the current frame.
     static void quit();

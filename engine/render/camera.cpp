@@ -55,7 +55,7 @@ float Camera::aspect() const {
 
 Mat4 Camera::viewMatrix() const {
     const SceneObject& o = object();
-    return glm::inverse(composeTransform(o.position(), o.rotation(), Vec3(1)));
+    return glm::inverse(composeTransform(o.position() + o.rotation() * viewOffset, o.rotation(), Vec3(1)));
 }
 
 Mat4 Camera::projectionMatrix() const {

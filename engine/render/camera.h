@@ -35,10 +35,14 @@ public:
     ViewportRect viewport;
     int depth = 0;                // cameras draw in increasing depth
     Color clearColor{0.19f, 0.30f, 0.47f, 1};
+    /// Metres the view is drawn from off its object's position, along the object's own axes (a
+    /// shake of the view that moves nothing in the world); not saved in scenes.
+    Vec3 viewOffset{0, 0, 0};
 
     static void describe(Schema<Camera>& s);
 
-    /// World to camera space (left-handed, looking along +z).
+    /// World to camera space (left-handed, looking along +z), from the object's pose moved by
+    /// `viewOffset`.
     Mat4 viewMatrix() const;
     /// Camera to clip space, with the aspect of this camera's share of the screen.
     Mat4 projectionMatrix() const;

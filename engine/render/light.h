@@ -2,6 +2,7 @@
 // A light for the desktop renderer. A directional light shines along its object's forward; a point
 // light shines from its object's position out to `range` metres.
 #include "engine/core/schema.h"
+#include "engine/render/render_list.h"
 
 namespace sky {
 
@@ -13,6 +14,9 @@ public:
     Color color = Color::white();
     float intensity = 1;
     float range = 10;  // metres, point lights only
+
+    void onEnable() override { RenderList<Light>::add(*this); }
+    void onDisable() override { RenderList<Light>::remove(*this); }
 
     static void describe(Schema<Light>& s) {
         s.field("type", &Light::type,

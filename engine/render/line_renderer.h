@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/schema.h"
+#include "engine/render/render_list.h"
 
 namespace sky {
 
@@ -22,6 +23,9 @@ public:
     Color startColor = Color::white();
     Color endColor = Color::white();
     bool glow = false;
+
+    void onEnable() override { RenderList<LineRenderer>::add(*this); }
+    void onDisable() override { RenderList<LineRenderer>::remove(*this); }
 
     static void describe(Schema<LineRenderer>& s);
 

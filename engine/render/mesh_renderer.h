@@ -3,6 +3,7 @@
 // shape: a 1 m box, a sphere of 1 m diameter, a capsule and a cylinder 2 m tall and 1 m across,
 // a 10 m square plane facing up).
 #include "engine/core/schema.h"
+#include "engine/render/render_list.h"
 #include "engine/render/material.h"
 
 namespace sky {
@@ -14,6 +15,9 @@ public:
     MeshShape mesh = MeshShape::Box;
     Material material;  // this renderer's own copy
     bool castShadows = true;
+
+    void onEnable() override { RenderList<MeshRenderer>::add(*this); }
+    void onDisable() override { RenderList<MeshRenderer>::remove(*this); }
 
     static void describe(Schema<MeshRenderer>& s) {
         s.field("mesh", &MeshRenderer::mesh,

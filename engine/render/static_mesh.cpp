@@ -31,7 +31,8 @@ void StaticMesh::addQuad(Surface surface, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n
     static constexpr std::array<std::uint32_t, 6> kAsGiven{0, 1, 2, 0, 2, 3}, kTurned{0, 2, 1, 0, 3, 2};
     const bool outward = glm::dot(glm::cross(b - a, c - a), normal) >= 0;
     for (std::uint32_t i : outward ? kAsGiven : kTurned) target.indices.push_back(first + i);
-    ++revision_;
+    static std::uint32_t lastRevision = 0;
+    revision_ = ++lastRevision;
 }
 
 void StaticMesh::addBox(Surface surface, Vec3 lo, Vec3 hi, Color color, bool withBottom) {

@@ -8,12 +8,13 @@
 
 #include "engine/core/object.h"
 #include "engine/math/math.h"
+#include "engine/render/render_list.h"
 
 namespace sky {
 
-/// How the renderer shades a triangle. Surfaces are told apart by kind and vertex colour, not by
-/// textures: a facade's window rows, a road's asphalt grain and a lawn's mottling come from the
-/// shader, from the world position and the normal.
+/// How the renderer shades a triangle. Surfaces are told apart by kind and vertex colour: a
+/// facade's window rows, a road's asphalt grain and a lawn's mottling come from the renderer's
+/// shader of the kind, from the world position and the normal.
 enum class Surface : std::uint8_t { Plain, Facade, Road, Marking, Sidewalk, Grass, Water, Glass, Emissive };
 
 struct StaticVertex {
@@ -50,9 +51,13 @@ public:
 
     /// Box around every vertex added so far; all zero while empty.
     const StaticBounds& bounds() const { return bounds_; }
-    /// Grows with every change, so that a renderer knows when to upload again.
+    /// Changes with every change, never to a value any StaticMesh had before, so that a renderer
+    /// knows when to upload again (even a new mesh where an old one was).
     std::uint32_t revision() const { return revision_; }
     std::size_t triangleCount() const;
+
+    void onEnable() override { RenderList<StaticMesh>::add(*this); }
+    void onDisable() override { RenderList<StaticMesh>::remove(*this); }
 
 private:
     void grow(Vec3 p);

@@ -27,6 +27,17 @@ constexpr MoveKey kMoveKeys[] = {
 /// travel, so that the stick stands at its full range.
 constexpr float kStickReach = 400;
 
+constexpr const char* kBackKey = "Escape";
+
+/// The focus frame's move of an arrow key, screen axes.
+std::optional<Vec2> focusDirection(const std::string& key) {
+    if (key == "Up") return Vec2{0, 1};
+    if (key == "Down") return Vec2{0, -1};
+    if (key == "Left") return Vec2{-1, 0};
+    if (key == "Right") return Vec2{1, 0};
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ---- the table ----
@@ -86,10 +97,12 @@ std::optional<KeyMap> KeyMap::load(const std::filesystem::path& file, std::strin
 // ---- keys on controls ----
 
 SceneObject* KeyMap::reachable(SceneObject* control, UiSystem& ui) const {
-    if (control == nullptr || !control->shownInTree()) return nullptr;
+    if (control == nullptr || !control->shownInTree() || control->scene().engine().screenTaken()) return nullptr;
     const UiRect* rect = control->get<UiRect>();
     if (rect == nullptr) return nullptr;
     const Vec2 centre = rect->canvasRect().center();
+    // A finger lands on the screen only: a control whose centre lies off the canvas is out of reach.
+    if (centre.x < 0 || centre.y < 0 || centre.x > canvasSize.x || centre.y > canvasSize.y) return nullptr;
     if (cover_ && cover_(canvasToScreen(centre))) return nullptr;
     return UiSystem::targetFor(ui.raycast(centre)) == control ? control : nullptr;
 }
@@ -101,14 +114,45 @@ SceneObject* KeyMap::reachable(const std::string& path, Engine& engine) const {
 
 SceneObject* KeyMap::keyDown(const std::string& key, Engine& engine) {
     if (!down_.insert(key).second) return nullptr;
-    if (Input* input = engine.module<Input>()) input->pressKey(key);
-    return pressControls(key, engine);
+    if (engine.screenTaken()) {
+        if (key == "Return" || key == "Escape") closeCover(engine);
+        return nullptr;
+    }
+    auto hear = [&] {
+        if (Input* input = engine.module<Input>()) input->pressKey(key);
+        heardByInput_.insert(key);
+    };
+    if (const std::optional<Vec2> direction = focusDirection(key); direction && focusing(engine)) {
+        focusKeys_.insert(key);
+        hear();
+        return focus_.move(*direction, engine, *this);
+    }
+    if (key == "Return") {
+        if (SceneObject* focus = focus_.focused(engine, *this)) {
+            hear();
+            return focus_.press(engine, *this) ? focus : nullptr;
+        }
+    }
+    if (key != kBackKey) hear();
+    SceneObject* pressed = pressControls(key, engine);
+    if (key == kBackKey && pressed == nullptr) hear();
+    return pressed;
 }
 
 void KeyMap::keyUp(const std::string& key, Engine& engine) {
     if (down_.erase(key) == 0) return;
-    if (Input* input = engine.module<Input>()) input->releaseKey(key);
+    focusKeys_.erase(key);
+    if (Input* input = engine.module<Input>(); input != nullptr && heardByInput_.erase(key) > 0) input->releaseKey(key);
     releaseControls(key, engine);
+}
+
+bool KeyMap::closeCover(Engine& engine) { return engine.screenTaken() && closeCover_ && closeCover_(); }
+
+bool KeyMap::focusing(Engine& engine) const {
+    SceneObject* front = MenuFocus::frontPanel(engine, *this);
+    if (front == nullptr) return false;
+    SceneObject* stick = stick_.empty() ? nullptr : engine.scene().find(stick_);
+    return stick == nullptr || MenuFocus::panelOf(*stick) != front;
 }
 
 SceneObject* KeyMap::controlDown(const std::string& name, Engine& engine) {
@@ -169,7 +213,7 @@ std::optional<Vec2> KeyMap::movement() const {
     Vec2 direction{0, 0};
     bool any = false;
     for (const MoveKey& k : kMoveKeys) {
-        if (!down_.contains(k.name)) continue;
+        if (!down_.contains(k.name) || focusKeys_.contains(k.name)) continue;
         any = true;
         direction += Vec2{k.horizontal, k.vertical};
     }
@@ -192,6 +236,12 @@ void KeyMap::beforeFrame(Engine& engine) {
     }
     UiSystem* ui = engine.module<UiSystem>();
     SceneObject* knob = stick_.empty() ? nullptr : engine.scene().find(stick_);
+    // The thumb on a stick that a panel change hid lifts (the knob goes home); keys still held
+    // press it again once it is back.
+    if (stickPointer_ >= 0 && (knob == nullptr || !knob->shownInTree())) {
+        if (ui != nullptr) ui->releasePointer(stickPointer_);
+        stickPointer_ = -1;
+    }
     if (stickPointer_ >= 0 || (knob != nullptr && knob->shownInTree())) {
         walkWithStick(engine, ui, knobOffset);
         return;

@@ -7,14 +7,15 @@
 // is not in the scene is passed over. One key press presses one control: the first entry of the
 // key, in table order, that a tap would reach.
 //
-// The key that pressed a control releases that control, wherever it went meanwhile (a control
-// hidden under a held key has let go of its press itself, see PointerArea).
+// The key that pressed a control releases that control when it goes up, wherever the control went
+// meanwhile (hidden under the held key, it still hears that release: ui_system.h).
 //
 // The movement keys (W A S D and the arrows) walk with the on-screen stick named by "stick": its
 // knob is pressed and dragged towards the keys' direction, exactly as a thumb would (so every turn
-// is a drag of the stick, with all that a drag does), and let go with the last key. Where the
-// stick cannot be reached (another scene, or none named) they set the virtual axes "Horizontal"
-// and "Vertical" directly, when those exist, and set them back to 0 with the last key.
+// is a drag of the stick, with all that a drag does), and let go with the last key or when the
+// stick is hidden (the keys still held take it again once it is back). Where the stick cannot be
+// reached (another scene, a vehicle, or none named) they set the virtual axes "Horizontal" and
+// "Vertical" directly, when those exist, and set them back to 0 with the last key.
 //
 // Another source may walk with the same stick (a gamepad's thumbstick, setStick()): while no
 // movement key is down, its knob offset drags the knob and, where the stick cannot be reached (in
@@ -33,6 +34,16 @@
 // (controlDown/controlUp): their entries are matched by the name as it is, and only the controls
 // are worked.
 //
+// Every screen works without a finger through a focus frame (menu_focus.h): while the front-most
+// panel is not the stick's own (a dialog, a result screen, a menu), the arrow keys move the focus
+// through its controls instead of walking, and Return presses the focused control (with no focus,
+// Return works its table entries as before). Escape is the back key: it works the first of its
+// entries that a tap would reach (a dialog's no, a panel's back) and only when none took it does
+// Input hear it as the back key, so that one press goes back once.
+//
+// While the platform has the screen (Engine::screenTaken: a full-screen ad), no key reaches the
+// game: Return and Escape are the ad's close button (setCloseCover), the others do nothing.
+//
 // Nothing here knows the window: the desktop feeds it the keyboard, a headless run its script.
 #include <filesystem>
 #include <functional>
@@ -43,6 +54,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/schema.h"
+#include "engine/ui/menu_focus.h"
 
 namespace sky {
 
@@ -74,6 +86,10 @@ public:
     const std::string& stick() const { return stick_; }
     const std::string& pauseControl() const { return pause_; }
     void setCover(Cover cover) { cover_ = std::move(cover); }
+    /// Closes what has taken the screen (a full-screen ad), as its close button would; false when
+    /// it cannot be closed yet.
+    using CloseCover = std::function<bool()>;
+    void setCloseCover(CloseCover close) { closeCover_ = std::move(close); }
 
     /// `key` went down: the engine's Input hears it, and the first control of the key that a tap
     /// would reach is tapped or pressed. A key already down changes nothing. Returns the control
@@ -105,6 +121,18 @@ public:
     /// Keys down now, by name.
     const std::set<std::string>& keysDown() const { return down_; }
 
+    /// The focus frame's control, while it is one of the front-most panel's; nullptr for none.
+    SceneObject* focused(Engine& engine) { return focus_.focused(engine, *this); }
+    /// Moves the focus frame (screen axes, up positive); returns the focused control.
+    SceneObject* moveFocus(Vec2 direction, Engine& engine) { return focus_.move(direction, engine, *this); }
+    /// Taps the focused control; false when there is none.
+    bool pressFocus(Engine& engine) { return focus_.press(engine, *this); }
+    void clearFocus() { focus_.clear(); }
+    /// While the platform has the screen, asks it to close (setCloseCover); true when it closed.
+    bool closeCover(Engine& engine);
+    /// The arrow keys move the focus frame now: the front-most panel is not the stick's.
+    bool focusing(Engine& engine) const;
+
 private:
     struct Hold {
         std::string key;
@@ -120,7 +148,11 @@ private:
     std::string stick_;
     std::string pause_;
     Cover cover_;
+    CloseCover closeCover_;
+    MenuFocus focus_;
     std::set<std::string> down_;
+    std::set<std::string> heardByInput_;  // keys down that Input heard go down
+    std::set<std::string> focusKeys_;     // arrow keys down that moved the focus, not walking
     std::set<std::string> controlsDown_;  // names of controlDown() still down
     std::vector<Hold> holds_;  // controls pressed by held keys, by the pointer that holds each
     int stickPointer_ = -1;    // the pointer on the stick's knob, while the movement keys walk

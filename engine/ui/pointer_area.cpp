@@ -9,7 +9,6 @@ void PointerArea::handlePointer(PointerEventKind kind, const PointerEvent& e) {
             onPointerDown.invoke();
             break;
         case PointerEventKind::Up:
-            // A press the area let go of when it was hidden has had its up already.
             if (pressedBy_.erase(e.pointerId) > 0) onPointerUp.invoke();
             break;
         case PointerEventKind::Click: onClick.invoke(); break;
@@ -19,13 +18,6 @@ void PointerArea::handlePointer(PointerEventKind kind, const PointerEvent& e) {
         case PointerEventKind::Enter: onPointerEnter.invoke(); break;
         case PointerEventKind::Exit: onPointerExit.invoke(); break;
     }
-}
-
-void PointerArea::onDisable() {
-    if (pressedBy_.empty()) return;
-    pressedBy_.clear();
-    // Going with its scene, nothing is left to let go of.
-    if (!object().destroyPending()) onPointerUp.invoke();
 }
 
 void PointerArea::describe(Schema<PointerArea>& s) {

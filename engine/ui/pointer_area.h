@@ -3,9 +3,9 @@
 // images of the level selection, drag areas). It catches every pointer event, so nothing under it
 // receives one.
 //
-// A press ends with its control: hidden or disabled while pressed, the area runs its pointer-up
-// list at once (a held fire button lets go of the beam), and the pointer's later up changes
-// nothing more.
+// A press ends with its pointer: hidden while pressed (a panel change), the area keeps the press
+// and runs its pointer-up list when that pointer goes up (ui_system.h), so a held jet or beam
+// keeps what it was doing across the change.
 #include <set>
 
 #include "engine/core/schema.h"
@@ -25,7 +25,6 @@ public:
     BindingList onPointerExit;
 
     void handlePointer(PointerEventKind kind, const PointerEvent& e) override;
-    void onDisable() override;
     static void describe(Schema<PointerArea>& s);
 
 private:

@@ -43,8 +43,11 @@ long siblingIndex(const SceneObject& object) {
     return std::find_if(all.begin(), all.end(), [&](const auto& o) { return o.get() == &object; }) - all.begin();
 }
 
-// `a` is drawn after (on top of) `b`.
-bool drawnAbove(const SceneObject& a, const SceneObject& b) {
+}  // namespace
+
+// ---- routing ----
+
+bool UiSystem::drawnAbove(const SceneObject& a, const SceneObject& b) {
     const int orderA = Canvas::sortOrderOf(a);
     const int orderB = Canvas::sortOrderOf(b);
     if (orderA != orderB) return orderA > orderB;
@@ -56,10 +59,6 @@ bool drawnAbove(const SceneObject& a, const SceneObject& b) {
     if (i == chainB.size()) return true;   // a lies inside b
     return siblingIndex(*chainA[i]) > siblingIndex(*chainB[i]);
 }
-
-}  // namespace
-
-// ---- routing ----
 
 SceneObject* UiSystem::raycast(Vec2 canvasPoint) const {
     SceneObject* top = nullptr;
@@ -109,6 +108,11 @@ void UiSystem::route(const PointerInput& in) {
 
     switch (in.action) {
         case PointerAction::Down:
+            // The platform's screen in front of the game (a full-screen ad) takes the press.
+            if (Engine::exists() && Engine::current().screenTaken()) {
+                tracks_.erase(it);
+                return;
+            }
             track.pressPosition = e.pressPosition = canvas;
             track.dragging = false;
             hoverOver(track, under, e);
@@ -128,7 +132,8 @@ void UiSystem::route(const PointerInput& in) {
         case PointerAction::Up:
             hoverOver(track, under, e);
             if (SceneObject* pressed = track.pressed.tryGet()) {
-                deliver(pressed, PointerEventKind::Up, e);
+                // The pointer that pressed a control lets go of it, even one hidden meanwhile.
+                deliver(pressed, PointerEventKind::Up, e, true);
                 if (under == pressed) deliver(pressed, PointerEventKind::Click, e);
                 if (track.dragging) deliver(pressed, PointerEventKind::EndDrag, e);
             }
@@ -146,13 +151,13 @@ void UiSystem::hoverOver(Track& track, SceneObject* target, const PointerEvent& 
     deliver(target, PointerEventKind::Enter, e);
 }
 
-void UiSystem::deliver(SceneObject* target, PointerEventKind kind, const PointerEvent& e) {
-    if (target == nullptr) return;
+void UiSystem::deliver(SceneObject* target, PointerEventKind kind, const PointerEvent& e, bool evenHidden) {
+    if (target == nullptr || target->destroyPending()) return;
     // A handler may add components or hide the object; walk a snapshot and re-check each.
     const auto components = target->components();
     for (const auto& c : components) {
         auto* handler = dynamic_cast<PointerTarget*>(c.get());
-        if (handler == nullptr || !c->active() || c->destroyed()) continue;
+        if (handler == nullptr || c->destroyed() || !(evenHidden ? c->enabled() : c->active())) continue;
         Engine::guard(*c, pointerEventName(kind), [&] { handler->handlePointer(kind, e); });
     }
 }

@@ -13,10 +13,13 @@
 // - Down goes to the target and makes it the pointer's press target. Every later move of the
 //   pressed pointer goes to the press target, as begin drag (the first move) and drag; the up goes
 //   to it as pointer up, then click when the pointer is over that same target, then end drag if it
-//   dragged.
+//   dragged. The up reaches a press target that was hidden meanwhile too (its enabled components):
+//   a control held down lets go when its pointer does, not when a panel change hides it.
 // - Enter and exit follow the target under the pointer at each of its events (down, move, hover,
 //   up); a pointer that goes up then leaves whatever it was over.
 // Each pointer id is routed on its own, so two fingers press two things at once.
+// While the platform has taken the screen (Engine::takeScreen: a full-screen ad), a press reaches
+// nothing: the pointer is not routed until it goes down again once the screen is given back.
 #include <deque>
 #include <map>
 #include <string>
@@ -39,6 +42,8 @@ public:
 
     /// Topmost pointer-catching object under a canvas point, or nullptr.
     SceneObject* raycast(Vec2 canvasPoint) const;
+    /// `a` is drawn after (on top of) `b`: a higher Canvas sortOrder, then later in the tree.
+    static bool drawnAbove(const SceneObject& a, const SceneObject& b);
     /// Nearest object at or above `object` with an active PointerTarget, or nullptr.
     static SceneObject* targetFor(SceneObject* object);
     /// The press target of a pointer that is down, or nullptr.
@@ -98,7 +103,8 @@ private:
 
     void route(const PointerInput& in);
     void hoverOver(Track& track, SceneObject* target, const PointerEvent& e);
-    static void deliver(SceneObject* target, PointerEventKind kind, const PointerEvent& e);
+    /// `evenHidden`: also to the enabled components of a hidden target (a pointer's up).
+    static void deliver(SceneObject* target, PointerEventKind kind, const PointerEvent& e, bool evenHidden = false);
     /// The centre of a pressable object's rect; false with lastError() set when there is none.
     bool centreOf(SceneObject& object, const char* verb, Vec2& centre);
     /// Down at the centre and `steps` moves, then up at the end point when `lift`, else held.

@@ -116,7 +116,7 @@ Walker makeWalker(SceneObject& o, float radius, float height, int maxHealth) {
     capsule.setRadius(radius);
     capsule.setHeight(height);
     capsule.setCenter({0, height / 2, 0});
-    o.add<sky::AudioSource>();
+    o.add<sky::AudioSource>().spatial = true;  // a scream is heard from where it is
     auto& health = o.add<sky::Health>();
     health.maxHealth = health.currentHealth = maxHealth;
     return {health, o.add<sky::AIController>()};
@@ -165,7 +165,7 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
     volume.setTrigger(true);
     volume.setSize({1.8f, 1.6f, 4.0f});
     volume.setCenter({0, 0.9f - kRideHeight, 4.1f});
-    car.add<sky::AudioSource>();
+    car.add<sky::AudioSource>().spatial = true;  // a horn is heard from where it is
     auto& follower = car.add<sky::PathFollower>();
     follower.loop = false;
     auto& driver = *car.get<sky::VehicleDriver>();
@@ -284,6 +284,7 @@ void CityPopulation::makePoliceCar(SceneObject& car, TrafficRoute& route) {
     SceneObject& blue = part(bar, "Blue", {0.3f, 0.1f, 0}, {0.45f, 0.14f, 0.26f}, sky::MeshShape::Box, Color{0.15f, 0.15f, 0.17f, 1});
     part(car, "Stripe", {0, 0.5f, 0}, {1.84f, 0.14f, 3.6f}, sky::MeshShape::Box, kPoliceBlue);
     auto& siren = bar.add<sky::AudioSource>();
+    siren.spatial = true;  // heard from where the car is
     auto& chase = car.add<PoliceCarChase>();
     chase.route = route;
     chase.hero = hero;
@@ -457,6 +458,7 @@ void CityPopulation::patrolRound(const std::vector<Vec3>& round, int officers, S
         ai.attackDistance = 2;
         for (size_t c = 0; c < corners.size(); ++c) ai.waypoints.push_back(*corners[(from + 1 + c) % corners.size()]);
         auto& officer = o.add<PoliceMan>();
+        officer.whistleClip = policeWhistleClip;
         health.onDamage.calls.push_back(sky::Binding::to(officer, "AlertPoliceMan"));
         health.onDead.calls.push_back(sky::Binding::to(officer, "RemoveThisPoliceMan"));
         container.policeMen.push_back(officer);
@@ -489,7 +491,8 @@ void CityPopulation::describe(sky::Schema<CityPopulation>& s) {
         .field("maleShoutClip", &CityPopulation::maleShoutClip)
         .field("femaleShoutClip", &CityPopulation::femaleShoutClip)
         .field("maleScreamClip", &CityPopulation::maleScreamClip)
-        .field("femaleScreamClip", &CityPopulation::femaleScreamClip);
+        .field("femaleScreamClip", &CityPopulation::femaleScreamClip)
+        .field("policeWhistleClip", &CityPopulation::policeWhistleClip);
 }
 
 }  // namespace skyrook

@@ -72,6 +72,8 @@ public:
     std::shared_ptr<const sky::AudioClip> femaleShoutClip;
     std::shared_ptr<const sky::AudioClip> maleScreamClip;
     std::shared_ptr<const sky::AudioClip> femaleScreamClip;
+    /// What an officer blows the moment he is alerted.
+    std::shared_ptr<const sky::AudioClip> policeWhistleClip;
     std::shared_ptr<const sky::AudioClip> sirenClip;
 
     void onStart() override;

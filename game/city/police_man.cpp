@@ -1,5 +1,6 @@
 #include "game/city/police_man.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "game/city/police_container.h"
 #include "game/play/game_play_script.h"
@@ -12,6 +13,8 @@ void PoliceMan::AlertPoliceMan() {
     sky::Log::info("Älerted Police Man Index is: " + std::to_string(indexNumber));
     turnAggressive();
     GameManager::_Instence->_gamePlayScript->ActicePoliceStars();
+    if (auto* voice = object().get<sky::AudioSource>(); voice != nullptr && whistleClip && voice->active())
+        voice->playOneShot(whistleClip);
 }
 
 void PoliceMan::RemoveThisPoliceMan() {

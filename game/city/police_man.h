@@ -5,7 +5,13 @@
 //
 // Scene bindings: the officer's damage event calls the container's FindNearestPoliceMan, its death
 // event RemoveThisPoliceMan (see content/README.md).
+#include <memory>
+
 #include "game/city/alerted_character.h"
+
+namespace sky {
+struct AudioClip;
+}
 
 namespace skyrook {
 
@@ -13,8 +19,11 @@ class PoliceMan : public AlertedCharacter {
 public:
     /// Position in the container's list when the scene started; never renumbered.
     int indexNumber = 0;
+    /// Blown on the officer's own audio source when he is alerted; may be empty.
+    std::shared_ptr<const sky::AudioClip> whistleClip;
 
-    /// Once: logs "Älerted Police Man Index is: N", turns aggressive, lights a wanted star.
+    /// Once: logs "Älerted Police Man Index is: N", turns aggressive, lights a wanted star and
+    /// blows the whistle, so the player hears who is after him.
     void AlertPoliceMan();
     /// Leaves the police list (by `indexNumber`) and calls the next nearest officer.
     void RemoveThisPoliceMan();

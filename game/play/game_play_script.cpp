@@ -234,6 +234,19 @@ void GamePlayScript::onFrame() {
         flyDown = false;
     }
     if (flyfast) Flyfast();
+    pauseWhileAway();
+}
+
+void GamePlayScript::pauseWhileAway() {
+    // A player who turned to another window finds the level paused, whatever panel was up (the
+    // first-pause hint covers the pause button); a paused, frozen or finished level stays as it is.
+    if (sky::Platform::focused() || !GameConstants::isGameStarted || GameConstants::isGamePause ||
+        GameConstants::isGameOver || GameConstants::levelComplete || leavingLevel_)
+        return;
+    const GameOverScript* results = GameManager::get()._gameOverScript.tryGet();
+    if (results != nullptr && results->timeUpOfferOpen()) return;
+    sky::Log::info("the window lost the focus: the level pauses");
+    PauseButton_OnClick();
 }
 
 void GamePlayScript::OnPointerDown_UpButton() { flyUp = true; }

@@ -164,6 +164,8 @@ private:
     void showLoadingScreenFor(const char* scene);
 
     bool leavingLevel_ = false;  // restart or main menu was chosen; the scene is on its way out
+    /// Pauses a running level while the window has lost the focus.
+    void pauseWhileAway();
 };
 
 }  // namespace skyrook

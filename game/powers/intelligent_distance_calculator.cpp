@@ -25,9 +25,14 @@ std::string metres(float distance) { return std::to_string(sky::roundHalfEven(di
 void IntelligentDistanceCalculator::onFrame() {
     const sky::SceneObject* target = targetDestination.tryGet();
     if (target == nullptr) return;
-    const sky::SceneObject& cameraObject = *playerCamera;
-    const sky::Camera* camera = cameraObject.get<sky::Camera>();
-    if (camera == nullptr) throw sky::MissingReference("playerCamera " + cameraObject.path() + " has no Camera");
+    // The player sees through the scene's main camera: the vehicle's while driving, the gameplay
+    // camera on foot. With none shown (between two views) the scene's own camera stands in.
+    const sky::Camera* camera = sky::Camera::main();
+    if (camera == nullptr) {
+        camera = playerCamera->get<sky::Camera>();
+        if (camera == nullptr) throw sky::MissingReference("playerCamera " + playerCamera->path() + " has no Camera");
+    }
+    const sky::SceneObject& cameraObject = camera->object();
 
     const sky::Vec3 goal = target->position();
     totalDistance = glm::distance(cameraObject.position(), goal);

@@ -21,7 +21,9 @@ namespace skyrook {
 
 class IntelligentDistanceCalculator : public sky::Component {
 public:
-    sky::Ref<sky::SceneObject> playerCamera;       // carries the sky::Camera the player sees through
+    /// Carries the gameplay camera; the distance and the arrow follow the view the player has
+    /// (the main camera, a vehicle's while driving) and fall back on this one.
+    sky::Ref<sky::SceneObject> playerCamera;
     sky::Ref<sky::SceneObject> targetDestination;  // may be empty: then nothing on the HUD changes
     sky::Ref<sky::SceneObject> arrow2D_Object;     // turned about its z axis towards the target
     sky::Ref<sky::Image> arrowImage;

@@ -33,9 +33,16 @@ void Laser::onStart() {
     hand = anm->boneObject("RightUpperArm");
 }
 
-bool Laser::cameraMounted() const {
-    const sky::SceneObject* parent = object().parent();
+bool Laser::mountedOnCamera(const sky::SceneObject& beamObject) {
+    const sky::SceneObject* parent = beamObject.parent();
     return parent != nullptr && parent->compareTag("MainCamera");
+}
+
+bool Laser::cameraMounted() const { return mountedOnCamera(object()); }
+
+bool Laser::moves(const sky::SceneObject& struck, bool cameraMounted) {
+    return struck.get<sky::AIController>() != nullptr || struck.compareTag("car") ||
+           (struck.compareTag("dish") && cameraMounted);
 }
 
 void Laser::onFrame() {
@@ -55,8 +62,7 @@ void Laser::onFrame() {
 }
 
 void Laser::strike(sky::SceneObject& struck) {
-    const bool affected =
-        struck.get<sky::AIController>() != nullptr || struck.compareTag("car") || struck.compareTag("dish");
+    const bool affected = moves(struck, true);  // a dish rings the crackle on any beam
     if (affected && struck_.tryGet() != &struck) onHit.invoke();
     struck_ = affected ? &struck : nullptr;
     if (sky::AIController* ai = struck.get<sky::AIController>()) ai->health().ChangeHealth(0);

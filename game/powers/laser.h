@@ -42,6 +42,16 @@ public:
     void onStart() override;
     void onFrame() override;
     void onLateFrame() override;
+    /// The character, car or dish the beam rested on in its last frame, if any.
+    const sky::SceneObject* resting() const { return struck_.tryGet(); }
+
+    /// True when a beam (camera-mounted or not) resting on `struck` affects it: a character it
+    /// fells, a car it shoves, a dish it takes over.
+    static bool moves(const sky::SceneObject& struck, bool cameraMounted);
+    /// True when `beamObject`'s parent carries the tag "MainCamera".
+    static bool mountedOnCamera(const sky::SceneObject& beamObject);
+    /// What the beam rests on this frame if it affects it (see moves()); nullptr otherwise.
+    const sky::SceneObject* restingOn() const { return struck_.tryGet(); }
 
     static void describe(sky::Schema<Laser>& s);
 

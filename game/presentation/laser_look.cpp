@@ -7,6 +7,8 @@
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
+#include "game/powers/laser.h"
+#include "game/presentation/impact_effects.h"
 
 namespace skyrook {
 namespace {
@@ -51,6 +53,14 @@ void LaserLook::onLateFrame() {
         if (struck) placeFlare(*flare, to - along * (strikeWidth_ * 0.25f), strikeWidth_ * flicker(9));
     }
 
+    sinceSpray_ += sky::Time::delta();
+    const Laser* beamer = laser.tryGet();
+    const sky::SceneObject* resting = beamer != nullptr ? beamer->restingOn() : nullptr;
+    if (resting != nullptr && resting->compareTag("car") && sinceSpray_ >= sparkEvery) {
+        sinceSpray_ = 0;
+        if (ImpactEffects* effects = ImpactEffects::current()) effects->burst(to, 0.35f, contactColor);
+    }
+
     if (sky::SceneObject* s = spark.tryGet()) {
         if (s->shownSelf() != struck) s->setShown(struck);
         if (!struck) return;
@@ -79,7 +89,10 @@ void LaserLook::describe(sky::Schema<LaserLook>& s) {
         .field("strikeFlare", &LaserLook::strikeFlare)
         .field("spark", &LaserLook::spark)
         .field("sparkSize", &LaserLook::sparkSize)
-        .field("strikeReach", &LaserLook::strikeReach);
+        .field("strikeReach", &LaserLook::strikeReach)
+        .field("laser", &LaserLook::laser)
+        .field("sparkEvery", &LaserLook::sparkEvery)
+        .field("contactColor", &LaserLook::contactColor);
 }
 
 }  // namespace skyrook

@@ -5,6 +5,7 @@
 #include "engine/animation/animator.h"
 #include "engine/core/time.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/presentation/impact_effects.h"
 
 namespace skyrook {
 
@@ -22,8 +23,23 @@ void PowerEffects::onLateFrame() {
     if (blast && !blast_) blastFor_ = 0;
     strike_ = strike;
     blast_ = blast;
+    if (blastFor_ == 0) {
+        // The blast throws light out ahead of the palms and jolts the view a little.
+        if (ImpactEffects* effects = ImpactEffects::current()) {
+            effects->burst(burst->object().position(), burstRadius * 0.7f, blastColor);
+            effects->shake(0.4f);
+        }
+    }
     if (strikeFor_ >= 0) {
+        const bool landing = strikeFor_ < ringDelay && strikeFor_ + dt >= ringDelay;
         strikeFor_ += dt;
+        if (landing) {
+            // The fists hit the ground: debris flies up round the feet and the ground shakes.
+            if (ImpactEffects* effects = ImpactEffects::current()) {
+                effects->burst(object().position(), ringRadius * 0.3f, strikeColor);
+                effects->shake(0.8f);
+            }
+        }
         const float t = (strikeFor_ - ringDelay) / ringSeconds;
         play(*shockRing, t, ringRadius, 0.02f, ringAlpha_);
         if (t > 1) strikeFor_ = -1;
@@ -57,7 +73,9 @@ void PowerEffects::describe(sky::Schema<PowerEffects>& s) {
         .field("ringSeconds", &PowerEffects::ringSeconds)
         .field("ringRadius", &PowerEffects::ringRadius)
         .field("burstSeconds", &PowerEffects::burstSeconds)
-        .field("burstRadius", &PowerEffects::burstRadius);
+        .field("burstRadius", &PowerEffects::burstRadius)
+        .field("strikeColor", &PowerEffects::strikeColor)
+        .field("blastColor", &PowerEffects::blastColor);
 }
 
 }  // namespace skyrook

@@ -2,7 +2,9 @@
 // What the second and third powers look like (they change nothing else): when the hero's
 // controller turns "magic2" on, a shock ring spreads over the ground from his feet as his fists
 // come down; when it turns "magic3" on, a burst of light swells in front of his chest. Each grows
-// and fades over its own time, then hides.
+// and fades over its own time, then hides. With the scene's ImpactEffects, the fists' landing
+// also throws up debris round his feet and shakes the view hard, and the blast throws pieces of
+// light out ahead and jolts the view.
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 
@@ -23,6 +25,8 @@ public:
     float ringRadius = 9;       // metres at its widest
     float burstSeconds = 0.6f;
     float burstRadius = 2.5f;
+    sky::Color strikeColor{0.6f, 0.85f, 1, 1};
+    sky::Color blastColor{1, 0.95f, 0.6f, 1};
 
     void onStart() override;
     void onLateFrame() override;

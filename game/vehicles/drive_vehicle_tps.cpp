@@ -304,7 +304,23 @@ void DriveVehicleTPS::describe(sky::Schema<DriveVehicleTPS>& s) {
     s.field("characterComponents", &DriveVehicleTPS::characterComponents)
         .field("handleTrigger", &DriveVehicleTPS::handleTrigger)
         .field("door", &DriveVehicleTPS::door)
-        .field("sitPoint", &DriveVehicleTPS::sitPoint);
+        .field("sitPoint", &DriveVehicleTPS::sitPoint)
+        // The entry's states, for scripts to read (a scene starts them at Idle and false).
+        .field("playerCarStatus", &DriveVehicleTPS::playerCarStatus,
+               sky::EnumNames<PlayerCarStatus>{{{"Idle", PlayerCarStatus::Idle},
+                                                {"OpenDoor", PlayerCarStatus::OpenDoor},
+                                                {"inCar", PlayerCarStatus::inCar},
+                                                {"RollDoor", PlayerCarStatus::RollDoor},
+                                                {"Sit", PlayerCarStatus::Sit},
+                                                {"OutCar", PlayerCarStatus::OutCar},
+                                                {"CloseDoor", PlayerCarStatus::CloseDoor}}})
+        .field("playerBikeStatus", &DriveVehicleTPS::playerBikeStatus,
+               sky::EnumNames<PlayerBikeStatus>{{{"Idle", PlayerBikeStatus::Idle},
+                                                 {"GettingOn", PlayerBikeStatus::GettingOn},
+                                                 {"Sit", PlayerBikeStatus::Sit},
+                                                 {"GettingOff", PlayerBikeStatus::GettingOff}}})
+        .field("gettingOnCar", &DriveVehicleTPS::gettingOnCar)
+        .field("gettingOnBike", &DriveVehicleTPS::gettingOnBike);
 }
 
 }  // namespace skyrook

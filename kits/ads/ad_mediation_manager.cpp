@@ -7,6 +7,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
+#include "engine/core/std_gaps.h"
 #include "engine/core/time.h"
 #include "engine/ui/canvas.h"
 
@@ -30,9 +31,7 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 template <class Number>
 std::string number(Number value) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
+    return sky::shortestText(value);
 }
 
 std::string joined(const std::vector<std::string>& items, const char* separator, std::string (*format)(const std::string&)) {
@@ -115,14 +114,18 @@ void AdMediationManager::onFrame() {
 }
 
 void AdMediationManager::holdGameWhileFullScreen() {
-    if (!duplicate_ && Engine::exists()) Engine::current().holdGameTime(fullScreenBusy());
+    if (duplicate_ || !Engine::exists()) return;
+    Engine::current().takeScreen(fullScreenBusy());
+    Engine::current().holdGameTime(interstitial_.has_value() || (rewarded_ && rewarded_->announced));
 }
 
 void AdMediationManager::onDestroy() {
     AdMediationManager*& inCharge = object().scene().engine().state<ManagerInCharge>().manager;
     if (inCharge != this) return;
     inCharge = nullptr;
-    if (Engine::exists()) Engine::current().holdGameTime(false);
+    if (!Engine::exists()) return;
+    Engine::current().holdGameTime(false);
+    Engine::current().takeScreen(false);
 }
 
 void AdMediationManager::schedule(double delaySeconds, std::function<void()> fire) {
@@ -324,7 +327,12 @@ void AdMediationManager::showRewardedVideo(const std::string& adUnit, const std:
     } else {
         rewarded_ = startShowing(adUnit, b.showSeconds, customData);
         holdGameWhileFullScreen();
-        raiseLater(0, events.rewardedVideoShown, adUnit);
+        // The game hears that the video is on screen in a frame of its own time (a grant of more
+        // time reads the clock there); the hold follows from the next frame.
+        schedule(0, [this, id = rewarded_->id, &events, adUnit] {
+            if (rewarded_ && rewarded_->id == id) rewarded_->announced = true;
+            events.rewardedVideoShown.raise(adUnit);
+        });
         schedule(b.showSeconds, [this, id = rewarded_->id, &events] { endShow(rewarded_, id, events.rewardedVideoClosed); });
     }
 }
@@ -362,6 +370,13 @@ void AdMediationManager::closeShow(std::optional<Showing>& showing, const AdEven
 }
 
 // ---- what a front end sees ----
+
+bool AdMediationManager::closeFullScreen() {
+    const double shownFor = Time::realTime() - (interstitial_ ? interstitial_->startedAt : rewarded_ ? rewarded_->startedAt : 0);
+    if (!fullScreenBusy() || shownFor < closeButtonDelay) return false;
+    interstitial_ ? closeInterstitial() : closeRewardedVideo();
+    return true;
+}
 
 AdsState AdMediationManager::state() const {
     const double now = Time::realTime();

@@ -12,8 +12,10 @@
 // Full-screen ads are one at a time: while an interstitial or rewarded video is on screen, another
 // show is refused (an interstitial with a log line, a video with failed-to-play "an ad is already
 // showing"). As on a phone, a full-screen ad takes the game's place: from the frame after it shows
-// until it ends, the engine's game time is held (Engine::holdGameTime), so the game under it
-// stands still.
+// (for a video: after its shown event, which comes in a frame the game's time still runs) until it
+// ends, the engine's game time is held (Engine::holdGameTime), so the game under it stands still;
+// and from the show until it ends the ad has the screen (Engine::takeScreen): no press reaches the
+// game under it.
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -106,6 +108,11 @@ public:
     void closeInterstitial();
     /// The front end closes the playing video early: closed event next frame.
     void closeRewardedVideo();
+    /// Real seconds a full-screen ad is on screen before its close button shows.
+    static constexpr float closeButtonDelay = 2;
+    /// Closes the full-screen ad on screen as its close button does, once that button shows;
+    /// false when there is none or it is too early.
+    bool closeFullScreen();
     /// Every request received since initialisation or the last clear, in order.
     const std::vector<AdRequest>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }
@@ -138,6 +145,7 @@ private:
         double endsAt = 0;
         std::string customData;
         unsigned id = 0;  // a ticket: tells a stale end-of-show event from the current show
+        bool announced = false;  // a video's shown event has been raised
     };
     struct Pending {
         double due;           // real time
@@ -169,7 +177,8 @@ private:
     /// Takes the loaded ad of the slot for a show: it must be requested again.
     void useUp(Slot& slot);
     bool fullScreenBusy() const { return interstitial_.has_value() || rewarded_.has_value(); }
-    /// Holds the game's time while a full-screen ad shows, and lets it go when none does.
+    /// Takes the screen and holds the game's time while a full-screen ad shows, and gives both
+    /// back when none does.
     void holdGameWhileFullScreen();
     Showing startShowing(const std::string& adUnit, float seconds, std::string customData);
     /// Ends `showing` if it is still the show of `id`, raising `ended` with its ad unit.

@@ -436,8 +436,10 @@ private:
             const float dd = rng.range(2.5f, w + 1);
             const Vec2 at{rng.range(roofRect.min.x + 1, std::max(roofRect.min.x + 1.1f, roofRect.max.x - w - 1)),
                           rng.range(roofRect.min.y + 1, std::max(roofRect.min.y + 1.1f, roofRect.max.y - dd - 1))};
-            box(PieceRole::Building, {at.x, h, at.y}, {at.x + w, h + rng.range(1.5f, 4.0f), at.y + dd}, Surface::Plain,
-                shade(kStone, rng.range(0.7f, 1.1f)), false);
+            // One draw per statement: the order of a call's arguments differs between compilers.
+            const Color stone = shade(kStone, rng.range(0.7f, 1.1f));
+            const float machineTop = h + rng.range(1.5f, 4.0f);
+            box(PieceRole::Building, {at.x, h, at.y}, {at.x + w, machineTop, at.y + dd}, Surface::Plain, stone, false);
         }
         if (rng.chance(district.kind == DistrictKind::Towers ? 0.45f : 0.15f)) {
             const Vec2 c = roofRect.center();

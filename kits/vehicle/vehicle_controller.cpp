@@ -17,6 +17,8 @@ namespace {
 constexpr float kKmhPerMs = 3.6f;
 // sin 20°: an up axis lower than this above the horizon has the vehicle on its side or roof.
 constexpr float kOverturnedUp = 0.342f;
+// Metres per second below which a bike nobody rides is put on its stand.
+constexpr float kStandSpeed = 0.3f;
 
 }  // namespace
 
@@ -117,6 +119,33 @@ void CarController::describe(Schema<CarController>& s) {
     s.field("openDoorSound", &CarController::openDoorSound).field("closeDoorSound", &CarController::closeDoorSound);
 }
 
+void BikeController::onPhysicsStep() {
+    VehicleController::onPhysicsStep();
+    RigidBody* rb = object().get<RigidBody>();
+    const VehicleBody* body = object().get<VehicleBody>();
+    const VehicleDriver* driver = object().get<VehicleDriver>();
+    if (rb == nullptr || body == nullptr || driver == nullptr) return;
+    const bool ridden = driver->status == VehicleStatus::PlayerDriven || driver->status == VehicleStatus::AIDriven;
+    const float speed = glm::length(rb->velocity());
+    if (!sideStand || ridden || rb->isKinematic || (onStand_ && speed > knockedOffAt)) {
+        onStand_ = false;
+        return;
+    }
+    if (!onStand_) {
+        if (body->wheelsOnGround() < static_cast<int>(body->wheels.size()) || speed > kStandSpeed) return;
+        onStand_ = true;
+        standPosition_ = object().position();
+        standRotation_ = object().rotation();
+    }
+    // Whatever nudged it along the ground or turned it in the last step is undone; its springs
+    // keep it up as before.
+    const Vec3 velocity = rb->velocity();
+    object().setPosition({standPosition_.x, object().position().y, standPosition_.z});
+    object().setRotation(standRotation_);
+    rb->setVelocity({0, velocity.y, 0});
+    rb->setAngularVelocity(Vec3(0));
+}
+
 void BikeController::afterControls(VehicleBody& body, float steering) {
     const float fullness = std::clamp(speedKmh() / leanFullSpeed, 0.0f, 1.0f);
     body.setLean(maxSteer > 0 ? steering / maxSteer * maxLean * fullness : 0.0f);
@@ -124,7 +153,10 @@ void BikeController::afterControls(VehicleBody& body, float steering) {
 
 void BikeController::describe(Schema<BikeController>& s) {
     describeController(s);
-    s.field("maxLean", &BikeController::maxLean).field("leanFullSpeed", &BikeController::leanFullSpeed);
+    s.field("maxLean", &BikeController::maxLean)
+        .field("leanFullSpeed", &BikeController::leanFullSpeed)
+        .field("sideStand", &BikeController::sideStand)
+        .field("knockedOffAt", &BikeController::knockedOffAt);
 }
 
 }  // namespace sky

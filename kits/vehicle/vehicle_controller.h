@@ -49,6 +49,7 @@ public:
     void setDriveInput(float throttle, float steering, bool handbrake);
     float throttleInput() const { return throttle_; }
     float steeringInput() const { return steering_; }
+    bool handbrakeInput() const { return handbrake_; }
     /// Km/h along the vehicle's forward axis (negative backwards).
     float speedKmh() const;
 
@@ -100,17 +101,32 @@ public:
 };
 
 /// A motorbike's controller: leans the bike into its turns through the body's upright keeper.
+/// With `sideStand` on, a bike that nobody rides stands on its stand once it has come to rest on
+/// both wheels: it is held where it stands, so someone walking into it does not shove it round.
+/// It leaves the stand when it is driven, or when a blow (a car running into it) moves it faster
+/// than `knockedOffAt` metres per second within one step.
 class BikeController : public VehicleController {
 public:
     /// Degrees of lean at full steering once `leanFullSpeed` is reached.
     float maxLean = 25;
     /// Km/h from which the bike leans fully; slower, it leans less.
     float leanFullSpeed = 30;
+    bool sideStand = true;
+    float knockedOffAt = 1.8f;
+
+    void onPhysicsStep() override;
+    /// True while the bike stands on its stand.
+    bool onStand() const { return onStand_; }
 
     static void describe(Schema<BikeController>& s);
 
 protected:
     void afterControls(VehicleBody& body, float steering) override;
+
+private:
+    bool onStand_ = false;
+    Vec3 standPosition_{0, 0, 0};
+    Quat standRotation_{1, 0, 0, 0};
 };
 
 }  // namespace sky

@@ -1,16 +1,15 @@
 #include "app/content_location.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
 TEST(ContentLocation, AnInstalledGameReadsTheContentBesideItsBinFolderElseTheBuiltInOne) {
-    const fs::path prefix = fs::temp_directory_path() / ("skyrook-prefix-" + std::to_string(::getpid()));
-    fs::remove_all(prefix);
+    const skyrook::testing::TempFolder folder("skyrook-prefix");
+    const fs::path& prefix = folder.path();
     fs::create_directories(prefix / "bin");
     const fs::path executable = prefix / "bin" / "skyrook";
 
@@ -24,5 +23,4 @@ TEST(ContentLocation, AnInstalledGameReadsTheContentBesideItsBinFolderElseTheBui
     EXPECT_EQ(fs::path(skyrook::defaultContentDir(executable, "/src/content")),
               prefix / "share" / "skyrook" / "content");
     EXPECT_EQ(skyrook::defaultContentDir({}, "/src/content"), "/src/content");
-    fs::remove_all(prefix);
 }

@@ -108,7 +108,8 @@ TEST_F(ScenarioTest, MalformedLinesAreRejectedBeforeAnythingRuns) {
     const Case cases[] = {
         {"frames 2\njump Canvas\n", "parse: play.scn:2: unknown step 'jump' (the steps: frames wait press release click "
                                      "press-at release-at drag hold-drag hold let-go tap key key-down key-up axis place rotate push set "
-                                     "set-pref clear-pref ad-behaviour set-field call open screenshot mark repeat together until "
+                                     "set-pref clear-pref ad-behaviour set-field call enable disable set-tag remember print open screenshot "
+                                     "mark repeat together until "
                                      "expect end)"},
         {"frames many\n", "parse: play.scn:1: frames needs a whole number from 0 to 1000000000, found many"},
         {"expect text Canvas/Panel/Title\n", "parse: play.scn:1: 'text' takes 2 words, found 1"},
@@ -166,6 +167,51 @@ TEST_F(ScenarioTest, EveryStepHasAPassingAFailingAndAMalformedUse) {
         {"call", "call Canvas/Go ScenarioProbe.Go 3\n", "parse: play.scn:1: ScenarioProbe.Go takes no argument"},
         {"call", "call Canvas/Go ScenarioProbe.Jump\n",
          "parse: play.scn:1: ScenarioProbe has no operation Jump (its operations: Go Ask Show)"},
+        {"lists with blanks", "set-field Canvas/Panel Image.color [1, 0, 0]\nexpect color Canvas/Panel red\n"
+                              "expect field Canvas/Panel UiRect.size == [400, 300]\n"
+                              "expect field Ads AdMediationManager.adUnits == [\"unit-a\", \"unit-b\"]\n",
+         "passed"},
+        {"lists with blanks", "expect field Canvas/Panel UiRect.size != [ 400 , 300 ]\n",
+         "play.scn:1: expected field Canvas/Panel UiRect.size != \"[ 400 , 300 ]\", found [400.0,300.0]"},
+        {"lists with blanks", "set-field Canvas/Panel Image.color [1, 0, 0\n",
+         "parse: play.scn:1: a list in square brackets is not closed"},
+        // enabled flags, tags and animator parameters
+        {"enable", "expect enabled Canvas/Go Button\ndisable Canvas/Go Button\nexpect disabled Canvas/Go Button\n"
+                   "enable Canvas/Go Button\nexpect enabled Canvas/Go Button\n",
+         "passed"},
+        {"disable", "disable Canvas/Go Button\nexpect enabled Canvas/Go Button\n",
+         "play.scn:2: expected enabled Canvas/Go Button, found disabled"},
+        {"disable", "disable Canvas/Panel Button\n", "play.scn:1: no Button on Canvas/Panel"},
+        {"enabled", "expect enabled Canvas/Go Buton\n", "parse: play.scn:1: no component type named Buton"},
+        {"tag", "expect tag Figure Player\nexpect tag Box Untagged\nset-tag Box Crate\nexpect tag Box Crate\n", "passed"},
+        {"tag", "expect tag Box Crate\n", "play.scn:1: expected tag Box Crate, found Untagged"},
+        {"set-tag", "set-tag Nothing Crate\n", "play.scn:1: no object Nothing in scene Menu"},
+        {"parameter", "expect parameter Figure isFlying == false\nexpect parameter Figure speed > 1\n"
+                      "expect parameter Figure jump != true\ncall Figure Animator.SetTrigger jump\nexpect parameter Figure jump == true\n",
+         "passed"},
+        {"parameter", "expect parameter Figure speed == 2\n", "play.scn:1: expected parameter Figure speed == 2, found 1.5"},
+        {"parameter", "expect parameter Figure isFlying == 1\n",
+         "play.scn:1: expected parameter Figure isFlying == 1, found false (a bool)"},
+        {"parameter", "expect parameter Figure isWalking == true\n",
+         "play.scn:1: expected parameter Figure isWalking == true, found no parameter named isWalking"},
+        {"parameter", "expect parameter Figure isFlying < true\n",
+         "parse: play.scn:1: parameter compares true and false with == or !="},
+        // values kept for later and printed
+        {"remember", "place Box 2 0 0\nremember start Box.x\nplace Box 5 0 0\nexpect value start == 2\nexpect value Box.x == 5\n"
+                     "remember size Canvas/Panel/Title Text.fontSize\nexpect value size > 1\n",
+         "passed"},
+        {"remember", "remember start Box.x\nexpect value start == 3\n", "play.scn:2: expected value start == 3, found 1"},
+        {"remember", "remember t Canvas/Panel/Title Text.text\n",
+         "play.scn:1: cannot remember Canvas/Panel/Title Text.text: it holds \"Hello\", not a number"},
+        {"remember", "remember x Nothing.x\n", "play.scn:1: no value named Nothing.x"},
+        {"remember", "remember\n", "parse: play.scn:1: 'remember' takes 2 to 3 words, found 0"},
+        {"print", "print where Box.x\nprint \"the title\" Canvas/Panel/Title Text.text\nexpect log \"play.scn:1: where = 1\"\n"
+                  "expect log \"play.scn:2: the title = \\\"Hello\\\"\"\n",
+         "passed"},
+        {"print", "print t Canvas/Panel/Title Text.txt\n",
+         "parse: play.scn:1: Text has no field txt (its fields: text color fontSize alignment raycastTarget)"},
+        {"print", "print t Canvas/Go Button.fontSize\n",
+         "parse: play.scn:1: Button has no field fontSize (its fields: interactable onClick)"},
         // saved values
         {"set-pref", "set-pref visits 41\nexpect pref visits 41\nclick Canvas/Go\nexpect pref visits 42\n", "passed"},
         {"clear-pref", "set-pref visits 3\nclear-pref visits\nexpect pref visits absent\nexpect pref visits 0\n", "passed"},
@@ -240,6 +286,12 @@ TEST_F(ScenarioTest, EveryStepHasAPassingAFailingAndAMalformedUse) {
         {"no-url", "click Canvas/Ask\nexpect no-url\n", "play.scn:2: expected no-url, found \"https://example.org/help\""},
         {"no-url", "expect no-url a b\n", "parse: play.scn:1: 'no-url' takes 0 to 1 words, found 2"},
         {"no-sound", "frames 2\nexpect no-sound\nexpect no-sound \"splash\"\n", "passed"},
+        {"count sound", "call Figure AudioSource.Play\nmark m\ncall Figure AudioSource.Play\ncall Figure AudioSource.Play\n"
+                        "expect count sound \"beep\" == 3\nexpect count sound \"beep\" == 2 since m\nexpect count sound \"other\" == 0\n",
+         "passed"},
+        {"count sound", "expect count sound \"beep\" > 0\n", "play.scn:1: expected count sound beep > 0, found 0 requests"},
+        {"count sound", "expect count frames \"beep\" > 0\n",
+         "parse: play.scn:1: count counts log lines or sound requests: count log \"FRAGMENT\" OP N, count sound \"CLIP\" OP N"},
         {"no-sound", "expect sound\n", "parse: play.scn:1: sound needs a clip"},
         {"ad-behaviour", "ad-behaviour fill\nframes 2\nclick Canvas/Ask\nwait 1.5\nclick Canvas/Show\nexpect no-log \"is not loaded\"\n"
                          "expect ad ShowInterstitial unit unit-a\n", "passed"},
@@ -353,11 +405,11 @@ TEST_F(ScenarioTest, AFolderOrAMissingFileIsNoScript) {
     EXPECT_EQ(error, "/nonexistent/x.scn: cannot read the script");
 }
 
-// README.md's scenario section shows the tables the runner reads its steps from.
-TEST(ScenarioReference, ReadmeListsEveryStepAndCondition) {
-    std::ifstream in(std::string(SKYROOK_SOURCE_DIR) + "/README.md");
-    std::stringstream readme;
-    readme << in.rdbuf();
-    EXPECT_NE(readme.str().find(Scenario::reference()), std::string::npos)
-        << "README.md's scenario section should hold, word for word:\n" << Scenario::reference();
+// docs/scenarios.md shows the tables the runner reads its steps from.
+TEST(ScenarioReference, TheDocsListEveryStepAndCondition) {
+    std::ifstream in(std::string(SKYROOK_SOURCE_DIR) + "/docs/scenarios.md");
+    std::stringstream page;
+    page << in.rdbuf();
+    EXPECT_NE(page.str().find(Scenario::reference()), std::string::npos)
+        << "docs/scenarios.md should hold, word for word:\n" << Scenario::reference();
 }

@@ -194,6 +194,55 @@ TEST_F(CityRenderTest, HighOverDowntownTheTowersAndStreetsShowAndTheMapMarksTheH
     EXPECT_GT(light, 200) << "roofs and sidewalks";
 }
 
+// Flying high, the picture reaches past the camera's far clip: the whole city shows out to the
+// sea all round it, which reaches the horizon; from the street the far clip and the fog stay.
+TEST_F(CityRenderTest, HighUpTheCityShowsOutToTheSeaThatReachesTheHorizon) {
+    City city;
+    city.build(engine.scene());
+    Camera& high = camera({City::kAvenue, 600, -City::kHalf - 200}, {City::kAvenue, 0, City::kHalf});
+    high.farClip = 600;
+    const desktop::Pixels p = frames();
+    save(p, "high");
+    const int seen = desktop->sceneCounts().statics;
+    EXPECT_GT(seen, static_cast<int>(city.chunks.size()) * 3 / 4) << "all but the side corners out of view";
+    // The city's far corner, 2.3 km away, is drawn: it differs from the fog's horizon colour.
+    const Rgb farCity = rgbAt(p, Vec2(high.worldToScreenPoint({City::kAvenue + 30, 0, City::kHalf - 150})));
+    const Rgb sky = rgbAt(p, {640, 710});
+    EXPECT_FALSE(near(farCity, sky, 12)) << farCity << " vs the sky " << sky;
+    // Out from the city's southern edge lies the sea: blue, not the ground's green-grey.
+    high.object().setPosition({City::kAvenue, 40, -City::kHalf + 60});
+    high.object().lookAt({City::kAvenue, 0, -City::kHalf - 600});
+    const desktop::Pixels out = frames();
+    save(out, "edge");
+    for (const Vec2 at : {Vec2{640, 150}, Vec2{200, 300}, Vec2{1100, 300}}) {
+        const Rgb sea = rgbAt(out, at);
+        EXPECT_GT(sea.b, sea.r + 35) << sea << " at " << at.x << ", " << at.y;
+    }
+
+    // At street level with the same far clip the city ends in the fog before 600 m.
+    high.object().setPosition({City::kAvenue, 1.8f, -City::kHalf + 5});
+    high.object().lookAt({City::kAvenue, 1.8f, City::kHalf});
+    frames();
+    EXPECT_LT(desktop->sceneCounts().statics, seen / 2);
+}
+
+// A facade seen from far off and at a slant averages its windows out: no stripes of moiré.
+TEST_F(CityRenderTest, AFarSlantingFacadeIsEvenWithoutMoire) {
+    Camera& cam = camera({0, 40, -40}, {300, 30, 700});
+    cam.farClip = 2000;
+    SceneObject& wall = engine.scene().create("Wall");
+    wall.add<StaticMesh>().addBox(Surface::Facade, {40, 0, 0}, {60, 80, 1200}, {0.7f, 0.62f, 0.52f, 1});
+    const desktop::Pixels p = frames();
+    save(p, "far-facade");
+    // Along a row across the far part of the wall, neighbouring pixels hardly differ.
+    const Vec2 from = Vec2(cam.worldToScreenPoint({40, 40, 200})), to = Vec2(cam.worldToScreenPoint({40, 40, 420}));
+    int jumps = 0, pixels = 0;
+    for (float x = std::min(from.x, to.x) + 1; x < std::max(from.x, to.x); ++x, ++pixels)
+        if (std::abs(brightness(rgbAt(p, {x, from.y})) - brightness(rgbAt(p, {x - 1, from.y}))) > 12) ++jumps;
+    ASSERT_GT(pixels, 20);
+    EXPECT_LT(jumps, pixels / 10) << jumps << " jumps in " << pixels << " pixels";
+}
+
 TEST_F(CityRenderTest, ABodyCastsASoftShadowBelowItThatFadesWithHeight) {
     Camera& cam = camera({0, 6, -8}, {0, 0, 0});
     mesh("Ground", MeshShape::Plane, {0, 0, 0}, {0.6f, 0.6f, 0.6f, 1}, Vec3(4)).castShadows = false;

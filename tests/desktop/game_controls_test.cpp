@@ -1,6 +1,7 @@
 // The game's own gameplay scene in a real window, played with the game's key and gamepad tables:
 // a virtual pad confirms the objective with A, fires the laser and walks (which lets go of it),
-// pauses, walks the pause menu and resumes; then the window's loss of focus pauses the level.
+// pauses, walks the pause menu and resumes; then the window's loss of focus pauses the level
+// whatever panel is up.
 #include <filesystem>
 
 #include "engine/input/virtual_axes.h"
@@ -72,10 +73,10 @@ TEST_F(GameControlsTest, ThePadFiresWalksAndPausesAndLosingFocusPausesTheRunning
     EXPECT_FALSE(shown("Canvas/PauseDialog"));
     EXPECT_EQ(desktop->gamepads()->focused(), nullptr);
 
-    // The first resume shows the tutorial hint; once it is closed, the window loses focus: the
-    // running level pauses, and a second loss leaves it paused.
+    // The first resume shows the tutorial hint, which covers the pause button; the window loses
+    // focus while it is up: the running level pauses all the same, and a second loss leaves it
+    // paused.
     ASSERT_TRUE(shown("Canvas/InventoryHint/Box/FinishButton"));
-    ASSERT_TRUE(engine->module<UiSystem>()->click(*engine->scene().find("Canvas/InventoryHint/Box/FinishButton")));
     frames(3);
     for (int i = 0; i < 2; ++i) {
         SDL_Event e{};

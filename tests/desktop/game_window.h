@@ -60,17 +60,25 @@ protected:
         if (o == nullptr) throw std::runtime_error("no object " + path);
         return *o;
     }
+    /// Frames until `done` as until(), with nothing drawn: for waits whose pictures the case does
+    /// not look at.
+    bool untilUnseen(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame) && !done(); ++i) desktop->stepUnseen(kFrame);
+        return done();
+    }
     bool shown(const std::string& path) {
         SceneObject* o = engine->scene().find(path);
         return o != nullptr && o->shownInTree();
     }
     /// Level 1 loaded and played through its intro until the objective dialog shows (wrap in
-    /// ASSERT_NO_FATAL_FAILURE).
+    /// ASSERT_NO_FATAL_FAILURE). The intro's frames are not drawn (the cases look at the play
+    /// after it; drawing them in software was most of a case's time), all after it are.
     void openLevelOne() {
         skyrook::GameConstants::levelNo = 1;
         ASSERT_TRUE(Scenes::get().loadNow("GamePlay"));
         frames(2);
-        ASSERT_TRUE(until([&] { return shown("Canvas/ObjectiveDialog"); }, 30));
+        ASSERT_TRUE(untilUnseen([&] { return shown("Canvas/ObjectiveDialog"); }, 30));
+        frames(1);
     }
 };
 

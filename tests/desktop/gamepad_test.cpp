@@ -2,7 +2,6 @@
 // window runs, pressing and holding the scene's controls, walking with the key map's stick,
 // looking with the look area, driving on the axes and going through buttons with the D-pad.
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "kits/character/look_drag_area.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/desktop/virtual_pad.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sky;
 using namespace sky::desktop::testing;
@@ -22,7 +22,8 @@ using sky::desktop::testing::VirtualPad;
 namespace {
 
 std::filesystem::path tempFile(const std::string& name) {
-    return std::filesystem::path(::testing::TempDir()) / ("gamepad_" + std::to_string(getpid()) + "_" + name);
+    static const skyrook::testing::TempFolder folder("skyrook-gamepad");
+    return folder / name;
 }
 
 // Remembers where the pointers that dragged it went.

@@ -11,6 +11,7 @@
 #include <stb/stb_image.h>
 
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sky;
 using namespace sky::desktop::testing;
@@ -23,7 +24,7 @@ struct Ran {
 };
 
 // Runs the game's executable with `flags` (and `environment` before it, as a shell reads it).
-Ran skyrook(const std::string& flags, const std::string& environment = "") {
+Ran runGame(const std::string& flags, const std::string& environment = "") {
     const std::string command = environment + " '" + std::string(SKYROOK_EXECUTABLE) + "' " + flags + " 2>&1";
     Ran run;
     FILE* pipe = popen(command.c_str(), "r");
@@ -37,14 +38,8 @@ Ran skyrook(const std::string& flags, const std::string& environment = "") {
 
 class ScriptWindowTest : public ::testing::Test {
 protected:
-    std::filesystem::path work;
-
-    void SetUp() override {
-        work = std::filesystem::path(::testing::TempDir()) / ("skyrook-script-window-" + std::to_string(getpid()));
-        std::filesystem::remove_all(work);
-        std::filesystem::create_directories(work);
-    }
-    void TearDown() override { std::filesystem::remove_all(work); }
+    ::skyrook::testing::TempFolder folder{"skyrook-script-window"};
+    const std::filesystem::path work = folder.path();
 
     std::string script(const std::string& name, const std::string& text) const {
         const auto file = work / name;
@@ -87,7 +82,7 @@ TEST_F(DesktopTest, AWindowWithoutPlayerInputOnlyShowsTheGame) {
 TEST_F(ScriptWindowTest, AScreenshotStepWritesThePictureOfTheWindow) {
     if (const std::string reason = noDisplayReason(); !reason.empty()) GTEST_SKIP() << reason;
     const auto shot = work / "menu.png";
-    const Ran run = skyrook(flags(script("shot.scn", "until scene MainMenu within 20\nframes 5\nscreenshot " +
+    const Ran run = runGame(flags(script("shot.scn", "until scene MainMenu within 20\nframes 5\nscreenshot " +
                                                             shot.string() + "\nexpect scene MainMenu\n")));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("scenario passed"), std::string::npos) << run.output;
@@ -108,13 +103,13 @@ TEST_F(ScriptWindowTest, AScreenshotThatCannotBeWrittenFailsItsLine) {
     if (const std::string reason = noDisplayReason(); !reason.empty()) GTEST_SKIP() << reason;
     const std::string missing = (work / "no-such-folder" / "shot.png").string();
     const std::string file = script("bad_folder.scn", "frames 2\nscreenshot " + missing + "\n");
-    const Ran run = skyrook(flags(file));
+    const Ran run = runGame(flags(file));
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(file + ":2: cannot write " + missing + ": there is no folder " + (work / "no-such-folder").string()),
               std::string::npos)
         << run.output;
     const std::string early = script("too_early.scn", "screenshot " + (work / "x.png").string() + "\n");
-    const Ran first = skyrook(flags(early));
+    const Ran first = runGame(flags(early));
     EXPECT_EQ(first.status, 1) << first.output;
     EXPECT_NE(first.output.find(early + ":1: cannot write " + (work / "x.png").string() + ": no frame has been drawn yet"),
               std::string::npos)
@@ -125,15 +120,15 @@ TEST_F(ScriptWindowTest, AScreenshotThatCannotBeWrittenFailsItsLine) {
 // where no window could open. A good script without a display says so, exit 2.
 TEST_F(ScriptWindowTest, AScriptThatCannotRunStopsBeforeTheWindowOpens) {
     const std::string bad = script("bad.scn", "frames 2\njump Canvas\n");
-    const Ran malformed = skyrook(flags(bad));
+    const Ran malformed = runGame(flags(bad));
     EXPECT_EQ(malformed.status, 2) << malformed.output;
     EXPECT_NE(malformed.output.find(bad + ":2: unknown step 'jump'"), std::string::npos) << malformed.output;
-    const Ran malformedNoDisplay = skyrook(flags(bad), "env -u DISPLAY -u WAYLAND_DISPLAY");
+    const Ran malformedNoDisplay = runGame(flags(bad), "env -u DISPLAY -u WAYLAND_DISPLAY");
     EXPECT_EQ(malformedNoDisplay.status, 2) << malformedNoDisplay.output;
     EXPECT_NE(malformedNoDisplay.output.find(bad + ":2: unknown step 'jump'"), std::string::npos) << malformedNoDisplay.output;
     EXPECT_EQ(malformedNoDisplay.output.find("display"), std::string::npos) << malformedNoDisplay.output;
 
-    const Ran noDisplay = skyrook(flags(script("good.scn", "frames 2\n")), "env -u DISPLAY -u WAYLAND_DISPLAY");
+    const Ran noDisplay = runGame(flags(script("good.scn", "frames 2\n")), "env -u DISPLAY -u WAYLAND_DISPLAY");
     EXPECT_EQ(noDisplay.status, 2) << noDisplay.output;
     EXPECT_NE(noDisplay.output.find("skyrook: --window: no display to open the window on"), std::string::npos)
         << noDisplay.output;

@@ -1,7 +1,6 @@
 // The window's behaviour towards the rest of the desktop: losing focus pauses a running game and
 // mutes it, the window takes the keyboard without a window manager, a minimized window sleeps,
 // and its place and size are kept in a settings file across runs.
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sky;
 using namespace sky::desktop::testing;
@@ -21,7 +21,8 @@ using sky::desktop::WindowState;
 namespace {
 
 std::filesystem::path tempPath(const std::string& name) {
-    return std::filesystem::path(::testing::TempDir()) / ("window_" + std::to_string(getpid()) + "_" + name);
+    static const skyrook::testing::TempFolder folder("skyrook-window");
+    return folder / name;
 }
 
 SDL_Window* desktopWindow() { return SDL_GL_GetCurrentWindow(); }
@@ -77,6 +78,17 @@ TEST_F(WindowTest, LosingFocusPausesARunningGameThroughItsPauseButtonAndLetsGoOf
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED, desktopWindow());
     frames();
     EXPECT_FALSE(desktop->soundMuted());
+    // The click that brings the window back is the window's, not a tap on the game; later ones are.
+    const int upsBefore = ups;
+    pushMouse(SDL_MOUSEBUTTONDOWN, screenCentre(up.object()));
+    pushMouse(SDL_MOUSEBUTTONUP, screenCentre(up.object()));
+    frames(3);
+    EXPECT_EQ(ups, upsBefore) << "the focusing click reached the game";
+    SDL_Delay(300);
+    pushMouse(SDL_MOUSEBUTTONDOWN, screenCentre(up.object()));
+    pushMouse(SDL_MOUSEBUTTONUP, screenCentre(up.object()));
+    frames(3);
+    EXPECT_EQ(ups, upsBefore + 1);
 
     // No level running (the pause button hidden, as in menus and cut scenes): nothing is pressed.
     pause.object().hide();

@@ -75,10 +75,12 @@ size_t lastSound(const std::vector<float>& s) {
 // Whatever the frame times, the speaker hears each clip from its very first sample, without a
 // sample skipped or repeated, while the sources' logical clocks move with the frames.
 TEST(AudioMixer, EveryFramePatternHearsTheClipsOwnSamplesFromTheFirstOne) {
-    AudioClip sweep = *AudioClip::tone("music", 300, 0.7f, AudioClip::Wave::Triangle, 0.9f);
+    // Together below the limiter's knee, so that the mix is the plain sum.
+    AudioClip sweep = *AudioClip::tone("music", 300, 0.7f, AudioClip::Wave::Triangle, 0.55f);
     sweep.frequencyEnd = 700;
     const auto music = std::make_shared<const AudioClip>(sweep);
-    const auto coin = AudioClip::tone("coincollect", 1200, 0.3f, AudioClip::Wave::Sine, 0.6f);
+    const auto coin = AudioClip::tone("coincollect", 1200, 0.3f, AudioClip::Wave::Sine, 0.4f);
+    ASSERT_LT((0.55f + 0.4f) * AudioSystem::headroom, SoftLimiter::knee);
     const std::vector<float> musicSamples = music->render(kRate), coinSamples = coin->render(kRate);
     for (const FramePattern& pattern : kPatterns) {
         SCOPED_TRACE(pattern.name);

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "engine/runtime.h"
 #include "tests/support/fake_field_reader.h"
 
@@ -443,4 +444,92 @@ TEST(AudioComponents, RegisterOnce) {
     EXPECT_NE(type->operation("Play"), nullptr);
     EXPECT_NE(type->field("playOnEnable"), nullptr);
     EXPECT_NE(type->operation("PlayOneShot"), nullptr);
+}
+
+namespace {
+
+struct SpatialFixture : AudioFixture {
+    SceneObject& eye = engine.scene().create("Eye");
+    Camera& camera = eye.add<Camera>();
+    std::vector<float> stereo(int frames) {
+        std::vector<float> out(2 * static_cast<size_t>(frames));
+        audio.mixStereo(out.data(), frames, kRate);
+        return out;
+    }
+    static float channelRms(const std::vector<float>& s, int channel) {
+        double sum = 0;
+        for (size_t i = channel; i < s.size(); i += 2) sum += s[i] * s[i];
+        return static_cast<float>(std::sqrt(sum / static_cast<double>(s.size() / 2)));
+    }
+};
+
+}  // namespace
+
+// The listener looks along +z from the origin; a horn is heard from where it stands.
+TEST_F(SpatialFixture, ASpatialSoundFallsWithDistanceAndSitsOnItsSide) {
+    struct Case {
+        const char* where;
+        Vec3 position;
+        float level;  // of the louder speaker, against the sound beside the listener
+        int louder;   // -1 left, 0 both alike, 1 right
+    };
+    const Case cases[] = {
+        {"beside the listener", {0, 0, 3}, 1.0f, 0},
+        {"30 m ahead", {0, 0, 30}, 6.0f / 30, 0},
+        {"30 m to the right", {30, 0, 0}, 6.0f / 30, 1},
+        {"30 m to the left", {-30, 0, 0}, 6.0f / 30, -1},
+        {"120 m behind on the right", {104, 0, -60}, 6.0f / 120, 1},
+        {"beyond the farthest distance", {0, 0, 400}, 0.0f, 0},
+    };
+    const auto horn = AudioClip::tone("horn", 400, 5.0f);
+    source.clip = horn;
+    source.spatial = true;
+    source.loop = true;
+    source.play();
+    speaker.setPosition({0, 0, 3});
+    engine.tick(0.02f);
+    stereo(2000);  // settle the gains
+    const float beside = channelRms(stereo(4800), 0);
+    ASSERT_GT(beside, 0.05f);
+    for (const Case& c : cases) {
+        speaker.setPosition(c.position);
+        engine.tick(0.02f);
+        stereo(2000);
+        const std::vector<float> s = stereo(4800);
+        const float left = channelRms(s, 0), right = channelRms(s, 1);
+        EXPECT_NEAR(std::max(left, right) / beside, c.level, 0.02f + c.level * 0.05f) << c.where;
+        if (c.louder == 0) EXPECT_NEAR(left, right, 0.02f * beside) << c.where;
+        if (c.louder > 0) EXPECT_LT(left, right * 0.5f) << c.where;
+        if (c.louder < 0) EXPECT_LT(right, left * 0.5f) << c.where;
+    }
+    // Music is not spatial: wherever its object stands it plays at its volume in both speakers.
+    source.spatial = false;
+    speaker.setPosition({80, 0, 0});
+    engine.tick(0.02f);
+    stereo(2000);
+    const std::vector<float> s = stereo(4800);
+    EXPECT_NEAR(channelRms(s, 0), beside, 0.01f);
+    EXPECT_NEAR(channelRms(s, 1), beside, 0.01f);
+}
+
+TEST_F(AudioFixture, PastTheVoiceLimitTheQuietestSoundsGoFirst) {
+    std::vector<AudioSource*> sources;
+    for (size_t i = 0; i < AudioSystem::maxVoices + 8; ++i) {
+        AudioSource& s = engine.scene().create("Voice" + std::to_string(i)).add<AudioSource>();
+        s.clip = AudioClip::tone("tone" + std::to_string(i), 200 + 10.0f * static_cast<float>(i), 2.0f);
+        s.volume = 0.01f * static_cast<float>(i + 1);
+        s.play();
+        audio.mix(std::vector<float>(64).data(), 64, kRate);  // each is heard before the next starts
+        sources.push_back(&s);
+    }
+    for (int i = 0; i < 10; ++i) {
+        engine.tick(0.02f);
+        audio.mix(std::vector<float>(960).data(), 960, kRate);
+    }
+    EXPECT_EQ(audio.voices(), static_cast<int>(AudioSystem::maxVoices));
+    // The eight quietest have faded out: silencing every louder one leaves nothing to hear.
+    for (size_t i = 8; i < sources.size(); ++i) sources[i]->setMute(true);
+    engine.tick(0.02f);
+    audio.mix(std::vector<float>(960).data(), 960, kRate);
+    EXPECT_EQ(rms(mixed(960)), 0.0f);
 }

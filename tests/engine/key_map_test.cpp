@@ -147,7 +147,7 @@ TEST_F(KeyMapTest, TheKeyThatPressedAControlReleasesThatControl) {
     SceneObject& hud = panel("Hud", {0, 0}, {640, 720});
     SceneObject& dish = panel("Dish", {640, 0}, {640, 720});
     Counts& laser = control("Laser", {100, 100}, {100, 100}, &hud);
-    Counts& beam = control("Beam", {800, 100}, {100, 100}, &dish);
+    Counts& beam = control("Beam", {160, 100}, {100, 100}, &dish);  // at x 800 on the screen
     dish.hide();
     frame();
 
@@ -157,11 +157,11 @@ TEST_F(KeyMapTest, TheKeyThatPressedAControlReleasesThatControl) {
     // Into the dish view with F held: the hero's controls go, the dish's come.
     hud.hide();
     dish.show();
-    EXPECT_EQ(laser.up, 1) << "the laser hidden under its key stays pressed";
     frame();
+    EXPECT_EQ(laser.up, 0) << "the laser hidden under its key stays pressed";
     keys.keyUp("F", engine);
     frame(2);
-    EXPECT_EQ(laser.up, 1);
+    EXPECT_EQ(laser.up, 1) << "the key that pressed the hidden laser lets go of it";
     EXPECT_EQ(beam.down + beam.up, 0) << "releasing F touched the dish's beam";
 
     // F pressed in the dish view holds the dish's beam, and its release lets go of it.
@@ -284,4 +284,88 @@ TEST_F(KeyMapTest, ControlNamesWorkControlsWithoutInputAndPauseTapsOnlyAReachabl
     std::string error;
     EXPECT_FALSE(KeyMap::fromJson(Json::parse(R"({"keys": [], "pause": ""})"), error));
     EXPECT_NE(error.find("pause: expected the path"), std::string::npos) << error;
+}
+
+// A dialog in front of the stick's panel: the arrow keys move the focus frame through the
+// dialog's controls instead of walking, Return presses the focused one, and Escape works the
+// dialog's back control without being the back key too; with the dialog gone the arrows walk and
+// Escape is the back key again.
+TEST_F(KeyMapTest, ArrowsMoveTheFocusThroughTheFrontPanelAndReturnPressesItEscapeGoesBack) {
+    KeyMap keys = map(R"({"keys": [{"key": "Escape", "press": "Canvas/Dialog/No"}],
+                         "stick": "Canvas/Hud/Knob"})");
+    SceneObject& hud = panel("Hud", {0, 0}, {1280, 720});
+    Counts& knob = control("Knob", {100, 100}, {100, 100}, &hud);
+    SceneObject& dialog = panel("Dialog", {0, 0}, {1280, 720});
+    Counts& yes = control("Yes", {400, 300}, {150, 80}, &dialog);
+    Counts& no = control("No", {700, 300}, {150, 80}, &dialog);
+    frame();
+
+    struct Step {
+        const char* key;
+        const char* focus;  // the focused control after the key, "" for none
+    };
+    for (const Step& s : {Step{"Right", "Yes"}, Step{"Right", "No"}, Step{"Right", "No"}, Step{"Left", "Yes"},
+                          Step{"Down", "Yes"}}) {
+        keys.keyDown(s.key, engine);
+        keys.beforeFrame(engine);
+        frame();
+        keys.keyUp(s.key, engine);
+        SceneObject* focus = keys.focused(engine);
+        EXPECT_EQ(focus != nullptr ? focus->name() : "", s.focus) << "after " << s.key;
+    }
+    EXPECT_EQ(knob.down, 0) << "an arrow walked under the dialog";
+    keys.keyDown("Return", engine);
+    frame();
+    keys.keyUp("Return", engine);
+    EXPECT_EQ(yes.click, 1);
+    EXPECT_EQ(no.click, 0);
+
+    keys.keyDown("Escape", engine);
+    frame();
+    EXPECT_EQ(no.click, 1);
+    EXPECT_FALSE(input.key("Escape")) << "the back control's Escape went on as the back key";
+    keys.keyUp("Escape", engine);
+
+    dialog.hide();
+    frame();
+    EXPECT_EQ(keys.focused(engine), nullptr);
+    keys.keyDown("Up", engine);
+    keys.beforeFrame(engine);
+    frame();
+    EXPECT_EQ(knob.down, 1) << "with the stick's panel in front the arrows walk";
+    keys.keyUp("Up", engine);
+    keys.keyDown("Escape", engine);
+    frame();
+    EXPECT_TRUE(input.key("Escape"));
+    keys.keyUp("Escape", engine);
+}
+
+// While the platform has the screen (a full-screen ad) no key reaches the game: Return and Escape
+// ask the ad to close, the others do nothing.
+TEST_F(KeyMapTest, UnderATakenScreenKeysReachNothingAndReturnOrEscapeCloseTheCover) {
+    KeyMap keys = map(R"({"keys": [{"key": "P", "press": "Canvas/Pause"}, {"key": "Return", "press": "Canvas/Pause"}]})");
+    Counts& pause = control("Pause", {100, 100}, {100, 100});
+    int closes = 0;
+    keys.setCloseCover([&] { return ++closes > 1; });  // the close button shows from the second ask
+    frame();
+    engine.takeScreen(true);
+    const struct {
+        const char* key;
+        int closesAfter;
+    } cases[] = {{"P", 0}, {"Right", 0}, {"Return", 1}, {"Escape", 2}};
+    for (const auto& c : cases) {
+        keys.keyDown(c.key, engine);
+        frame();
+        keys.keyUp(c.key, engine);
+        frame();
+        EXPECT_EQ(closes, c.closesAfter) << c.key;
+        EXPECT_FALSE(input.key(c.key)) << c.key;
+    }
+    EXPECT_EQ(pause.down + pause.click, 0);
+    EXPECT_EQ(keys.focused(engine), nullptr);
+
+    engine.takeScreen(false);
+    keys.keyDown("P", engine);
+    frame();
+    EXPECT_EQ(pause.click, 1);
 }

@@ -162,3 +162,52 @@ TEST(ComponentRegistry, RegisteringAgainChangesNothingAndAClashKeepsTheFirst) {
     EXPECT_EQ(log.count("\"Probe\" cannot be registered: the name is taken by another type"), 1);
     EXPECT_EQ(log.count("\"Other\" cannot be registered: the type is registered as \"Probe\""), 1);
 }
+
+namespace {
+
+// The watched objects a scene lists as moved, by name.
+std::vector<std::string> takeMovedNames(Scene& scene, bool* complete = nullptr) {
+    std::vector<const SceneObject*> moved;
+    const bool all = scene.takeMoved(moved);
+    if (complete != nullptr) *complete = all;
+    std::vector<std::string> names;
+    for (const SceneObject* o : moved) names.push_back(o->name());
+    return names;
+}
+
+}  // namespace
+
+TEST(SceneMoves, TheSceneListsWatchedObjectsWhoseWorldChangedOwnOrAncestorsMove) {
+    Engine engine;
+    Scene& scene = engine.scene();
+    SceneObject& parent = scene.create("Parent");
+    SceneObject& child = scene.create("Child", &parent);
+    SceneObject& other = scene.create("Other");
+    child.watchMoves(true);
+    other.watchMoves(true);
+    (void)child.position();
+    (void)other.position();
+    takeMovedNames(scene);
+
+    parent.setPosition({1, 0, 0});
+    EXPECT_EQ(takeMovedNames(scene), std::vector<std::string>{"Child"}) << "moved with its parent";
+    other.setPosition({0, 2, 0});
+    other.setPosition({0, 3, 0});
+    EXPECT_EQ(takeMovedNames(scene), std::vector<std::string>{"Other"}) << "listed once until its world is read again";
+    (void)other.position();
+    other.watchMoves(false);
+    other.setPosition({0, 4, 0});
+    EXPECT_TRUE(takeMovedNames(scene).empty()) << "watched no more";
+
+    // Moves nobody asks for pile up only so far: then the list says it is not complete.
+    bool complete = true;
+    for (int i = 0; i < 1000; ++i) {
+        child.setLocalPosition({0, 0, static_cast<float>(i)});
+        (void)child.position();
+    }
+    EXPECT_TRUE(takeMovedNames(scene, &complete).empty());
+    EXPECT_FALSE(complete);
+    child.setLocalPosition({0, 0, -1});
+    EXPECT_EQ(takeMovedNames(scene, &complete), std::vector<std::string>{"Child"});
+    EXPECT_TRUE(complete);
+}

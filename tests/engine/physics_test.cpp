@@ -654,3 +654,79 @@ TEST_F(Physics, RaysFindABodyWhereTheLastStepLeftItWithNoTriggerAround) {
         EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
     }
 }
+
+// A crate at rest on a floor falls asleep: the step stops moving its object. Each case then wakes
+// it a way of its own, and the crate moves again at once.
+struct WakeCase {
+    const char* name;
+    void (*wake)(SceneObject& crate, SceneObject& floor, SceneObject& pusher);
+    bool (*moved)(Vec3 before, Vec3 after);
+};
+
+class Sleepers : public Physics, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(Sleepers, ARestingBodySleepsUntilSomethingWakesIt) {
+    SceneObject& floor = make("Floor", {0, -0.5f, 0});
+    floor.add<BoxCollider>().setSize({20, 1, 20});
+    SceneObject& crate = make("Crate", {0, 0.5f, 0});
+    crate.add<BoxCollider>();
+    crate.add<RigidBody>().mass = 10;
+    SceneObject& pusher = make("Pusher", {-3, 0.5f, 0});
+    pusher.add<BoxCollider>();
+    pusher.add<RigidBody>().isKinematic = true;
+
+    frames(240);  // two seconds of rest put it to sleep
+    const unsigned version = crate.transformVersion();
+    frames(30);
+    ASSERT_EQ(crate.transformVersion(), version) << "a sleeping body's object is left alone";
+
+    const Vec3 before = crate.position();
+    GetParam().wake(crate, floor, pusher);
+    frames(30);
+    EXPECT_TRUE(GetParam().moved(before, crate.position())) << "now at " << crate.position().x << ", "
+                                                            << crate.position().y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, Sleepers,
+    ::testing::Values(
+        WakeCase{"Pushed", [](SceneObject& c, SceneObject&, SceneObject&) {
+                     c.get<RigidBody>()->addForce({2, 0, 0}, ForceMode::VelocityChange);
+                 }, [](Vec3 b, Vec3 a) { return a.x > b.x + 0.2f; }},
+        WakeCase{"GivenAVelocity", [](SceneObject& c, SceneObject&, SceneObject&) {
+                     c.get<RigidBody>()->setVelocity({0, 0, 2});
+                 }, [](Vec3 b, Vec3 a) { return a.z > b.z + 0.2f; }},
+        WakeCase{"LiftedByCode", [](SceneObject& c, SceneObject&, SceneObject&) { c.setPosition({0, 3, 0}); },
+                 [](Vec3, Vec3 a) { return a.y < 2.9f; }},
+        WakeCase{"ItsFloorGoes", [](SceneObject&, SceneObject& f, SceneObject&) { f.get<BoxCollider>()->setEnabled(false); },
+                 [](Vec3 b, Vec3 a) { return a.y < b.y - 0.2f; }},
+        WakeCase{"ItsFloorIsMovedByCode", [](SceneObject&, SceneObject& f, SceneObject&) { f.setPosition({0, -2, 0}); },
+                 [](Vec3 b, Vec3 a) { return a.y < b.y - 0.2f; }},
+        WakeCase{"AKinematicBodyRunsIntoIt", [](SceneObject&, SceneObject&, SceneObject& p) {
+                     p.get<RigidBody>()->movePosition({-0.5f, 0.5f, 0});
+                 }, [](Vec3 b, Vec3 a) { return a.x > b.x + 0.1f; }},
+        WakeCase{"GravityChanges", [](SceneObject&, SceneObject&, SceneObject&) {
+                     PhysicsWorld::get().setGravity({0, 9.81f, 0});
+                 }, [](Vec3 b, Vec3 a) { return a.y > b.y + 0.2f; }}),
+    caseName);
+
+TEST_F(Physics, ABodyAsleepInATriggerStaysInIt) {
+    std::vector<std::string> log;
+    make("Floor", {0, -0.5f, 0}).add<BoxCollider>().setSize({20, 1, 20});
+    SceneObject& zone = make("Zone", {0, 1, 0});
+    auto& volume = zone.add<BoxCollider>();
+    volume.setSize({4, 2, 4});
+    volume.setTrigger(true);
+    zone.add<TriggerLog>().out = &log;
+    SceneObject& crate = make("Crate", {0, 0.5f, 0});
+    crate.add<BoxCollider>();
+    crate.add<RigidBody>().mass = 10;
+
+    frames(300);
+    const unsigned version = crate.transformVersion();
+    log.clear();
+    frames(10);
+    ASSERT_EQ(crate.transformVersion(), version) << "the crate sleeps";
+    EXPECT_EQ(stepsOf(log, "Zone", "stay").size(), 10u);
+    EXPECT_TRUE(stepsOf(log, "Zone", "end").empty());
+}

@@ -14,6 +14,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sky;
 namespace fs = std::filesystem;
@@ -30,8 +31,7 @@ protected:
 // and arguments, one a line, to `out`.
 class FakeOpener {
 public:
-    FakeOpener() : dir_(fs::temp_directory_path() / ("sky_opener_" + std::to_string(getpid()))) {
-        fs::create_directories(dir_);
+    FakeOpener() {
         out = dir_ / "args.txt";
         const fs::path script = dir_ / "xdg-open";
         std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" << out.string() << ".part\"\nmv \""
@@ -39,11 +39,10 @@ public:
         fs::permissions(script, fs::perms::owner_all);
         const char* path = std::getenv("PATH");
         oldPath_ = path ? path : "";
-        setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
+        setenv("PATH", (dir_.path().string() + ":" + oldPath_).c_str(), 1);
     }
     ~FakeOpener() {
         setenv("PATH", oldPath_.c_str(), 1);
-        fs::remove_all(dir_);
     }
     /// The opener's record, once it has written one (waits up to 5 s).
     std::string record() const {
@@ -56,7 +55,7 @@ public:
     fs::path out;
 
 private:
-    fs::path dir_;
+    skyrook::testing::TempFolder dir_{"skyrook-opener"};
     std::string oldPath_;
 };
 

@@ -22,6 +22,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/prefs/save_notice.h"
 #include "engine/ui/graphics.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sky;
 namespace fs = std::filesystem;
@@ -83,22 +84,13 @@ struct ChildChecks {
 };
 
 struct PrefsFiles : testing::Test {
-    fs::path folder;
+    skyrook::testing::TempFolder scratch{"skyrook-prefs"};
+    const fs::path folder = scratch.path();
     fs::path file;
     CapturingLog log;
 
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("skyrook-prefs-" + std::to_string(getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
         file = folder / "prefs.db";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(folder, fs::perms::owner_all, ec);
-        fs::remove_all(folder, ec);
     }
 
     /// A real store with enough entries to fill several pages, so a page can be spoiled or cut off.

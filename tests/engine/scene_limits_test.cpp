@@ -13,6 +13,7 @@
 #include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
 #include "scene_test_components.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sky;
 namespace fs = std::filesystem;
@@ -23,13 +24,8 @@ class SceneLimitsTest : public scene_test::SceneFixture {
 protected:
     void SetUp() override {
         scene_test::SceneFixture::SetUp();
-        dir = fs::temp_directory_path() /
-              ("skyrook-limits-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "prefabs");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void writeFile(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 
@@ -40,7 +36,8 @@ protected:
         return errors;
     }
 
-    fs::path dir;
+    skyrook::testing::TempFolder scratch{"skyrook-limits"};
+    const fs::path dir = scratch.path();
 };
 
 std::string joined(const std::vector<std::string>& lines) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/core/engine.h"
+
 namespace sky {
 namespace {
 
@@ -36,6 +40,42 @@ TEST(StaticMesh, EveryTriangleWindsOutwardWhateverTheCornerOrder) {
                                                     << static_cast<int>(b.surface);
         }
     }
+}
+
+TEST(StaticMesh, ARevisionIsNeverOneAnotherMeshHadSoThatANewMeshIsUploadedAnew) {
+    StaticMesh first, second;
+    first.addBox(Surface::Facade, {0, 0, 0}, {1, 1, 1}, Color::white());
+    const std::uint32_t before = first.revision();
+    second.addBox(Surface::Facade, {0, 0, 0}, {1, 1, 1}, Color::white());
+    EXPECT_NE(second.revision(), before);
+    first.addBox(Surface::Road, {0, 0, 0}, {1, 1, 1}, Color::white());
+    EXPECT_NE(first.revision(), before);
+    EXPECT_NE(first.revision(), second.revision());
+}
+
+// The drawables' lists hold the active ones only, in the order they were made, whatever order
+// they were enabled in.
+TEST(RenderLists, HoldTheActiveDrawablesInCreationOrder) {
+    Engine engine;
+    Scene& scene = engine.scene();
+    auto& a = scene.create("A").add<StaticMesh>();
+    auto& b = scene.create("B").add<StaticMesh>();
+    auto& c = scene.create("C").add<StaticMesh>();
+    const auto names = [] {
+        std::string out;
+        for (const StaticMesh* m : RenderList<StaticMesh>::active()) out += m->object().name();
+        return out;
+    };
+    EXPECT_EQ(names(), "ABC");
+    b.setEnabled(false);
+    a.object().hide();
+    EXPECT_EQ(names(), "C");
+    b.setEnabled(true);
+    a.object().show();
+    EXPECT_EQ(names(), "ABC");
+    c.object().destroy();
+    scene.flushDestroyed();
+    EXPECT_EQ(names(), "AB");
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #pragma once
 // What the fuzz harnesses share: a quiet log, a scratch folder of the process, the game's
 // component types, and the input as text or as a file.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace fuzz {
 
@@ -21,12 +21,9 @@ inline void quietLog() {
 
 /// A folder of this process's own, emptied on every call.
 inline std::filesystem::path freshScratch() {
-    const auto dir = std::filesystem::temp_directory_path() / ("skyrook-fuzz-" + std::to_string(getpid()));
-    std::error_code ec;
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(dir, ec);
-    std::filesystem::create_directories(dir);
-    return dir;
+    static const skyrook::testing::TempFolder folder("skyrook-fuzz");
+    folder.empty();
+    return folder.path();
 }
 
 inline std::string text(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }

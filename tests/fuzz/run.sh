@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz harness of build/fuzz for a bounded time on a corpus seeded from the real content
 # (scenes, prefabs, scene list, configuration, key map, scenario scripts, a save file the game
-# wrote) and the hand-written seeds of tests/fuzz/seeds. Fails when any harness finds a crash; the
-# input that crashed is kept in build/fuzz/findings.
+# wrote) and the hand-written seeds of tests/fuzz/seeds, as many harnesses at once as there are
+# cores. Fails when any harness finds a crash; the input that crashed is kept in build/fuzz/findings.
 # Usage: tests/fuzz/run.sh [seconds per harness, default 45]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -30,17 +30,37 @@ seed flags
 build/fuzz/app/skyrook --headless --frames 400 --frame-time 0.02 --data-dir "$work/data" >/dev/null 2>&1 || true
 seed save_store "$work/data/prefs.db"
 
-failed=()
-for harness in scene prefab scene_list save_store config key_map address flags scenario; do
-  exe="$bin/${harness}_fuzz"
-  [ -x "$exe" ] || { echo "fuzz: no $exe"; failed+=("$harness (not built)"); continue; }
+# The harnesses run side by side, one per core.
+slots="$(nproc)"
+fuzz() {  # fuzz HARNESS: its run, with its log and its result in the work folder
+  local harness="$1" exe="$bin/${1}_fuzz"
   echo "fuzz: $harness for ${seconds}s on $(ls "$work/$harness" | wc -l) seeds"
-  if ! "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -max_len=65536 -print_final_stats=1 \
+  if "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -max_len=65536 -print_final_stats=1 \
         -artifact_prefix="$findings/${harness}-" "$work/$harness" >"$work/$harness.log" 2>&1; then
+    echo ok >"$work/$harness.result"
+  else
+    echo failed >"$work/$harness.result"
+  fi
+}
+harnesses=(scene prefab scene_list save_store config key_map address flags scenario)
+failed=()
+for harness in "${harnesses[@]}"; do
+  if [ ! -x "$bin/${harness}_fuzz" ]; then
+    echo "fuzz: no $bin/${harness}_fuzz"
+    failed+=("$harness (not built)")
+    continue
+  fi
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+  fuzz "$harness" &
+done
+wait
+for harness in "${harnesses[@]}"; do
+  [ -f "$work/$harness.result" ] || continue
+  if [ "$(cat "$work/$harness.result")" = ok ]; then
+    echo "fuzz: $harness: $(grep -E "stat::number_of_executed_units" "$work/$harness.log" | tail -1)"
+  else
     tail -40 "$work/$harness.log"
     failed+=("$harness")
-  else
-    grep -E "stat::number_of_executed_units|cov:" "$work/$harness.log" | tail -2 || true
   fi
 done
 if [ "${#failed[@]}" -ne 0 ]; then

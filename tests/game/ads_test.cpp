@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "game/game_runtime.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace skyrook;
 using skyrook::testing::OutcomeWorld;
@@ -230,7 +230,8 @@ TEST_F(AdBridgeTest, TestPanelButtonsMakeOneRequestEach) {
 }
 
 TEST_F(AdBridgeTest, ConfigurationIsReadAtFirstUseAndABadFileLeavesNoAdUnits) {
-    const auto dir = std::filesystem::temp_directory_path() / ("skyrook_ads_config_test_" + std::to_string(::getpid()));
+    const skyrook::testing::TempFolder folder("skyrook-ads-config");
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::create_directories(dir / "config");
     setFallbackContentDir(dir.string());
     const std::string file = (dir / "config" / "ads.json").string();
@@ -272,7 +273,6 @@ TEST_F(AdBridgeTest, ConfigurationIsReadAtFirstUseAndABadFileLeavesNoAdUnits) {
                                &AdManager::RewardedVideo_ID})
             EXPECT_TRUE(id->empty()) << c.says;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
@@ -88,6 +89,23 @@ TEST_F(PoliceTest, TheNearestOfficerIsAlertedWithALongReachAndOneStarTiesGoingTo
     EXPECT_EQ(log.lines()[1].text, "Inner");
     EXPECT_EQ(log.lines()[2].text, "Älerted Police Man Index is: 1");
     EXPECT_EQ(log.lines()[3].text, "Next Police Man: TieA");
+}
+
+TEST_F(PoliceTest, AnAlertedOfficerBlowsHisWhistleOnce) {
+    PoliceMan& near = officer("Near", {5, 0, 0});
+    near.whistleClip = sky::AudioClip::tone("policeWhistle", 2900, 0.5f);
+    startScene();
+    auto whistles = [] {
+        int n = 0;
+        for (const sky::AudioRequest& r : sky::AudioSystem::get().requests())
+            n += r.kind == sky::AudioRequest::Kind::OneShot && r.clip == "policeWhistle" && r.source == "Near";
+        return n;
+    };
+    EXPECT_EQ(whistles(), 0);
+    near.AlertPoliceMan();
+    EXPECT_EQ(whistles(), 1);
+    near.AlertPoliceMan();
+    EXPECT_EQ(whistles(), 1);
 }
 
 TEST_F(PoliceTest, ACallWithinTwoSecondsIsDroppedAndTheNearestAlreadyAlertedAddsNoStar) {

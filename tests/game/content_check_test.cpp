@@ -1,7 +1,6 @@
 // The start-up check of the game's content: every listed scene and every configuration file, so a
 // fault anywhere stops the game at start with the line that says where, not when a player gets there.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "engine/core/schema.h"
 #include "game/game_runtime.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -47,15 +47,10 @@ protected:
     void SetUp() override {
         GameStateTest::SetUp();
         skyrook::registerGameComponents(sky::ComponentRegistry::global());
-        content = fs::temp_directory_path() / ("skyrook-content-check-" + std::to_string(getpid()));
-        fs::remove_all(content);
         fs::copy(SKYROOK_CONTENT_DIR, content, fs::copy_options::recursive);
     }
-    void TearDown() override {
-        fs::remove_all(content);
-        GameStateTest::TearDown();
-    }
-    fs::path content;
+    skyrook::testing::TempFolder folder{"skyrook-content-check"};
+    const fs::path content = folder / "content";
     sky::Engine engine;
 };
 

@@ -2,7 +2,6 @@
 // scene files: a copy of the content folder whose gameplay scene is an empty stand-in, so that the
 // start button's load can be followed to its end, and whose link hosts are the tests' own.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +33,7 @@
 #include "game/state/game_constants.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace skyrook;
 namespace fs = std::filesystem;
@@ -45,7 +45,8 @@ const sky::Color kGrey{0.5f, 0.5f, 0.5f, 1};
 const std::string kPanel = "Canvas/LevelSelection";
 
 struct FrontendMenuTest : GameStateTest {
-    fs::path root;
+    skyrook::testing::TempFolder folder{"skyrook-frontend"};
+    const fs::path root = folder.path();
     fs::path content;
     fs::path data;
     std::unique_ptr<sky::Engine> engine;
@@ -53,9 +54,6 @@ struct FrontendMenuTest : GameStateTest {
 
     void SetUp() override {
         GameStateTest::SetUp();
-        root = fs::temp_directory_path() /
-               ("skyrook_frontend_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + std::to_string(::getpid()));
-        fs::remove_all(root);
         content = root / "content";
         data = root / "data";
         fs::create_directories(content / "scenes");
@@ -70,7 +68,6 @@ struct FrontendMenuTest : GameStateTest {
     void TearDown() override {
         engine.reset();
         GameUtilities::forgetConfiguration();
-        fs::remove_all(root);
         GameStateTest::TearDown();
     }
 
@@ -119,6 +116,11 @@ struct FrontendMenuTest : GameStateTest {
         auto* ui = engine->module<sky::UiSystem>();
         ASSERT_TRUE(ui->click(at(path))) << path << ": " << ui->lastError();
         frames(1);
+    }
+    /// Frames until no full-screen ad has the screen (the exit dialog's interstitial plays out).
+    void adGone() {
+        for (int i = 0; i < 400 && engine->screenTaken(); ++i) frames(1);
+        ASSERT_FALSE(engine->screenTaken());
     }
     void tapBackKey() {
         sky::Input::get().pressKey("Escape");
@@ -237,6 +239,7 @@ TEST_F(FrontendMenuTest, BackKeyOpensTheExitDialogOnlyWhileTheMenuIsUp) {
     EXPECT_EQ(plays("dialog"), 2);
     EXPECT_TRUE(at("Canvas/ExitDialog").shownSelf());
 
+    adGone();
     click("Canvas/ExitDialog/Box/NoButton");
     frames(2);
     ASSERT_FALSE(at("Canvas/ExitDialog").shownSelf());
@@ -265,6 +268,15 @@ TEST_F(FrontendMenuTest, NoButtonRestoresTheBackgroundThenHidesTheDialogTwoFrame
     ASSERT_TRUE(at("Canvas/ExitDialog").shownSelf());
     const int sounds = plays("dialog");
 
+    // The interstitial the exit button showed has the screen: a tap 1 s in reaches nothing under it.
+    frames(60);
+    ASSERT_TRUE(engine->screenTaken());
+    click("Canvas/ExitDialog/Box/NoButton");
+    frames(2);
+    EXPECT_TRUE(at("Canvas/ExitDialog").shownSelf()) << "a tap under the ad closed the dialog";
+    EXPECT_EQ(plays("dialog"), sounds);
+
+    adGone();
     click("Canvas/ExitDialog/Box/NoButton");
     auto& animation = *at("Canvas/ExitDialog").get<sky::AnimationPlayer>();
     EXPECT_EQ(animation.currentClip(), "Exit Dialog Close");
@@ -290,6 +302,7 @@ TEST_F(FrontendMenuTest, YesButtonQuitsAndLinksGoToThePlatform) {
 
     click("Canvas/MainMenu/ExitButton");
     frames(1);
+    adGone();
     click("Canvas/ExitDialog/Box/YesButton");
     EXPECT_TRUE(log.contains("*** Application Quit ***"));
     EXPECT_TRUE(sky::Platform::quitRequested());

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <thread>
-
-#include <unistd.h>
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -25,6 +22,7 @@
 #include "game/state/game_constants.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace skyrook;
 using sky::AudioRequest;
@@ -142,9 +140,8 @@ TEST_F(LoadingScreenTest, LoadsTheNamedSceneInTheBackground) {
 
 TEST_F(LoadingScreenTest, AFailedLoadIsReportedOnThePanelAndTheGameReturnsToTheMenu) {
     // The gameplay scene's file has a fault the start-up check would have caught.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("skyrook-failed-load-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const skyrook::testing::TempFolder folder("skyrook-failed-load");
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::copy(skyrook::testing::outcomeScenes(), dir, std::filesystem::copy_options::recursive);
     std::ofstream(dir / "game_play.json") << R"({"objects": [{"name": "GamePlayRoot", "position": [0, 1e400, 0]}]})";
     auto& scenes = engine->addModule<sky::Scenes>(dir.string());
@@ -167,7 +164,6 @@ TEST_F(LoadingScreenTest, AFailedLoadIsReportedOnThePanelAndTheGameReturnsToTheM
     frames(2);
     EXPECT_EQ(scenes.currentName(), "MainMenu");
     EXPECT_EQ(GameConstants::levelNo, 0);
-    std::filesystem::remove_all(dir);
 }
 
 // ---- sound manager -----------------------------------------------------------------------
@@ -331,7 +327,8 @@ TEST_F(OutsideLinksTest, LinksOpenTheStorePageAndTheSetAddresses) {
 }
 
 TEST_F(OutsideLinksTest, BadLinkFileIsReportedOnceAndOpensNothing) {
-    const auto dir = std::filesystem::temp_directory_path() / ("skyrook_links_test_" + std::to_string(::getpid()));
+    const skyrook::testing::TempFolder folder("skyrook-links");
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::create_directories(dir / "config");
     setFallbackContentDir(dir.string());
     const std::string file = (dir / "config" / "links.json").string();
@@ -352,7 +349,6 @@ TEST_F(OutsideLinksTest, BadLinkFileIsReportedOnceAndOpensNothing) {
         EXPECT_TRUE(log.contains(c.says)) << c.says;
         EXPECT_TRUE(sky::Platform::openedUrls().empty()) << c.says;
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

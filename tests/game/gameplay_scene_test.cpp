@@ -218,14 +218,22 @@ TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
         }
         const auto levelCars = cars(level);
         EXPECT_EQ(static_cast<int>(levelCars.size()), LevelConstants::totalEnemyKill[i]);
+        // Where each level's targets start from the nearest finish point, in metres: close on
+        // the first levels, far on the getaway levels (the van of level 4 stands on the street).
+        constexpr float kNearest[10][2] = {{5, 15}, {18, 30}, {8, 18}, {5, 30}, {5, 15},
+                                           {15, 30}, {10, 20}, {10, 20}, {5, 15}, {8, 18}};
         for (sky::SceneObject* car : levelCars) {
             EXPECT_NE(car->get<sky::RigidBody>(), nullptr);
             EXPECT_NE(car->get<sky::BoxCollider>(), nullptr);
-            EXPECT_NE(car->get<sky::MeshRenderer>(), nullptr);
-            // A few metres from the finish point, not already in it.
-            const float d = glm::distance(car->position(), finishes.front()->position());
-            EXPECT_GT(d, 5.0f) << car->path();
-            EXPECT_LT(d, 15.0f) << car->path();
+            // Vehicle models with wheels, but for the bundles of boxes of level 5.
+            if (level == 5)
+                EXPECT_NE(car->get<sky::MeshRenderer>(), nullptr) << car->path();
+            else
+                EXPECT_NE(car->find("WheelFL"), nullptr) << car->path() << " is no vehicle";
+            float d = 1e9f;
+            for (sky::SceneObject* f : finishes) d = std::min(d, glm::distance(car->position(), f->position()));
+            EXPECT_GT(d, kNearest[i][0]) << car->path();
+            EXPECT_LT(d, kNearest[i][1]) << car->path();
         }
     }
 }
@@ -582,9 +590,10 @@ TEST_F(GamePlaySceneTest, TheGamesKeysWalkWithTheStickAndLetGoOfTheLaser) {
     ASSERT_TRUE(beam.shownSelf());
     GameManager::_Instence->player_UI->hide();  // what the dish view does
     frame(40);
-    EXPECT_FALSE(beam.shownSelf()) << "the laser hidden under F kept the beam on";
+    EXPECT_TRUE(beam.shownSelf()) << "hiding the laser's button under F let go of the laser";
     keys->keyUp("F", *engine);
-    frame(2);
+    frame(40);
+    EXPECT_FALSE(beam.shownSelf()) << "F's release did not let go of the hidden laser";
     EXPECT_EQ(log.errors(), 0);
 }
 

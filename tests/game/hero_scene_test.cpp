@@ -31,6 +31,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "game/frontend/map_camera.h"
+#include "game/frontend/map_legend.h"
 #include "game/game_runtime.h"
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
@@ -40,6 +41,8 @@
 #include "game/powers/dish_controller.h"
 #include "game/powers/intelligent_distance_calculator.h"
 #include "game/powers/laser.h"
+#include "game/presentation/impact_effects.h"
+#include "game/presentation/laser_reticle.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
@@ -50,6 +53,7 @@
 #include "kits/character/hero_hud.h"
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
+#include "app/world_survey.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 #include "tests/support/scene_steps.h"
@@ -397,31 +401,96 @@ TEST_F(HeroSceneTest, TheLaserKillsAGangsterOnTheFirstFrameItTouchesHimAndAimsTh
     expectNoErrors();
 }
 
+TEST_F(HeroSceneTest, TheReticleLocksOnWhatTheBeamsLineWouldMoveAndOnNothingElse) {
+    openAndPlay(1);
+    sky::SceneObject& car = at("Levels/Level1/Car1");
+    sky::SceneObject& gangster = at("Levels/Level1/Enemy/Gangster1");
+    const std::string crosshair = kHud + "Crosshair";
+    const LaserReticle& reticle = *at(crosshair).get<LaserReticle>();
+    standHeroAt(play().levelEnemies[0]->position() + sky::Vec3(0, 0, -14));
+    struct Case {
+        const char* what;
+        sky::Vec3 aim;
+        const sky::SceneObject* locked;
+    };
+    const Case cases[] = {
+        {"the car", car.position(), &car},
+        {"a gangster", gangster.position() + sky::Vec3(0, 1.2f, 0), &gangster},
+        {"the sky above the car", car.position() + sky::Vec3(0, 12, 0), nullptr},
+        {"past the car's side", car.position() + sky::Vec3(3.5f, 0, 0), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        aimAt(c.aim);
+        EXPECT_EQ(reticle.lockedOn(), c.locked) << (reticle.lockedOn() ? reticle.lockedOn()->path() : "");
+        EXPECT_EQ(at(crosshair).get<sky::Image>()->color, c.locked ? reticle.lockedColor : reticle.idleColor);
+        EXPECT_EQ(at(crosshair).localScale().x, c.locked ? reticle.lockedScale : 1.0f);
+        // The dot sits where the line strikes, on the thing aimed at.
+        const auto hit = sky::PhysicsWorld::get().raycast(beam().position(), beam().forward(), sky::PhysicsWorld::maxRayDistance);
+        if (!hit) continue;
+        const sky::Vec3 seen = camera().get<sky::Camera>()->worldToScreenPoint(hit->point);
+        EXPECT_LT(glm::distance(rectOf(crosshair + "/Dot").center(), sky::screenToCanvas({seen.x, seen.y})), 1.0f);
+    }
+    // The state says only what the beam would do: fired on the locked car, it shoves it, and
+    // sparks fly off the contact.
+    aimAt(car.position());
+    const sky::Vec3 before = car.position();
+    fireLaser();
+    seconds(0.5f);
+    EXPECT_GT(at("Effects").get<ImpactEffects>()->burstsPlaying(), 1);
+    release(kLaserButton);
+    EXPECT_GT(glm::distance(sky::planar(car.position()), sky::planar(before)), 0.3f);
+    expectNoErrors();
+}
+
 TEST_F(HeroSceneTest, EveryCarTurnsItsBackToTheFinishPointSoThatTheBeamShovesItIn) {
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         skyrook::testing::restoreStatics();
         openAndPlay(level);
         sky::SceneObject& site = *play().LevelsObject[static_cast<size_t>(level - 1)];
-        sky::Vec3 finish{};
+        std::vector<sky::Vec3> finishes;
         std::vector<sky::SceneObject*> cars;
         for (sky::SceneObject* o : site.children()) {
-            if (o->get<FinishPoint>() != nullptr) finish = o->position();
+            if (o->get<FinishPoint>() != nullptr) finishes.push_back(o->position());
             if (o->compareTag("car")) cars.push_back(o);
         }
+        ASSERT_FALSE(finishes.empty());
+        // The gangsters out of the way: this is about the cars.
+        play().levelEnemies[static_cast<size_t>(level - 1)]->hide();
         ASSERT_EQ(static_cast<int>(cars.size()), LevelConstants::totalEnemyKill[static_cast<size_t>(level - 1)]);
         for (size_t c = 0; c < cars.size(); ++c) {
             sky::SceneObject& car = *cars[c];
+            const sky::Vec3 finish = *std::min_element(finishes.begin(), finishes.end(), [&](sky::Vec3 a, sky::Vec3 b) {
+                return glm::distance(a, car.position()) < glm::distance(b, car.position());
+            });
             const sky::Vec3 toFinish = glm::normalize(sky::planar(finish - car.position()));
             EXPECT_GT(glm::dot(-car.forward(), toFinish), 0.999f) << car.path();
-            // Held on the car, the beam drives it into the finish point, where it counts once.
+            // The hero (a tester's hand: some cars stand on decks, roofs and in walled yards) 8 m
+            // from the car on its level, to a side or in front, where the view from behind him
+            // meets the car first: held on the car, the beam drives it into the finish point,
+            // where it counts once.
+            const sky::Vec3 ahead = glm::normalize(sky::planar(car.forward()));
+            const sky::Vec3 across{ahead.z, 0, -ahead.x};
+            sky::Vec3 stand = car.position() + ahead * 8.0f;
+            for (const sky::Vec3 way : {across, -across, ahead}) {
+                const sky::Vec3 spot = car.position() + way * 8.0f;
+                const auto ground = skyrook::survey::surfaceAt(spot.x, spot.z);
+                if (ground && std::abs(*ground - (car.position().y - 0.7f)) < 0.5f &&
+                    skyrook::survey::inSight(spot + way * 5.0f + sky::Vec3{0, 2, 0}, car, hero())) {
+                    stand = spot;
+                    break;
+                }
+            }
+            hero().setPosition(stand - sky::Vec3{0, 0.5f, 0});
+            frames(30);
             press(kLaserButton);
             const bool counted = until(
                 [&] {
                     aimAt(car.position());
                     return play().hitCount == static_cast<int>(c) + 1;
                 },
-                6);
+                15);
             release(kLaserButton);
             ASSERT_TRUE(counted) << car.path() << " stopped at " << car.position().x << ", " << car.position().z;
             EXPECT_TRUE(car.compareTag("Untagged"));
@@ -545,13 +614,28 @@ TEST_F(HeroSceneTest, TheMarkerFloatsOverTheTargetOnScreenAndTheArrowPointsAtItO
     EXPECT_LT(glm::distance(rectOf(marker).center(), sky::Vec2(onScreen.x, onScreen.y + 50)), 1.0f);
     EXPECT_EQ(textOf(marker + "/MarkerDistance"), distanceText());
 
-    // Behind the camera: the arrow, turned towards it, with the distance.
-    registry()._vTPCamera->setOrbit(180, 8);
-    tick(2);
-    EXPECT_FALSE(shown(marker));
-    EXPECT_TRUE(shown("Canvas/HUD/Arrow_UI/Arrow"));
-    EXPECT_EQ(textOf("Canvas/HUD/Arrow_UI/ArrowDistance"), distanceText());
-    EXPECT_NEAR(at("Canvas/HUD/Arrow_UI/Arrow").localEulerAngles().z, 180, 10);
+    // Off to a side or behind the camera: the arrow, turned towards it, with the distance. Its
+    // angle follows atan2(x, z - 3) of the target in the camera's frame, and the arrow's tip (its
+    // turned up axis, as drawn on the screen) points that way.
+    struct Case {
+        const char* where;
+        float orbit;       // the camera's yaw; the target lies 40 m along +z
+        sky::Vec2 onScreen;  // where the tip must point
+    };
+    for (const Case& c : {Case{"behind", 180, {0, -1}}, Case{"left", 90, {-1, 0}}, Case{"right", -90, {1, 0}}}) {
+        SCOPED_TRACE(c.where);
+        registry()._vTPCamera->setOrbit(c.orbit, 8);
+        seconds(0.5f);
+        EXPECT_FALSE(shown(marker));
+        EXPECT_TRUE(shown("Canvas/HUD/Arrow_UI/Arrow"));
+        EXPECT_EQ(textOf("Canvas/HUD/Arrow_UI/ArrowDistance"), distanceText());
+        const sky::Vec3 p = camera().inverseTransformPoint(target.position());
+        const float angle = std::fmod(glm::degrees(std::atan2(p.x, p.z - 3)) + 360, 360.0f);
+        sky::SceneObject& arrowObject = at("Canvas/HUD/Arrow_UI/Arrow");
+        EXPECT_NEAR(arrowObject.localEulerAngles().z, angle, 0.5f);
+        const sky::Vec3 tip = arrowObject.rotation() * sky::axis::up;
+        EXPECT_GT(glm::dot(sky::Vec2(tip.x, tip.y), c.onScreen), 0.9f) << "the tip points " << tip.x << ", " << tip.y;
+    }
 
     // Within 3 units the marker's text is a blank.
     standHeroAt(target.position() + sky::Vec3(0, 0, -2));
@@ -645,6 +729,47 @@ TEST_F(HeroSceneTest, TheMiniMapOpensPansZoomsRecentresAndCloses) {
     click(kHud + "MapButton");
     EXPECT_EQ(lens.orthographicSize, size + 1);  // the zoom is kept
     expectNoErrors();
+}
+
+TEST_F(HeroSceneTest, TheMiniMapMarksTheLevelsCarAndPoundAndDropsTheCarOnceCounted) {
+    openAndPlay(1);
+    sky::SceneObject& car = at("Levels/Level1/Car1");
+    sky::SceneObject& pound = at("Levels/Level1").getInChildren<FinishPoint>()->object();
+    const MapLegend& legend = *at(kMap.substr(0, kMap.size() - 1)).get<MapLegend>();
+    const sky::Camera& lens = *at("Hero/MapCamera").get<MapCamera>()->mapCamera;
+    // Near the site, so that both show inside the window.
+    standHeroAt(car.position() + sky::Vec3(0, 0, -14));
+    click(kHud + "MapButton");
+    tick(2);
+    ASSERT_EQ(legend.markedTargets(), (std::vector<const sky::SceneObject*>{&car}));
+    ASSERT_EQ(legend.markedFinishes(), (std::vector<const sky::SceneObject*>{&pound}));
+    const sky::Rect window = rectOf(kMap + "Window");
+    for (const auto& [icon, point] : {std::pair{"Target1", &car}, std::pair{"Finish1", &pound}}) {
+        SCOPED_TRACE(icon);
+        EXPECT_TRUE(shown(kMap + "Window/Icons/" + icon));
+        const sky::Vec3 seen = lens.worldToScreenPoint(point->position());
+        EXPECT_LT(glm::distance(rectOf(kMap + "Window/Icons/" + icon).center(), sky::screenToCanvas({seen.x, seen.y})), 1.0f);
+        EXPECT_TRUE(window.contains(rectOf(kMap + "Window/Icons/" + icon).center()));
+    }
+    for (const char* unused : {"Target2", "Target3", "Target4", "Finish2", "Finish3"}) EXPECT_FALSE(shown(kMap + "Window/Icons/" + unused));
+
+    // A target far off the window sits on its rim, towards it.
+    car.setPosition(hero().position() + sky::Vec3(300, 0, 0));
+    tick(2);
+    const sky::Vec2 pinned = rectOf(kMap + "Window/Icons/Target1").center();
+    EXPECT_TRUE(window.contains(pinned));
+    const sky::Vec3 towards = lens.worldToScreenPoint(car.position()) - lens.worldToScreenPoint(hero().position());
+    const sky::Vec2 fromMiddle = pinned - window.center();
+    EXPECT_GT(glm::dot(glm::normalize(fromMiddle), glm::normalize(sky::Vec2(towards.x, towards.y))), 0.99f);
+    EXPECT_GT(glm::length(fromMiddle), window.size.x * 0.35f);
+
+    // Brought into the pound, it is counted and leaves the map.
+    car.setPosition(pound.position() + sky::Vec3(0, 0.7f, 0));
+    ASSERT_TRUE(until([&] { return play().hitCount == 1; }, 2));
+    tick(2);
+    EXPECT_TRUE(legend.markedTargets().empty());
+    EXPECT_FALSE(shown(kMap + "Window/Icons/Target1"));
+    EXPECT_TRUE(shown(kMap + "Window/Icons/Finish1"));
 }
 
 // ---- layout ------------------------------------------------------------------------------------

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -20,6 +19,7 @@
 #include "game/state/save_keys.h"
 #include "tests/game/gameplay_world.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace skyrook;
 using skyrook::testing::GameplayWorld;
@@ -466,12 +466,11 @@ TEST_F(PlayTest, HeroDeathClearsThePause) {
 
 class RegistrySceneTest : public GameStateTest {
 protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("skyrook_registry_scene_test_" + std::to_string(::getpid()));
+    skyrook::testing::TempFolder folder{"skyrook-registry-scene"};
+    const std::filesystem::path dir = folder.path();
 
     void SetUp() override {
         GameStateTest::SetUp();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         write("scenes.json", R"({"scenes": [{"name": "GamePlay", "file": "gameplay.json"}]})");
         // The controller's per-level lists and the HUD, as the real scene names them.
         write("gameplay.json", R"({"objects": [
@@ -491,10 +490,6 @@ protected:
              "LevelsObject": ["@Level1"], "policeStars": [], "pauseHint": "@HUD/Player/Hint",
              "flyspeed": 0.1, "checkGetInVehicleButton": true}]}
         ]})");
-    }
-    void TearDown() override {
-        GameStateTest::TearDown();
-        std::filesystem::remove_all(dir);
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 };

@@ -38,6 +38,9 @@
 #include "game/presentation/label_clearance.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
+#include "game/presentation/arrival_moment.h"
+#include "game/presentation/impact_effects.h"
+#include "game/presentation/impact_watch.h"
 #include "game/state/save_keys.h"
 #include "kits/ads/ad_sdk.h"
 #include "kits/character/health.h"
@@ -244,32 +247,33 @@ TEST_F(PresentationSceneTest, LevelOnesHandGoesToTheJoystickEvery4Point1SecondsT
     EXPECT_EQ(log.errors(), 0);
 }
 
-TEST_F(PresentationSceneTest, ThePoliceRadioTypesItsLineWordByWordInTheLevelsItHelps) {
+TEST_F(PresentationSceneTest, ThePoliceRadioTypesEachLevelsOwnLineWordByWord) {
+    const auto line2 = [&] { return text("Canvas/HUD/Player_UI/PoliceRadio/Line").text; };
     play(1);
     const std::string radio = "Canvas/HUD/Player_UI/PoliceRadio";
     ASSERT_TRUE(shown(radio));
     const sky::Text& line = text(radio + "/Line");
     ASSERT_TRUE(until([&] { return !line.text.empty(); }, 1));
-    // Nine words, 0.2 s each: the first at once, the last 1.6 s later, the whole line shown for
+    // Twenty-one words, 0.2 s each: the first at once, the last 4 s later, the whole line shown for
     // 8 s after its last word's pause, then cleared.
-    struct Step { float after; const char* shows; };
-    const Step steps[] = {{0.1f, "Gangsters "},
-                          {0.2f, "Gangsters spotted "},
-                          {1.4f, "Gangsters spotted downtown. Push their car into the pound. "},
-                          {8.0f, "Gangsters spotted downtown. Push their car into the pound. "},
-                          {0.3f, ""}};
+    const std::string whole =
+        "Gangsters in the police pound. Hold your laser on their car: the beam pushes it away from you, into the pound. ";
+    struct Step { float after; std::string shows; };
+    const Step steps[] = {{0.1f, "Gangsters "}, {0.2f, "Gangsters in "}, {3.8f, whole}, {8.0f, whole}, {0.3f, ""}};
     for (const Step& s : steps) {
         seconds(s.after);
         EXPECT_EQ(line.text, s.shows) << "after " << s.after;
     }
     EXPECT_TRUE(log.contains("pound."));
 
-    // Level 2 has neither the radio nor the hand.
+    // Level 2 has its own line on the radio, and no hand.
     engine.reset();
     skyrook::testing::restoreStatics();
     play(2);
     seconds(1);
-    EXPECT_FALSE(shown(radio));
+    EXPECT_TRUE(shown(radio));
+    ASSERT_TRUE(until([&] { return line2().size() > 10; }, 3));
+    EXPECT_EQ(line2().rfind("Crash on the tow yard", 0), 0u) << line2();
     EXPECT_FALSE(shown("Canvas/HUD/Player_UI/Tutorial"));
 }
 
@@ -295,8 +299,9 @@ TEST_F(PresentationSceneTest, TheIntroOffersSkipFromALevelsSecondPlayOnAndSkipHa
     EXPECT_FALSE(at("Intro/IntroCamera").shownSelf());
     EXPECT_TRUE(shown("GameplayCamera"));
     EXPECT_TRUE(GameManager::get()._gamePlayScript->wakeUp_Animation->isPlaying()) << "no wake-up";
-    // The intro shows the lasers of the current level's own tour.
-    for (const auto& laser : at("Intro").get<CutScene>()->cameraLeser) EXPECT_TRUE(laser->shownSelf()) << laser->path();
+    // The intro shows the lasers of the current level's own tour, and they stay lit in the level.
+    for (const auto& laser : at("Intro").get<CutScene>()->cameraLeser)
+        EXPECT_TRUE(laser->shownInTree()) << laser->path() << " went out with the intro";
     EXPECT_EQ(at("Intro").get<CutScene>()->cameraLeser.size(), 6u);
     EXPECT_TRUE(until([&] { return shown("Canvas/ObjectiveDialog"); }, 5)) << "no objective after the skip";
     seconds(25);
@@ -567,6 +572,58 @@ TEST_F(PresentationSceneTest, TheHeroStridesAndHisPowersShowTheirRingAndBurstAnd
     EXPECT_FALSE(at(burst).shownSelf());
     const sky::Vec3 after = hero().position();
     EXPECT_LT(std::abs(after.x - standing.x) + std::abs(after.z - standing.z), 0.05f) << "a power moved the hero";
+    EXPECT_EQ(log.errors(), 0);
+}
+
+}  // namespace
+
+// Heavy moments burst and shake the view: a car dropped from a height, a gangster felled, and the
+// level's car counted at the pound, whose arrival then holds the camera on the pound until the
+// result screen opens on its usual time.
+namespace {
+
+TEST_F(PresentationSceneTest, HeavyImpactsFelledGangstersAndTheCountedCarBurstAndShakeAndTheLastArrivalIsShown) {
+    play(1);
+    ImpactEffects& effects = *at("Effects").get<ImpactEffects>();
+    sky::SceneObject& car = at("Levels/Level1/Car1");
+    const auto settle = [&] {
+        seconds(1.5f);
+        ASSERT_EQ(effects.burstsPlaying(), 0);
+        ASSERT_EQ(effects.shaking(), 0.0f);
+    };
+    settle();
+    struct Case {
+        const char* what;
+        std::function<void()> happen;
+    };
+    const Case cases[] = {
+        {"a car dropped from 8 m", [&] { car.setPosition(car.position() + sky::Vec3{0, 8, 0}); }},
+        {"a gangster felled", [&] { at("Levels/Level1/Enemy/Gangster1").get<sky::Health>()->ChangeHealth(0); }},
+    };
+    const sky::Vec3 cameraFrom = sky::Camera::main()->object().position();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.happen();
+        EXPECT_TRUE(until([&] { return effects.burstsPlaying() > 0; }, 2));
+        EXPECT_GT(effects.shaking(), 0.0f);
+        settle();
+    }
+    EXPECT_EQ(car.get<ImpactWatch>()->impacts(), 1) << "the landing shows once";
+    EXPECT_LT(glm::distance(sky::Camera::main()->object().position(), cameraFrom), 0.05f) << "the shake leaves no trace";
+
+    // Counted: a burst over the pound, then the camera glides onto it until the result screen.
+    sky::SceneObject& pound = at("Levels/Level1").getInChildren<FinishPoint>()->object();
+    car.setPosition(pound.position() + sky::Vec3{0, 0.7f, 0});
+    ASSERT_TRUE(until([&] { return GameConstants::levelComplete; }, 1));
+    const ArrivalMoment& moment = *at("Effects").get<ArrivalMoment>();
+    frames(1);
+    EXPECT_EQ(effects.burstsPlaying(), 1);
+    EXPECT_TRUE(moment.playing());
+    seconds(1);
+    const sky::SceneObject& view = sky::Camera::main()->object();
+    EXPECT_GT(glm::dot(view.forward(), glm::normalize(pound.position() - view.position())), 0.98f) << "the camera looks at the pound";
+    EXPECT_FALSE(shown("Canvas/GameOver_UI"));
+    EXPECT_TRUE(until([&] { return shown("Canvas/GameOver_UI"); }, 1.1f)) << "the result screen keeps its 2 s";
     EXPECT_EQ(log.errors(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/animation/animator.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -20,14 +21,20 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scenes.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_runtime.h"
+#include "game/outcome/countdown.h"
+#include "game/outcome/game_over_script.h"
 #include "game/play/game_play_script.h"
+#include "game/powers/intelligent_distance_calculator.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
 #include "game/vehicles/drive_vehicle_tps.h"
 #include "game/vehicles/driver_pose.h"
+#include "game/vehicles/get_in_prompt.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
@@ -102,15 +109,11 @@ protected:
         }
         axes(0, 0);
     }
-    /// The hero walks round the vehicle's nose to its handle (on the street side of a parked
-    /// vehicle, away from the lot he starts in) until the get-in button shows.
+    /// The hero walks towards the vehicle's handle until the get-in button shows for that vehicle.
     void walkToHandle(const std::string& vehicle) {
-        sky::SceneObject& v = at(vehicle);
-        const sky::Vec3 side = sky::planar(handleOf(vehicle).position() - v.position());
-        const sky::Vec3 pastTheNose = v.position() + side + sky::planar(v.forward()) * 4.5f;
-        walkTowards([&] { return pastTheNose; }, [] { return false; }, 20);
-        walkTowards([&] { return handleOf(vehicle).position(); }, [&] { return at(kGetIn).shownInTree(); }, 5);
-        ASSERT_TRUE(at(kGetIn).shownInTree()) << "the hero never reached the handle of " << vehicle;
+        const auto inReach = [&] { return at(kGetIn).shownInTree() && hero().get<GetInPrompt>()->vehicle() == &at(vehicle); };
+        walkTowards([&] { return handleOf(vehicle).position(); }, inReach, 25);
+        ASSERT_TRUE(inReach()) << "the hero never came within reach of " << vehicle;
     }
     /// The lane of the city's road network beside a parked vehicle: the one it faces along.
     const sky::Lane& laneBeside(const std::string& vehicle) {
@@ -121,11 +124,17 @@ protected:
     float along(const std::string& vehicle, const sky::Lane& lane, sky::Vec3 from) {
         return glm::dot(sky::planar(at(vehicle).position() - from), lane.direction);
     }
-    /// Steers the vehicle with the joystick into `lane` and along it for `metres`, then brakes to a stop.
+    /// Steers the vehicle with the joystick into `lane` and along it for `metres`, then brakes to a
+    /// stop; `speeds` holds its km/h of every frame at full throttle, `widest` how far the chase
+    /// view widened.
     void driveAlong(const std::string& vehicle, const sky::Lane& lane, float metres) {
         sky::SceneObject& v = at(vehicle);
         const sky::Vec3 from = v.position();
+        speeds.clear();
+        widest = 0;
         for (int i = 0; i < frames(40) && along(vehicle, lane, from) < metres; ++i) {
+            speeds.push_back(v.get<sky::VehicleController>()->speedKmh());
+            widest = std::max(widest, at("VehicleCamera").get<sky::VehicleCamera>()->widened());
             const sky::Vec3 heading = v.rotation() * sky::axis::forward;
             // Aim 20 m ahead on the lane's centre line.
             const float ahead = glm::dot(sky::planar(v.position() - lane.start), lane.direction) + 20;
@@ -169,6 +178,15 @@ protected:
         EXPECT_TRUE(play().ok);
     }
 
+    /// Seconds of full throttle in the last drive until the vehicle first went `kmh`; -1 if never.
+    float secondsTo(float kmh) const {
+        for (size_t i = 0; i < speeds.size(); ++i)
+            if (speeds[i] >= kmh) return static_cast<float>(i) * kFrame;
+        return -1;
+    }
+
+    std::vector<float> speeds;
+    float widest = 0;
     sky::CapturingLog log;
 };
 
@@ -241,13 +259,20 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
     EXPECT_EQ(camera.distance, at(kCar).get<sky::CarParts>()->cameraView.distance);
     EXPECT_EQ(sky::Camera::main(), at("VehicleCamera").get<sky::Camera>());
     EXPECT_TRUE(at("Canvas/HUD/VehicleHud/DrivePanel").shownInTree());
-    EXPECT_FALSE(at("Canvas/HUD/Player_UI").shownSelf());
+    EXPECT_FALSE(at("Canvas/HUD/Player_UI/Joystick").shownInTree());
 
     const sky::Vec3 start = at(kCar).position();
     const sky::Lane& street = laneBeside(kCar);
     driveAlong(kCar, street, 200);
     EXPECT_GT(along(kCar, street, start), 200.0f);
     EXPECT_GT((at(kCar).rotation() * sky::axis::up).y, 0.95f);
+    // Lively along the avenue, and no faster than a city street allows.
+    EXPECT_GE(secondsTo(50), 2.5f);
+    EXPECT_LE(secondsTo(50), 5.0f);
+    EXPECT_GT(secondsTo(70), 0.0f);
+    EXPECT_LE(secondsTo(70), 12.0f);
+    EXPECT_LE(*std::max_element(speeds.begin(), speeds.end()), 90.0f);
+    EXPECT_GT(widest, 0.7f) << "the chase view draws back at speed";
     EXPECT_LT(glm::distance(hero().position(), at(kCar + "/Seat").position()), 0.01f) << "the hero rides along";
     // He sits in it: hips on the seat, below the doors' top, and his head under the roof.
     const float seat = at(kCar + "/Seat").localPosition().y;
@@ -271,6 +296,70 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
     const sky::Vec3 parked = at(kCar).position();
     seconds(2);
     EXPECT_LT(glm::distance(parked, at(kCar).position()), 0.05f) << "it stays where it was left";
+}
+
+// While the hero drives, the HUD's top (clock, stars, cash, health) stays and the drive panel
+// takes the on-foot controls' place, through the time-up offer, its video and a failed level; the
+// objective's distance is measured from the vehicle's camera.
+TEST_F(VehicleSceneTest, DrivingKeepsTheHudTopAndSwapsOnlyTheOnFootControlsWhateverTheLevelDoes) {
+    const std::string hud = "Canvas/HUD/Player_UI/";
+    const std::vector<std::string> top = {"TimerPanel", "WantedStars", "CashPanel", "HealthBar"};
+    const std::vector<std::string> onFoot = {"Joystick", "PlayerControls", "FlyingButton", "LookArea"};
+    const std::string drivePanel = "Canvas/HUD/VehicleHud/DrivePanel";
+    auto shown = [&](const std::string& path) { return at(path).shownInTree(); };
+    auto expectDrivingHud = [&](const char* when) {
+        for (const std::string& part : top) EXPECT_TRUE(shown(hud + part)) << part << " " << when;
+        for (const std::string& part : onFoot) EXPECT_FALSE(shown(hud + part)) << part << " " << when;
+        EXPECT_TRUE(shown(drivePanel)) << when;
+    };
+    openAndPlay(1);
+    hero().setPosition(handleOf(kCar).position());
+    seconds(0.2f);
+    click(kGetIn);
+    ASSERT_TRUE(until([&] { return drive().playerCarStatus == PlayerCarStatus::Sit; }, 8));
+    tick(1);
+    expectDrivingHud("while driving");
+    play().ActicePoliceStars();
+    EXPECT_TRUE(shown(hud + "WantedStars/Star1")) << "a star lit while driving is off screen";
+
+    // The objective's distance follows the view the player has: the vehicle's camera (come to
+    // rest, so that the camera stands where the distance was measured from).
+    axes(0, 1);
+    seconds(2);
+    axes(0, -1);
+    until([&] { return std::abs(at(kCar).get<sky::VehicleController>()->speedKmh()) < 0.5f; }, 5);
+    axes(0, 0);
+    seconds(1);
+    const IntelligentDistanceCalculator& arrow = *registry().IntelligentDistance;
+    const float fromVehicleCamera =
+        glm::distance(at("VehicleCamera").position(), arrow.targetDestination->position());
+    EXPECT_NEAR(arrow.totalDistance, fromVehicleCamera, 0.01f);
+    EXPECT_EQ(sky::AudioSystem::listenerCamera(), at("VehicleCamera").get<sky::Camera>()) << "heard from elsewhere";
+    EXPECT_GT(std::abs(glm::distance(at("GameplayCamera").position(), arrow.targetDestination->position()) -
+                       fromVehicleCamera), 1.0f) << "the two cameras are too close to tell apart";
+
+    // Time-up with a video: watched, the level goes on with the driving HUD.
+    ASSERT_TRUE(until([] { return GameOverScript::isRewardedLoaded; }, 2));
+    registry().timer->timeLeft = 0.05f;
+    ASSERT_TRUE(until([&] { return shown("Canvas/ReviveDialog_UI"); }, 1));
+    click("Canvas/ReviveDialog_UI/Box/YesButton");
+    ASSERT_TRUE(until([&] { return shown("Canvas/HUD/Player_UI"); }, 2));
+    seconds(6);
+    expectDrivingHud("after the video");
+
+    // Time-up again, the offer declined: getting out brings no controls back over the result.
+    GameOverScript::isRewardedLoaded = true;
+    registry().timer->timeLeft = 0.05f;
+    ASSERT_TRUE(until([&] { return shown("Canvas/ReviveDialog_UI"); }, 1));
+    click("Canvas/ReviveDialog_UI/Box/NoButton");
+    ASSERT_TRUE(until([&] { return shown("Canvas/GameOver_UI"); }, 1));
+    sky::VehicleGameControl::driving = false;
+    ASSERT_TRUE(until([&] { return !drive().gettingOnCar; }, 8));
+    tick(2);
+    EXPECT_FALSE(shown("Canvas/HUD/Player_UI"));
+    for (const std::string& part : onFoot) EXPECT_FALSE(shown(hud + part)) << part << " over the result";
+    EXPECT_FALSE(shown(drivePanel));
+    EXPECT_TRUE(shown("Canvas/GameOver_UI"));
 }
 
 TEST_F(VehicleSceneTest, TheHeroWalksOntoAMotorbikesHandleRidesAwayAndIsLeftUpright) {
@@ -317,6 +406,63 @@ TEST_F(VehicleSceneTest, TheHeroWalksOntoAMotorbikesHandleRidesAwayAndIsLeftUpri
     const sky::Vec3 euler = hero().eulerAngles();
     EXPECT_NEAR(euler.x, 0, 1e-3f);
     EXPECT_NEAR(euler.z, 0, 1e-3f);
+}
+
+TEST_F(VehicleSceneTest, TheGetInButtonAndItsPromptShowFromEverySideOfACarAndAMotorbike) {
+    openAndPlay(1);
+    const std::string prompt = "Canvas/HUD/VehicleHud/GetInPrompt";
+    const sky::Vec3 away = play().LevelSpawnPoint[0]->position();
+    struct Vehicle {
+        std::string name;
+        float halfWidth, halfLength;  // of its body, metres
+    };
+    struct Side {
+        const char* name;
+        float across, along;  // the side's direction in the vehicle's frame
+    };
+    const Side sides[] = {{"left", -1, 0}, {"right", 1, 0}, {"front", 0, 1}, {"back", 0, -1}};
+    for (const Vehicle& vehicle : {Vehicle{kCar, 0.9f, 2.1f}, Vehicle{kBike, 0.4f, 0.95f}}) {
+        sky::SceneObject& v = at(vehicle.name);
+        for (const Side& side : sides) {
+            SCOPED_TRACE(vehicle.name + " from the " + side.name);
+            // Half a metre of air between the hero's side and the vehicle's.
+            const float gap = 0.5f + hero().get<sky::CapsuleCollider>()->radius();
+            const sky::Vec3 offset{side.across * (vehicle.halfWidth + gap), 0, side.along * (vehicle.halfLength + gap)};
+            sky::Vec3 stand = v.transformPoint(offset);
+            stand.y = v.position().y - 0.2f;
+            hero().setPosition(stand);
+            const sky::Vec3 look = sky::planar(v.position() - stand);
+            registry()._vTPCamera->setOrbit(glm::degrees(std::atan2(look.x, look.z)), 10);
+            seconds(1);  // the camera settles on its new orbit
+            EXPECT_TRUE(at(kGetIn).shownInTree());
+            EXPECT_TRUE(at(prompt).shownInTree());
+            EXPECT_EQ(hero().get<GetInPrompt>()->vehicle(), &v);
+            // Over the vehicle on the screen: above its middle, within a few hundred pixels.
+            const sky::Vec3 onScreen = sky::Camera::main()->worldToScreenPoint(v.position());
+            const sky::Vec2 promptAt = at(prompt).get<sky::UiRect>()->anchoredPosition();
+            EXPECT_NEAR(promptAt.x, sky::screenToCanvas({onScreen.x, onScreen.y}).x, 40.0f);
+            EXPECT_GT(promptAt.y, sky::screenToCanvas({onScreen.x, onScreen.y}).y);
+
+            hero().setPosition(away);
+            seconds(0.2f);
+            EXPECT_FALSE(at(kGetIn).shownInTree());
+            EXPECT_FALSE(at(prompt).shownInTree());
+        }
+    }
+}
+
+TEST_F(VehicleSceneTest, AParkedMotorbikeStandsStillWhenTheHeroWalksIntoIt) {
+    openAndPlay(1);
+    sky::SceneObject& bike = at(kBike);
+    const sky::Vec3 parked = bike.position();
+    const float yaw = bike.eulerAngles().y;
+    // From the pavement side, straight at its middle, for three seconds.
+    hero().setPosition(bike.transformPoint({3, 0, 0}) - sky::Vec3{0, 0.2f, 0});
+    walkTowards([&] { return parked; }, [] { return false; }, 3);
+    EXPECT_LT(glm::distance(sky::planar(bike.position()), sky::planar(parked)), 0.05f);
+    EXPECT_NEAR(bike.eulerAngles().y, yaw, 1.0f);
+    EXPECT_GT((bike.rotation() * sky::axis::up).y, 0.99f);
+    EXPECT_LT(glm::distance(sky::planar(hero().position()), sky::planar(parked)), 1.5f) << "he walked up to it";
 }
 
 TEST_F(VehicleSceneTest, WhileTheSceneBlocksVehiclesTheHandleShowsNoButtonAndNothingStarts) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include "engine/core/time.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/ads/ad_sdk.h"
+#include "tests/support/temp_folder.h"
 
 using namespace sky;
 
@@ -550,17 +550,14 @@ TEST(AdBehaviourFile, ReadsEveryKeyAndRejectsMistakesWithTheirPlace) {
 }
 
 struct AdsConfigFileTest : AdsTest {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("sky_ads_test_" + std::to_string(::getpid()) +
-                                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    skyrook::testing::TempFolder folder{"skyrook-ads"};
+    const std::filesystem::path dir = folder.path();
     void SetUp() override {
-        std::filesystem::create_directories(dir);
         AdMediationManager::setContentDir(dir.string());
     }
     void TearDown() override {
         AdsTest::TearDown();
         AdMediationManager::setContentDir("content");
-        std::filesystem::remove_all(dir);
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 };

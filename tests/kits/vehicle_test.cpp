@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/button.h"
 #include "kits/kit_components.h"
 #include "kits/vehicle/drive_controls.h"
+#include "kits/vehicle/engine_sound.h"
 #include "kits/vehicle/vehicle_camera.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "kits/vehicle/vehicle_driver.h"
@@ -278,6 +281,19 @@ TEST_F(VehicleWorld, AParkedMotorbikeStandsOnItsOwn) {
     EXPECT_LT(glm::length(b.body.velocity()), 0.05f);
 }
 
+TEST_F(VehicleWorld, AParkedCarSleepsOnItsWheelsAndDrivesOffWhenDriven) {
+    floor();
+    Vehicle c = car(Vec3(0, 0.6f, 0));
+    seconds(5);
+    const unsigned version = c.object.transformVersion();
+    seconds(1);
+    ASSERT_EQ(c.object.transformVersion(), version) << "the parked car sleeps";
+    EXPECT_EQ(c.wheels.wheelsOnGround(), 4) << "and still stands on its wheels";
+    drive(c, 1);
+    seconds(2);
+    EXPECT_GT(c.kmh(), 10.0f);
+}
+
 TEST_F(VehicleWorld, GetInAndGetOutPressesAreIgnoredForThreeSecondsAfterAnAcceptedOne) {
     auto& control = make("Control").add<VehicleGameControl>();
     engine.scene().activate();
@@ -370,3 +386,64 @@ TEST_F(VehicleWorld, DriveControlsSteerOnlyThePlayersVehicleAndSwapThePanels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A vehicle moved by hand (as traffic moves one along its path), heard through its engine sound.
+class EngineSoundTest : public VehicleWorld {
+protected:
+    AudioSystem& audio = engine.addModule<AudioSystem>();
+    SceneObject& car = make("Car");
+    VehicleDriver& driver = car.add<VehicleDriver>();
+    AudioSource& note = make("EngineNote", Vec3(0), &car).add<AudioSource>();
+    AudioSource& screech = make("TyreScreech", Vec3(0), &car).add<AudioSource>();
+    EngineSound& sound = car.add<EngineSound>();
+
+    EngineSoundTest() {
+        note.clip = AudioClip::tone("carEngine", 55, 1);
+        screech.clip = AudioClip::tone("tyreScreech", 2000, 0.7f);
+        sound.engine = note;
+        sound.tyres = screech;
+    }
+    // Drives along z at `kmh` for `s` seconds.
+    void driveAt(float kmh, float s) {
+        for (int i = 0, n = static_cast<int>(std::lround(s * kPerSecond)); i < n; ++i) {
+            car.setPosition(car.position() + Vec3(0, 0, kmh / 3.6f * kFrame));
+            engine.tick(kFrame);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineSoundTest, TheNoteClimbsWithSpeedAndFallsSilentWithTheEngineOff) {
+    driver.setStatus(VehicleStatus::AIDriven);
+    float last = 0;
+    for (float kmh : {0.0f, 20.0f, 50.0f, 90.0f, 120.0f}) {
+        driveAt(kmh, 1.5f);
+        EXPECT_TRUE(note.isPlaying()) << kmh;
+        EXPECT_NEAR(sound.measuredSpeed(), kmh, 1.0f);
+        EXPECT_GT(note.pitch, last) << kmh << " km/h";
+        last = note.pitch;
+    }
+    EXPECT_NEAR(note.pitch, sound.topPitch, 0.05f);
+    EXPECT_NEAR(sound.pitchAt(0), sound.idlePitch, 1e-6f);
+    // The player's own vehicle is louder than traffic at the same speed.
+    const float traffic = note.volume;
+    driver.setStatus(VehicleStatus::PlayerDriven);
+    driveAt(120, 0.2f);
+    EXPECT_GT(note.volume, traffic * 1.5f);
+    driver.setStatus(VehicleStatus::EmptyEngineOff);
+    driveAt(0, 0.1f);
+    EXPECT_FALSE(note.isPlaying());
+}
+
+TEST_F(EngineSoundTest, TheTyresScreechWhenTheVehicleStopsHardFromSpeedButNotWhenItSlowsGently) {
+    driver.setStatus(VehicleStatus::AIDriven);
+    driveAt(70, 2);
+    for (float kmh = 70; kmh > 20; kmh -= 1) driveAt(kmh, 0.1f);  // 10 km/h a second: gently
+    EXPECT_FALSE(screech.isPlaying());
+    driveAt(70, 2);
+    driveAt(5, 0.3f);  // from 70 to a crawl at once: a hard stop
+    EXPECT_TRUE(screech.isPlaying());
+}

@@ -1,0 +1,18 @@
+# The WebAssembly build (the web preset, through scripts/web.sh). Its libraries are built for
+# WebAssembly from Debian's source packages into SKYROOK_WEB_PREFIX, with the header-only ones
+# (the JSON reader, GLM, stb) copied beside them, so that no header of the host is ever seen.
+set(SKYROOK_WEB_PREFIX "" CACHE PATH "where scripts/web.sh installed the WebAssembly libraries")
+if(NOT EXISTS "${SKYROOK_WEB_PREFIX}/include/sqlite3.h")
+  message(FATAL_ERROR "no WebAssembly libraries in '${SKYROOK_WEB_PREFIX}': build them with scripts/web.sh")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH "${SKYROOK_WEB_PREFIX}")
+include_directories(SYSTEM "${SKYROOK_WEB_PREFIX}/include")
+
+find_package(SQLite3 REQUIRED)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set(ENV{PKG_CONFIG_LIBDIR} "${SKYROOK_WEB_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+
+# Headless under node: the game reads its content and keeps its save in the real file system.
+add_link_options(-sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)

@@ -1,0 +1,127 @@
+// The ten levels' staging, on the game's own gameplay scene: each level's radio line tells its own
+// story, the getaway cars drive off along the roads when the hero comes near, no farther than their
+// getaway, and the gangsters chase and hurt the hero.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/ui/graphics.h"
+#include "engine/ui/ui_system.h"
+#include "game/missions/getaway_driver.h"
+#include "game/missions/radio_briefing.h"
+#include "game/play/game_play_script.h"
+#include "game/presentation/tps_player_controller.h"
+#include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
+#include "kits/character/health.h"
+#include "kits/character/hero_controller.h"
+#include "kits/citygen/city_builder.h"
+#include "kits/citygen/city_layout.h"
+#include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+class MissionsSceneTest : public GameStateTest {
+protected:
+    void TearDown() override {
+        engine.reset();
+        GameStateTest::TearDown();
+    }
+    void open(int level) {
+        engine.reset();
+        ASSERT_TRUE(skyrook::testing::openGamePlay(engine, level));
+        frames(2);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->tick(kFrame);
+    }
+    bool until(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kFrame) && !done(); ++i) engine->tick(kFrame);
+        return done();
+    }
+    sky::SceneObject& at(const std::string& path) {
+        sky::SceneObject* o = engine->scene().find(path);
+        if (o == nullptr) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    /// Through the intro to the objective, and OK.
+    void startPlaying() {
+        ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
+        ASSERT_TRUE(engine->module<sky::UiSystem>()->click(at("Canvas/ObjectiveDialog/Box/OkButton")));
+        frames(1);
+        ASSERT_TRUE(skyrook::GameConstants::isGameStarted);
+    }
+    sky::SceneObject& hero() { return skyrook::GameManager::_Instence->_tpsPlayerContoller->object(); }
+    std::string level(int n) { return "Levels/Level" + std::to_string(n); }
+
+    std::unique_ptr<sky::Engine> engine;
+};
+
+TEST_F(MissionsSceneTest, EveryLevelsRadioLineTellsItsOwnStory) {
+    open(1);
+    std::set<std::string> lines;
+    for (int n = 1; n <= 10; ++n) {
+        const auto* radio = at(level(n)).get<skyrook::RadioBriefing>();
+        ASSERT_NE(radio, nullptr) << level(n);
+        ASSERT_EQ(radio->message.size(), 1u) << level(n);
+        EXPECT_TRUE(lines.insert(radio->message[0]).second) << level(n) << " says what another level says";
+    }
+    // Level 1 teaches the rule a player cannot guess.
+    const std::string first = at(level(1)).get<skyrook::RadioBriefing>()->message[0];
+    for (const char* word : {"laser", "away from you", "pound"}) EXPECT_NE(first.find(word), std::string::npos) << word;
+    // The radio types the level's own line once the player has control.
+    startPlaying();
+    ASSERT_TRUE(until([&] { return !at("Canvas/HUD/Player_UI/PoliceRadio/Line").get<sky::Text>()->text.empty(); }, 2));
+    EXPECT_EQ(first.rfind(at("Canvas/HUD/Player_UI/PoliceRadio/Line").get<sky::Text>()->text.substr(0, 9), 0), 0u);
+}
+
+TEST_F(MissionsSceneTest, GetawayCarsDriveOffAlongTheRoadWhenTheHeroComesNearNoFartherThanTheirGetaway) {
+    for (const int n : {4, 6}) {
+        SCOPED_TRACE(level(n));
+        skyrook::testing::restoreStatics();
+        open(n);
+        auto* driver = at(level(n) + "/Getaway").get<skyrook::GetawayDriver>();
+        ASSERT_NE(driver, nullptr);
+        sky::SceneObject& car = *driver->car;
+        EXPECT_TRUE(car.compareTag("car"));
+        startPlaying();
+        const sky::Vec3 start = car.position();
+        frames(60);
+        EXPECT_EQ(driver->state(), skyrook::GetawayDriver::State::Waiting) << "it drives off with nobody near";
+        hero().setPosition(start - car.forward() * 12.0f + sky::Vec3{0, 0.5f, 0});
+        ASSERT_TRUE(until([&] { return driver->state() == skyrook::GetawayDriver::State::Fleeing; }, 1));
+        frames(120);
+        EXPECT_GT(glm::distance(car.position(), start), 10.0f);
+        // On the road: on a lane that runs the way it drives.
+        const auto& roads = at("City").get<sky::CityBuilder>()->layout()->network;
+        const sky::LanePoint lane = roads.nearestLane(car.position());
+        EXPECT_LT(lane.distance, 2.5f);
+        EXPECT_GT(glm::dot(roads.lanes()[static_cast<size_t>(lane.lane)].direction, car.forward()), 0.9f);
+        // Left alone it stops at the end of its getaway, never farther.
+        ASSERT_TRUE(until([&] { return driver->state() == skyrook::GetawayDriver::State::Stopped; }, 20));
+        EXPECT_LE(driver->driven(), driver->getawayMetres + 0.5f);
+    }
+}
+
+TEST_F(MissionsSceneTest, GangstersChaseAndHurtTheHero) {
+    open(3);
+    startPlaying();
+    sky::SceneObject& gangster = at(level(3) + "/Enemy/Gangster1");
+    auto* health = hero().get<sky::Health>();
+    ASSERT_NE(health, nullptr);
+    const int before = health->currentHealth;
+    // Set down on the deck a few metres in front of him: he comes at the hero and strikes.
+    hero().setPosition(gangster.position() + gangster.forward() * 5.0f + sky::Vec3{0, 0.2f, 0});
+    const sky::Vec3 from = gangster.position();
+    ASSERT_TRUE(until([&] { return health->currentHealth < before; }, 10)) << "never hurt";
+    EXPECT_GT(glm::distance(gangster.position(), from), 2.0f) << "he did not chase";
+}
+
+}  // namespace
