@@ -48,6 +48,13 @@ const sky::RoadNetwork* CityTraffic::roads() const {
 void CityTraffic::onStart() {
     buildSignals();
     makePosts();
+    std::vector<sky::SceneObject*> open = object().scene().roots();
+    while (!open.empty()) {
+        sky::SceneObject* o = open.back();
+        open.pop_back();
+        if (o->compareTag("car")) standing_.push_back(*o);
+        for (sky::SceneObject* child : o->children()) open.push_back(child);
+    }
 }
 
 void CityTraffic::buildSignals() {
@@ -115,6 +122,21 @@ int CityTraffic::nearestIntersection(Vec3 point) const {
         }
     }
     return best;
+}
+
+bool CityTraffic::nearStandingCar(int lane, float metres) const {
+    const sky::RoadNetwork* network = roads();
+    if (network == nullptr || lane < 0 || lane >= static_cast<int>(network->lanes().size())) return false;
+    const sky::Lane& l = network->lanes()[static_cast<size_t>(lane)];
+    for (const auto& standing : standing_) {
+        const sky::SceneObject* car = standing.tryGet();
+        if (car == nullptr || !car->shownInTree() || !car->compareTag("car")) continue;
+        const Vec3 p = car->position();
+        const sky::Vec2 ab{l.end.x - l.start.x, l.end.z - l.start.z}, ap{p.x - l.start.x, p.z - l.start.z};
+        const float t = std::clamp(glm::dot(ap, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+        if (glm::length(ap - ab * t) < metres) return true;
+    }
+    return false;
 }
 
 void CityTraffic::signIn(TrafficRoute& car) {

@@ -61,6 +61,12 @@ public:
     void signOut(const TrafficRoute& car);
     /// Every car signed in (traffic cars, in traffic or not).
     const std::vector<TrafficRoute*>& cars() const { return cars_; }
+    /// The level's own cars (tagged "car", the targets): traffic keeps its gap to them as to a
+    /// car standing in its lane, and never runs into them.
+    const std::vector<sky::Ref<sky::SceneObject>>& standingCars() const { return standing_; }
+    /// Whether one of them (shown) stands within `metres` of the lane `lane`: traffic keeps off
+    /// such lanes where it can, so that the hero has room to move them.
+    bool nearStandingCar(int lane, float metres) const;
 
     void onStart() override;
     void onFrame() override;
@@ -90,6 +96,7 @@ private:
 
     std::vector<Signal> signals_;
     std::vector<TrafficRoute*> cars_;
+    std::vector<sky::Ref<sky::SceneObject>> standing_;
     std::vector<Post> posts_;
     std::vector<int> shown_;  // intersections whose posts stand now
     float clock_ = 0;

@@ -19,7 +19,8 @@ namespace {
 using sky::Vec3;
 
 constexpr float kRegatherAfter = 25;  // metres the hero moves before the places near him are gathered again
-constexpr int kTries = 8;             // places tried for one object in one frame
+constexpr int kTries = 8;
+constexpr float kKeepOffStandingCars = 30;  // metres: no car is put on a lane near the level's own cars             // places tried for one object in one frame
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -109,7 +110,7 @@ bool PopulationRing::placeCar(TrafficRoute& car, Vec3 at) {
     for (int t = 0; t < kTries; ++t) {
         const int lane = lanes_[static_cast<size_t>(unit() * static_cast<float>(lanes_.size())) % lanes_.size()];
         const sky::Lane& l = roads.lanes()[static_cast<size_t>(lane)];
-        if (l.length() < 24) continue;
+        if (l.length() < 24 || traffic->nearStandingCar(lane, kKeepOffStandingCars)) continue;
         const float along = 5 + unit() * (l.length() - 20);  // clear of the stop line and the crossing
         const Vec3 p = roads.pointOnLane(lane, along);
         const float d = flatDistance(p, at);

@@ -27,6 +27,8 @@ constexpr float kExitRoom = 9;        // metres free at the start of the lane tu
 constexpr float kHardestBraking = 9;  // metres per second squared
 constexpr float kPastTheLine = 3;     // metres past the stop line where the car's front reaches the intersection
 constexpr float kLeftTurnSeconds = 4;  // a car of the other way further off than this leaves a gap to turn left in
+constexpr float kKeepOffStandingCars = 30;  // metres from a lane within which a level's car keeps traffic off it
+constexpr float kStandingCarReach = 2.2f;  // metres to the side within which a level's car stands in the way
 constexpr float kReachMargin = 1;     // seconds of green or amber to spare when over the line
 constexpr float kLeftTurnsFirst = 2;  // seconds at the start of a green that belong to the left turns
 constexpr float kLeftTurnGap = 35;    // metres before its lane's end within which a car of the other way is coming
@@ -169,6 +171,17 @@ int TrafficRoute::chooseNext(int lane) {
         weight.push_back(turn == Turn::Straight ? 4 : turn == Turn::Right ? 2 : 1);
     }
     if (allowed.empty()) return next.front();
+    // Off the streets where the level's cars stand, where it can.
+    std::vector<int> clear, clearWeight;
+    for (size_t i = 0; i < allowed.size(); ++i)
+        if (!traffic->nearStandingCar(allowed[i], kKeepOffStandingCars)) {
+            clear.push_back(allowed[i]);
+            clearWeight.push_back(weight[i]);
+        }
+    if (!clear.empty()) {
+        allowed = std::move(clear);
+        weight = std::move(clearWeight);
+    }
     if (const sky::SceneObject* target = pursue.tryGet()) {
         int best = allowed.front();
         float bestDistance = INFINITY;
@@ -266,6 +279,19 @@ bool TrafficRoute::leader(float& gap, float& speed) const {
         if (g < kLookAhead && g < gap) {
             gap = g;
             speed = other->speed();
+            found = true;
+        }
+    }
+    // The level's cars, wherever they stand in its way (on its lane or turning into the next).
+    const sky::Quat back = glm::inverse(object().rotation());
+    for (const auto& standing : traffic->standingCars()) {
+        const sky::SceneObject* car = standing.tryGet();
+        if (car == nullptr || !car->shownInTree()) continue;
+        const Vec3 rel = back * (car->position() - object().position());
+        if (rel.z <= 0 || rel.z > kLookAhead || std::abs(rel.x) > kStandingCarReach) continue;
+        if (const float g = rel.z - kCarLength; g < gap) {
+            gap = g;
+            speed = 0;
             found = true;
         }
     }
