@@ -68,7 +68,7 @@ void AutoFlight::start(sky::Vec3 spot) {
     spot_ = spot;
     way_ = {spot};
     phase_ = Phase::TakingOff;
-    startedAt_ = engine_.realTime();
+    startedAt_ = engine_.unscaledTime();
     toggledAt_ = -1;
     ++flights_;
 }
@@ -85,7 +85,7 @@ void AutoFlight::abandon() {
 
 void AutoFlight::toggleFlight(sky::HeroController& hero, bool on) {
     if (hero.isFlying == on) return;
-    const double now = engine_.realTime();
+    const double now = engine_.unscaledTime();
     if (toggledAt_ >= 0 && now - toggledAt_ < kToggleSeconds) return;  // the last tap is on its way
     auto* registry = GameManager::_Instence.tryGet();
     if (registry != nullptr && controls_.click(registry->flying_btn.tryGet())) toggledAt_ = now;
@@ -113,7 +113,7 @@ void AutoFlight::frame() {
     sky::HeroController* hero = registry ? registry->_vTPController.tryGet() : nullptr;
     if (hero == nullptr || phase_ == Phase::Idle) return;
     const sky::Vec3 at = hero->object().position();
-    const double now = engine_.realTime();
+    const double now = engine_.unscaledTime();
     const sky::Vec3 next = way_.empty() ? spot_ : way_.front();
     const float distance = planarDistance(at, next);
     const sky::Vec2 off = controls_.lookAlong(at, {next.x, at.y, next.z});

@@ -121,12 +121,12 @@ AutoPlayer::AutoPlayer(sky::Engine& engine, int first, int last, double levelSec
       levelSeconds_(levelSeconds) {}
 
 bool AutoPlayer::click(const std::string& path) {
-    if (engine_.realTime() < nextClickAt_) return false;
+    if (engine_.unscaledTime() < nextClickAt_) return false;
     sky::SceneObject* o = engine_.scene().find(path);
     if (o == nullptr || !o->shownInTree()) return false;
     auto* ui = engine_.module<sky::UiSystem>();
     if (ui == nullptr || !ui->click(*o)) return false;
-    nextClickAt_ = engine_.realTime() + 0.5;
+    nextClickAt_ = engine_.unscaledTime() + 0.5;
     return true;
 }
 
@@ -168,21 +168,21 @@ void AutoPlayer::inLevel() {
         onResult_ = false;
     }
     if (levelStartedAt_ < 0) {
-        levelStartedAt_ = engine_.realTime();
+        levelStartedAt_ = engine_.unscaledTime();
         flightsBefore_ = flight_.flights();
     }
     if (GameConstants::levelComplete) return finishLevel(true, "");
     if (GameConstants::levelFailed) return finishLevel(false, "the time ran out");
-    if (engine_.realTime() - levelStartedAt_ > levelSeconds_) return finishLevel(false, "it took too long");
+    if (engine_.unscaledTime() - levelStartedAt_ > levelSeconds_) return finishLevel(false, "it took too long");
     if (click("Canvas/ObjectiveDialog/Box/OkButton")) return;
-    if (GameConstants::isGameStarted && playStartedAt_ < 0) playStartedAt_ = engine_.realTime();
+    if (GameConstants::isGameStarted && playStartedAt_ < 0) playStartedAt_ = engine_.unscaledTime();
     if (GameConstants::isGameStarted && !GameConstants::isGamePause) playLevel();
 }
 
 void AutoPlayer::finishLevel(bool completed, const std::string& why) {
     stopControls();
     // A level's time is its play, from the objective's OK.
-    const double took = engine_.realTime() - (playStartedAt_ >= 0 ? playStartedAt_ : levelStartedAt_);
+    const double took = engine_.unscaledTime() - (playStartedAt_ >= 0 ? playStartedAt_ : levelStartedAt_);
     const int flights = flight_.flights() - flightsBefore_;
     const std::string flown =
         flights == 0 ? "" : ", " + std::to_string(flights) + (flights == 1 ? " flight" : " flights");
@@ -216,7 +216,7 @@ void AutoPlayer::stopControls() {
 void AutoPlayer::setLaser(bool on) {
     if (on == (laserSince_ >= 0)) return;
     sky::SceneObject* button = engine_.scene().find(kLaserButton);
-    if (controls_.hold(button, on) && on) laserSince_ = engine_.realTime();
+    if (controls_.hold(button, on) && on) laserSince_ = engine_.unscaledTime();
     if (!on) laserSince_ = -1;
 }
 
@@ -296,7 +296,7 @@ void AutoPlayer::aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car, floa
     const sky::Vec2 off = controls_.lookAlong(origin, car.position());
 
     const float distance = planarDistance(hero.position(), car.position());
-    const double now = engine_.realTime();
+    const double now = engine_.unscaledTime();
     const bool approach = distance > reach || now < approachUntil_;
     if (approach && distance > 4) {
         // Walk along the view once it faces the car; the laser stays off while walking.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/core/file_text.h"
 #include "engine/core/screen.h"
 #include "engine/input/virtual_axes.h"
 
@@ -53,14 +54,12 @@ std::optional<double> numberIn(const std::string& word, double least, double mos
 // ---- reading ----
 
 std::optional<InputRecord> InputRecord::load(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        error = path + ": cannot read the input record";
+    std::string text, why;
+    if (!sky::readWholeFile(path, kMaxBytes, text, why)) {
+        error = path + ": the input record " + why;
         return std::nullopt;
     }
-    return parse(path, text.str(), error);
+    return parse(path, text, error);
 }
 
 std::optional<InputRecord> InputRecord::parse(const std::string& fileName, const std::string& text, std::string& error) {

@@ -19,6 +19,7 @@
 //   frame N SECONDS                 frame N runs, stepping SECONDS; the lines above it (after
 //                                   frame N-1) went in before it. Frames count 1, 2, 3, ...
 // Numbers are written so that they read back to the same float.
+#include <cstddef>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -50,7 +51,11 @@ struct InputRecord {
     std::string scene = "-";
     int level = 0;
     std::vector<RecordedFrame> frames;
-    /// Reads a record; on a fault returns nothing with `error` = "FILE:LINE: what".
+    /// A record file is at most this long: an hour of play recorded at 60 frames a second takes
+    /// about 10 MB.
+    static constexpr std::size_t kMaxBytes = 64u << 20;
+    /// Reads the regular file at `path` (at most kMaxBytes); on a fault returns nothing with
+    /// `error` = "FILE:LINE: what" (or "FILE: the input record <why>" when it cannot be read).
     static std::optional<InputRecord> load(const std::string& path, std::string& error);
     static std::optional<InputRecord> parse(const std::string& fileName, const std::string& text, std::string& error);
 };

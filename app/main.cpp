@@ -25,6 +25,7 @@
 
 #ifdef SKYROOK_HAS_DESKTOP
 #include "desktop/desktop.h"
+#include "desktop/gamepad_map.h"
 #include "desktop/window_state.h"
 #endif
 
@@ -50,10 +51,10 @@ public:
                              : skyrook::GameConstants::isGameStarted ? "playing"
                                                                      : "-";
         const bool changed = scene != scene_ || level != level_ || result != result_;
-        if (!changed && engine_.realTime() < nextAt_) return;
+        if (!changed && engine_.unscaledTime() < nextAt_) return;
         scene_ = scene, level_ = level, result_ = result;
-        nextAt_ = engine_.realTime() + 10;
-        std::printf("[%7.1f s] scene %s, level %d, time left %s, %s\n", engine_.realTime(), scene.c_str(), level,
+        nextAt_ = engine_.unscaledTime() + 10;
+        std::printf("[%7.1f s] scene %s, level %d, time left %s, %s\n", engine_.unscaledTime(), scene.c_str(), level,
                     timeLeft().c_str(), result);
         std::fflush(stdout);
     }
@@ -143,7 +144,7 @@ int runHeadless(sky::Engine& engine, const skyrook::AppOptions& options, skyrook
         ProgressPrinter progress(engine);
         // Each level has its own limit; this one only ends a run that never reaches a level.
         const double limit = 300.0 * (last - first + 2);
-        while (!player.finished() && !sky::Platform::quitRequested() && engine.realTime() < limit &&
+        while (!player.finished() && !sky::Platform::quitRequested() && engine.unscaledTime() < limit &&
                (!options.frames || engine.frame() < *options.frames)) {
             if (sky::Scenes::get().pending()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             tick(engine, recorder, frameTime);
@@ -173,6 +174,7 @@ std::unique_ptr<sky::desktop::Desktop> openWindow(sky::Engine& engine, const sky
         window.afterTick = [recorder] { recorder->afterFrame(); };
     }
     window.keyMapFile = std::filesystem::path(options.contentDir) / "config" / "keymap.json";
+    window.maxFrameRate = options.maxFrameRate;
     window.gamepadFile = std::filesystem::path(options.contentDir) / "config" / "gamepad.json";
     // A run of a set number of frames (a screenshot, a check) opens as asked, and leaves the
     // player's window where it was.
@@ -219,7 +221,8 @@ public:
         const std::filesystem::path folder = std::filesystem::path(file).parent_path();
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) return "there is no folder " + folder.string();
-        return "the file cannot be created or replaced there";
+        // The step's line names the file already: "cannot write shot.png: cannot be written whole (...)".
+        return error.compare(0, file.size() + 2, file + ": ") == 0 ? error.substr(file.size() + 2) : error;
     }
 
 private:
@@ -238,6 +241,21 @@ struct Prepared {
 #endif
     bool windowed = false;
 };
+
+// Every listed scene and every configuration file, checked before anything is installed or opens:
+// a fault in a later scene would otherwise only show when the player reaches it, and the check's
+// lines are the only ones that say it. False, with the faults on stderr, when there is one.
+bool checkContent(const std::string& contentDir) {
+    skyrook::registerGameComponents(sky::ComponentRegistry::global());
+    auto faults = skyrook::checkGameContent(contentDir);
+#ifdef SKYROOK_HAS_DESKTOP
+    // The gamepad's table belongs to the desktop front end, which reads it when a window opens.
+    if (std::string padError; !sky::desktop::GamepadMap::load(std::filesystem::path(contentDir) / "config" / "gamepad.json", padError))
+        faults.push_back(padError);
+#endif
+    for (const auto& line : faults) std::fprintf(stderr, "skyrook: %s\n", line.c_str());
+    return faults.empty();
+}
 
 // The answers that need no game (--help, --steps, --version); none when the game is to run.
 std::optional<int> answerWithoutGame(const skyrook::AppOptions& options) {
@@ -309,12 +327,6 @@ bool prepare(sky::Engine& engine, skyrook::AppOptions& options, Prepared& run) {
         std::fprintf(stderr, "skyrook: --screenshot: there is no window to take it from\n");
         return false;
     }
-    // Every listed scene is checked before the first opens: a fault in a later one would otherwise
-    // only show when the player reaches it.
-    if (const auto faults = skyrook::checkGameContent(options.contentDir); !faults.empty()) {
-        for (const auto& line : faults) std::fprintf(stderr, "skyrook: %s\n", line.c_str());
-        return false;
-    }
     // Headless frames, and windowed ones with --frame-time, step by simulated time: runs repeat.
     // A recorded run does too, so that its replay switches scenes at the same frames.
     // A script in the window, too: it reaches the same state as headless.
@@ -363,6 +375,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skyrook: %s: no content folder there (see --content)\n", options->contentDir.c_str());
         return 2;
     }
+
+    if (!checkContent(options->contentDir)) return 2;
 
     skyrook::addGameScenarioValues();
     sky::Engine engine;

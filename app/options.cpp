@@ -4,9 +4,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/log.h"
 
 namespace skyrook {
 namespace {
@@ -64,9 +67,19 @@ const std::vector<Flag>& flags() {
          [](AppOptions& o, const char* v) -> std::string {
              char* end = nullptr;
              const float s = std::strtof(v, &end);
-             if (*v == '\0' || *end != '\0' || std::isspace(static_cast<unsigned char>(*v)) || !std::isfinite(s) || s <= 0 || s > 1)
-                 return std::string("--frame-time: expected seconds above 0 and at most 1, found '") + v + "'";
+             if (*v == '\0' || *end != '\0' || std::isspace(static_cast<unsigned char>(*v)) || !std::isfinite(s) ||
+                 s < kLeastFrameTime || s > 1)
+                 return std::string("--frame-time: expected seconds from 0.001 to 1, found '") + v + "'";
              o.frameTime = s;
+             return "";
+         }},
+        {"--max-fps", "N", "a number of frames a second",
+         "in the window, draw at most N frames a second (default the display's refresh rate, or 60; 0: no cap)",
+         [](AppOptions& o, const char* v) -> std::string {
+             long long n = 0;
+             if (!wholeNumber(v, 0, 1000, n))
+                 return std::string("--max-fps: expected a whole number from 0 to 1000, found '") + v + "'";
+             o.maxFrameRate = static_cast<int>(n);
              return "";
          }},
         {"--script", "FILE", "a script file", "play the scenario script FILE (headless unless --window); exit 1 when a check fails",
@@ -128,7 +141,11 @@ std::string usage() {
 std::string defaultDataDir() {
     if (const char* xdg = env("XDG_DATA_HOME")) return std::string(xdg) + "/skyrook";
     if (const char* home = env("HOME")) return std::string(home) + "/.local/share/skyrook";
-    return "skyrook-data";
+    // Without either the save data goes next to where the game was started, and the log says where.
+    std::error_code ec;
+    const std::string here = (std::filesystem::current_path(ec) / "skyrook-data").string();
+    sky::Log::warning("neither $XDG_DATA_HOME nor $HOME is set: the save data is kept in " + here);
+    return here;
 }
 
 bool noDisplay() { return env("DISPLAY") == nullptr && env("WAYLAND_DISPLAY") == nullptr; }

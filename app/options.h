@@ -8,6 +8,8 @@ namespace skyrook {
 
 /// The most frames --frames takes: over a year of play at 60 frames a second.
 constexpr long long kMostFrames = 2147483647;
+/// The shortest --frame-time: a thousand frames a second, so that a run of game time always ends.
+constexpr float kLeastFrameTime = 0.001f;
 
 struct AppOptions {
     bool help = false;
@@ -28,6 +30,7 @@ struct AppOptions {
     std::optional<std::pair<int, int>> autoplay;  // first and last level for the automatic player
     std::string record;              // write the run's input record here
     std::string replay;              // play this input record headless
+    std::optional<int> maxFrameRate;  // the window's frames a second at most (0: no cap)
 };
 
 /// Parses argv; on a bad flag returns nothing and sets `error` to one line naming the flag and
@@ -35,7 +38,8 @@ struct AppOptions {
 std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::string& error);
 /// The text of --help.
 std::string usage();
-/// $XDG_DATA_HOME/skyrook, else ~/.local/share/skyrook, else ./skyrook-data.
+/// $XDG_DATA_HOME/skyrook, else ~/.local/share/skyrook, else skyrook-data in the current folder
+/// (as an absolute path, with a warning line saying so).
 std::string defaultDataDir();
 /// True when neither DISPLAY nor WAYLAND_DISPLAY is set.
 bool noDisplay();

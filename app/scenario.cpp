@@ -1,11 +1,10 @@
 #include "app/scenario.h"
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "app/scenario_checks.h"
 #include "app/scenario_steps.h"
+#include "engine/core/file_text.h"
 
 namespace skyrook {
 
@@ -21,25 +20,20 @@ std::vector<std::pair<std::string, double>> Scenario::readValues() {
 }
 
 std::optional<Scenario> Scenario::load(const std::string& path, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + ": cannot read the script: it is a folder";
+    std::string text, why;
+    if (!sky::readWholeFile(path, kMaxScriptBytes, text, why)) {
+        error = path + ": the script " + why;
         return std::nullopt;
     }
-    std::ifstream in(path);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        error = path + ": cannot read the script";
-        return std::nullopt;
-    }
-    return parse(path, text.str(), error);
+    return parse(path, text, error);
 }
 
 std::optional<Scenario> Scenario::parse(const std::string& fileName, const std::string& text, std::string& error) {
     Scenario scenario;
     scenario.fileName_ = fileName;
-    std::istringstream lines(text);
+    // A byte-order mark at the start, as some editors write, is not part of the first step.
+    const bool marked = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::istringstream lines(marked ? text.substr(3) : text);
     std::string line;
     int number = 0;
     auto bad = [&](int at, const std::string& what) {
@@ -68,6 +62,8 @@ std::optional<Scenario> Scenario::parse(const std::string& fileName, const std::
         if (!open.empty() && open.back()->words[0] == "together" && !kind->input)
             return bad(number, step.words[0] + " cannot stand in a together block (only press, release, click, press-at, "
                                "release-at, hold, let-go, tap, key, key-down, key-up)");
+        if (kind->block && open.size() >= kMaxBlockDepth)
+            return bad(number, "blocks nest at most " + std::to_string(kMaxBlockDepth) + " deep");
         into.push_back(std::move(step));
         if (kind->block) open.push_back(&into.back());
     }

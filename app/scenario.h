@@ -17,6 +17,7 @@
 // The runner itself knows no window: in one, the executable hands it the window's frame (events,
 // engine frame, picture) and its screenshot. Frames step by the same fixed frame time either way,
 // so a script reaches the same state in the window as headless.
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,8 +63,14 @@ struct ScenarioSetting {
 
 class Scenario {
 public:
+    /// A script file is at most this long (the longest the game has is a few kilobytes).
+    static constexpr std::size_t kMaxScriptBytes = 4u << 20;
+    /// `repeat` and `together` blocks nest at most this deep.
+    static constexpr std::size_t kMaxBlockDepth = 64;
+
     /// Parses a script; a malformed line is reported in `error` as "FILE:LINE: ...".
     static std::optional<Scenario> parse(const std::string& fileName, const std::string& text, std::string& error);
+    /// Reads the regular file at `path` (at most kMaxScriptBytes) and parses it.
     static std::optional<Scenario> load(const std::string& path, std::string& error);
 
     /// Runs every step against the engine. Returns true when every expectation held; otherwise

@@ -246,7 +246,7 @@ const std::vector<CheckKind>& checkKinds() {
              return numberIn("elapsed", args[3], 0, maxSeconds);
          },
          [](Player& p, const Condition& c, std::string& found) {
-             const double s = p.engine.realTime() - p.marks.at(c.args[1]).time;
+             const double s = p.engine.unscaledTime() - p.marks.at(c.args[1]).time;
              found = shortNumber(s) + " s";
              return compare(s, c.args[2], *number(c.args[3]));
          }},

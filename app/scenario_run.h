@@ -86,7 +86,7 @@ public:
 
     Mark now() const {
         Mark m;
-        m.time = engine.realTime();
+        m.time = engine.unscaledTime();
         m.logLines = log.lines().size();
         if (auto* audio = sky::AudioSystem::find()) m.soundRequests = audio->requests().size();
         m.urls = sky::Platform::openedUrls().size();

@@ -158,10 +158,10 @@ bool untilStep(Player& p, const Step& step) {
     const Words& w = step.words;
     const UntilWords u = untilWords(w);
     std::string found;
-    const double startedAt = p.engine.realTime();
+    const double startedAt = p.engine.unscaledTime();
     while (!test(p, w, 1, u.end, found)) {
         if (p.stopped) return p.windowClosed(step);
-        if (p.engine.realTime() - startedAt >= u.limit)
+        if (p.engine.unscaledTime() - startedAt >= u.limit)
             return p.fail(step, "waited " + shortNumber(u.limit) + " s for " + joined(w, 1, u.end) + ", found " + found);
         p.frame();
     }

@@ -51,7 +51,7 @@ std::uint64_t stateHash(sky::Engine& engine) {
     Hasher h;
     h.add(engine.frame());
     h.add(engine.time());
-    h.add(engine.realTime());
+    h.add(engine.unscaledTime());
     const auto roots = engine.scene().roots();
     h.addCount(roots.size());
     for (const sky::SceneObject* root : roots) addObject(h, *root);

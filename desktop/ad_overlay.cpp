@@ -100,10 +100,10 @@ void AdOverlay::draw(Painter& painter) const {
     }
 }
 
-void AdOverlay::fullScreenEnded() { fullScreenEndedAt_ = Time::realTime(); }
+void AdOverlay::fullScreenEnded() { fullScreenEndedAt_ = Time::unscaledTime(); }
 
 bool AdOverlay::covers(Vec2 screen) const {
-    if (fullScreen() || Time::realTime() - fullScreenEndedAt_ < afterCloseGrace) return true;
+    if (fullScreen() || Time::unscaledTime() - fullScreenEndedAt_ < afterCloseGrace) return true;
     const auto banners = bannerRects();
     return std::any_of(banners.begin(), banners.end(), [&](const Rect& r) { return r.contains(screen); });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "desktop/model_meshes.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 
@@ -44,11 +45,6 @@ void main() {
 }
 )";
 
-// The box of a built-in shape around its centre, before the object's transform.
-Vec3 halfExtent(MeshShape shape) {
-    return shape == MeshShape::Capsule || shape == MeshShape::Cylinder ? Vec3{0.5f, 1, 0.5f} : Vec3(0.5f);
-}
-
 // The object whose shadow a mesh part adds to: the nearest one up the tree with a RigidBody.
 const SceneObject& bodyOf(const SceneObject& part) {
     for (const SceneObject* o = &part; o != nullptr; o = o->parent())
@@ -86,8 +82,7 @@ void BlobShadows::gather(const std::vector<const MeshRenderer*>& meshes, Physics
         if (!mesh->castShadows || mesh->mesh == MeshShape::Plane) continue;
         const SceneObject& part = mesh->object();
         if (glm::distance(part.position(), eye) > kRange + kMaxSize) continue;
-        const Vec3 half = halfExtent(mesh->mesh);
-        const WorldBox box = transformedBox(part.localToWorld(), -half, half);
+        const WorldBox box = worldBounds(*mesh);
         const SceneObject* body = &bodyOf(part);
         auto [it, added] = bodies.try_emplace(body, box);
         if (added) {

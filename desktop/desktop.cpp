@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 
@@ -97,6 +98,18 @@ bool onADisplay(int x, int y) {
     return false;
 }
 
+// Where the window's frame is: SDL tells where its inside starts, but a window manager places a new
+// window by its frame, title bar included, so keeping the inside's place would move the window by
+// the title bar's height on every run.
+void framePosition(SDL_Window* window, int& x, int& y) {
+    SDL_GetWindowPosition(window, &x, &y);
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+        x -= left;
+        y -= top;
+    }
+}
+
 }  // namespace
 
 struct Desktop::Parts {
@@ -119,6 +132,7 @@ struct Desktop::Parts {
     std::function<void()> afterTick;
     bool muted = false;
     bool minimized = false;
+    int frameRateCap = 0;  // frames a second at most in run() on the wall clock; 0: none
     bool focusLostOnce = false;   // the window has lost the focus since it opened
     Uint32 focusGainedAt = 0;     // SDL ticks of the last focus regained; 0 once its click has come
     bool swallowMouseUp = false;  // the mouse press that focused the window is not the game's
@@ -202,6 +216,9 @@ bool Desktop::start(const DesktopOptions& options, std::string& error) {
     }
     SDL_GL_MakeCurrent(p.window, p.context);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);  // no vsync to be had is fine
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(p.window), 0), &mode) == 0 ? mode.refresh_rate : 0;
+    p.frameRateCap = options.maxFrameRate.value_or(refresh > 0 ? refresh : 60);
 
     if (!p.font.load(options.fontFile.string(), error)) return false;
     p.painter = std::make_unique<Painter>(p.font);
@@ -239,7 +256,7 @@ void Desktop::placeWindow(const DesktopOptions& options) {
                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (p.window == nullptr) return;
     p.windowed = {x, y, width, height, false};
-    SDL_GetWindowPosition(p.window, &p.windowed.x, &p.windowed.y);
+    framePosition(p.window, p.windowed.x, p.windowed.y);
     if (kept && kept->fullScreen) setFullScreen(true);
 }
 
@@ -309,7 +326,7 @@ void Desktop::windowEvent(const SDL_WindowEvent& event) {
             [[fallthrough]];
         case SDL_WINDOWEVENT_MOVED:
             if (!fullScreen()) {
-                SDL_GetWindowPosition(p.window, &p.windowed.x, &p.windowed.y);
+                framePosition(p.window, p.windowed.x, p.windowed.y);
                 SDL_GetWindowSize(p.window, &p.windowed.width, &p.windowed.height);
             }
             return;
@@ -436,6 +453,11 @@ int Desktop::run(const DesktopRun& run) {
             last = Clock::now();
             continue;
         }
+        // On the wall clock a frame starts no sooner than the cap allows: without vsync the menu
+        // would otherwise draw as fast as the processors go.
+        if (!run.frameTime && p.frameRateCap > 0 && done > 0)
+            std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(1.0 / p.frameRateCap)));
         const Clock::time_point now = Clock::now();
         const float wall = done == 0 ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
         last = now;

@@ -40,6 +40,10 @@ struct DesktopOptions {
     int width = 1280, height = 720;  // window size in points
     std::string title = "Skyrook";
     bool vsync = true;
+    /// Most frames a second run() shows when it follows the wall clock (no vsync holds the loop
+    /// back under a virtual display or a driver that ignores it); unset: the display's refresh
+    /// rate, or 60 when it has none; 0: no cap.
+    std::optional<int> maxFrameRate;
     bool sound = true;
     /// Key map of on-screen controls (engine/ui/key_map.h); empty for none.
     std::filesystem::path keyMapFile;

@@ -14,7 +14,8 @@ struct Pixels {
     /// The pixel at (x, y) in screen pixels from the bottom-left, as the engine counts them;
     /// transparent black outside the picture.
     std::array<uint8_t, 4> at(int x, int y) const;
-    /// Writes a PNG file; false with `error` naming the file when it cannot be written.
+    /// Writes a PNG file whole (or leaves what was there); false with `error` = "<file>: <why>" when
+    /// it cannot be written whole.
     bool savePng(const std::string& path, std::string& error) const;
 };
 

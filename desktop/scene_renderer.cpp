@@ -228,7 +228,7 @@ bool SceneRenderer::init(std::string& error) {
     meshProgram_ = buildProgram("mesh", kMeshVertex, withShading(kMeshFragment).c_str(), error);
     if (meshProgram_ != 0) skyProgram_ = buildProgram("sky", kSkyVertex, withShading(kSkyFragment).c_str(), error);
     if (skyProgram_ != 0) lineProgram_ = buildProgram("line", kLineVertex, kLineFragment, error);
-    if (lineProgram_ == 0 || !statics_.init(error) || !shadows_.init(error)) return false;
+    if (lineProgram_ == 0 || !statics_.init(error) || !shadows_.init(error) || !models_.init(error)) return false;
 
     const MeshShape shapes[] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder,
                                 MeshShape::Plane};
@@ -250,6 +250,7 @@ bool SceneRenderer::init(std::string& error) {
 void SceneRenderer::gather(const Scene& scene) {
     frame_.opaque.clear();
     frame_.transparent.clear();
+    frame_.models.clear();
     frame_.all.clear();
     frame_.statics.clear();
     frame_.lines.clear();
@@ -258,7 +259,7 @@ void SceneRenderer::gather(const Scene& scene) {
     const auto ours = [&](const Component& c) { return &c.object().scene() == &scene; };
     for (const MeshRenderer* mesh : RenderList<MeshRenderer>::active()) {
         if (!ours(*mesh)) continue;
-        (mesh->material.color().a < 1 ? frame_.transparent : frame_.opaque).push_back(mesh);
+        (mesh->model ? frame_.models : mesh->material.color().a < 1 ? frame_.transparent : frame_.opaque).push_back(mesh);
         frame_.all.push_back(mesh);
     }
     for (const StaticMesh* mesh : RenderList<StaticMesh>::active())
@@ -277,6 +278,7 @@ void SceneRenderer::gather(const Scene& scene) {
 
 void SceneRenderer::render(const Scene& scene, int width, int height) {
     gather(scene);
+    models_.collect();
     counts_ = {};
     counts_.uploads = statics_.gather(frame_.statics);
     const std::vector<Camera*> cameras = Camera::allActive();
@@ -347,6 +349,7 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height, bool
     counts_.staticDraws += statics.draws;
     counts_.staticTriangles += statics.triangles;
     drawMeshes(frame_.opaque, view);
+    counts_.meshes += models_.draw(frame_.models, view, frame_.points);
     if (first || !coversScreen) drawSky(view);
     counts_.shadows += shadows_.draw(view);
     drawLines(view);

@@ -5,9 +5,10 @@
 // when there is none); the sky is a gradient from the camera's clear colour at the zenith to a pale
 // horizon with the sun's glow, over an endless ground plane at y = 0. Distance fog takes the
 // horizon's colour, so that the far city melts into the sky, and whatever lies wholly beyond it
-// is not drawn. The city's StaticMeshes are drawn by static_geometry.h; the built-in meshes are lit
-// by the sun, up to four point lights and a sky/ground ambient, in the material's colour (with its
-// alpha) plus its emission colour when the material's "_EMISSION" keyword is on; line renderers
+// is not drawn. The city's StaticMeshes are drawn by static_geometry.h, the models (vehicles,
+// people) by model_meshes.h; the built-in meshes are lit by the sun, up to four point lights and a
+// sky/ground ambient, in the material's colour (with its alpha) plus its emission colour when the
+// material's "_EMISSION" keyword is on; line renderers
 // are unlit strips that face the camera; bodies cast soft round shadows (blob_shadows.h).
 // Opaque things are drawn nearest first and the sky last, behind them, so that hidden pixels are
 // not shaded; meshes outside the view are skipped.
@@ -23,6 +24,7 @@
 
 #include "desktop/blob_shadows.h"
 #include "desktop/gl.h"
+#include "desktop/model_meshes.h"
 #include "desktop/scene_view.h"
 #include "desktop/static_geometry.h"
 #include "engine/core/scene.h"
@@ -87,7 +89,7 @@ private:
     };
     // What a frame draws, gathered once for all cameras.
     struct Gathered {
-        std::vector<const MeshRenderer*> opaque, transparent, all;
+        std::vector<const MeshRenderer*> opaque, transparent, models, all;
         std::vector<const StaticMesh*> statics;
         std::vector<const LineRenderer*> lines;
         const Light* sun = nullptr;
@@ -118,6 +120,7 @@ private:
     std::vector<LineVertex> lineVertices_;
     std::vector<std::pair<float, const MeshRenderer*>> drawOrder_;  // distance (negated: farthest first)
     StaticGeometry statics_;
+    ModelMeshes models_;
     BlobShadows shadows_;
     Counts counts_;
 };

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/log.h"
 #include "engine/core/schema.h"
 #include "engine/runtime.h"
 #include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
+#include "engine/ui/key_map.h"
+#include "game/ads/ad_manager.h"
+#include "game/frontend/config_file.h"
+#include "kits/ads/ad_behaviour.h"
+#include "kits/citygen/city_description.h"
 #include "game/ads/ad_event_listener.h"
 #include "game/ads/ad_test_panel.h"
 #include "game/city/car_detector.h"
@@ -168,6 +174,83 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<GetawayDriver>("GetawayDriver");
 }
 
+namespace {
+
+// The error lines written while it lives, kept from the echo (the check reports them itself).
+class ErrorLines {
+public:
+    ErrorLines() : echo_(sky::Log::echoing()) {
+        sky::Log::setEcho(false);
+        sink_ = sky::Log::addSink([this](const sky::LogLine& line) {
+            if (line.level == sky::LogLevel::Error) lines_.push_back(line.text);
+        });
+    }
+    ~ErrorLines() {
+        sky::Log::removeSink(sink_);
+        sky::Log::setEcho(echo_);
+    }
+    ErrorLines(const ErrorLines&) = delete;
+    ErrorLines& operator=(const ErrorLines&) = delete;
+    std::vector<std::string> take() { return std::move(lines_); }
+
+private:
+    bool echo_;
+    int sink_;
+    std::vector<std::string> lines_;
+};
+
+// The city descriptions the listed scenes build ("description" of every CityBuilder), by the
+// scene file's JSON; a scene that cannot be read has its faults reported by the scene check.
+void findCityDescriptions(const sky::Json& json, std::vector<std::string>& out) {
+    if (json.is_object()) {
+        const auto type = json.find("type");
+        const auto description = json.find("description");
+        if (type != json.end() && *type == "CityBuilder" && description != json.end() && description->is_string())
+            out.push_back(description->get<std::string>());
+    }
+    if (json.is_structured())
+        for (const auto& element : json) findCityDescriptions(element, out);
+}
+
+// Every configuration file read by its own reader, as the game reads it later.
+void checkConfiguration(const std::filesystem::path& contentDir, std::vector<std::string>& faults) {
+    ErrorLines errors;
+    {
+        ConfigFolderForCheck folder(contentDir.string());
+        AdManager::checkConfigFile();
+        GameUtilities::checkConfigFile();
+        VehicleControlConfig::readMode(VehicleControlConfig().file);
+        sky::AdBehaviour behaviour;
+        sky::loadAdBehaviourFile((contentDir / "config" / "ad_behaviour.json").string(), behaviour);
+    }
+    for (auto& line : errors.take()) faults.push_back(std::move(line));
+    std::string error;
+    if (!sky::KeyMap::load(contentDir / "config" / "keymap.json", error)) faults.push_back(error);
+}
+
+void checkCities(const std::filesystem::path& contentDir, std::vector<std::string>& faults) {
+    std::vector<std::string> descriptions;
+    sky::SceneErrors ignored;
+    sky::Json list;
+    if (!sky::readJsonFile((contentDir / "scenes.json").string(), list, ignored) || !list.contains("scenes")) return;
+    for (const auto& entry : list["scenes"]) {
+        sky::Json scene;
+        if (entry.is_object() && entry.contains("file") && entry["file"].is_string() &&
+            sky::readJsonFile(sky::joinPath(contentDir.string(), entry["file"].get<std::string>()), scene, ignored))
+            findCityDescriptions(scene, descriptions);
+    }
+    std::sort(descriptions.begin(), descriptions.end());
+    descriptions.erase(std::unique(descriptions.begin(), descriptions.end()), descriptions.end());
+    for (const auto& description : descriptions) {
+        sky::SceneErrors errors;
+        sky::CityDescription city;
+        if (!sky::loadCityDescription(sky::joinPath(contentDir.string(), description), city, errors))
+            for (const auto& line : errors.lines()) faults.push_back(line);
+    }
+}
+
+}  // namespace
+
 std::vector<std::string> checkGameContent(const std::filesystem::path& contentDir) {
     std::vector<std::string> faults = sky::checkAllScenes(contentDir.string());
     std::error_code ec;
@@ -181,6 +264,12 @@ std::vector<std::string> checkGameContent(const std::filesystem::path& contentDi
         if (!sky::readJsonFile(file, parsed, errors))
             for (const auto& line : errors.lines()) faults.push_back(line);
     }
+    // A file that is not JSON was reported above; its reader would only say so again.
+    std::vector<std::string> read;
+    checkConfiguration(contentDir, read);
+    checkCities(contentDir, read);
+    for (auto& line : read)
+        if (std::find(faults.begin(), faults.end(), line) == faults.end()) faults.push_back(std::move(line));
     return faults;
 }
 

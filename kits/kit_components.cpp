@@ -9,6 +9,7 @@
 #include "kits/character/hero_hud.h"
 #include "kits/character/item_manager.h"
 #include "kits/character/look_drag_area.h"
+#include "kits/character/person_model.h"
 #include "kits/character/rotator.h"
 #include "kits/character/third_person_camera.h"
 #include "kits/character/trigger_action.h"
@@ -21,6 +22,7 @@
 #include "kits/vehicle/vehicle_controller.h"
 #include "kits/vehicle/vehicle_driver.h"
 #include "kits/vehicle/vehicle_game_control.h"
+#include "kits/vehicle/vehicle_model.h"
 #include "kits/vehicle/vehicle_parts.h"
 
 namespace sky {
@@ -30,8 +32,8 @@ void registerKitComponents(ComponentRegistry& registry) {
     // files (ad_behaviour.h).
     registry.add<AdMediationManager>("AdMediationManager");
     // The third-person character kit: the hero (controller and motor, locomotion animation, camera
-    // and the screen area that turns it, health, HUD, inventory, trigger actions), AI characters
-    // and a rotator.
+    // and the screen area that turns it, health, HUD, inventory, trigger actions), AI characters,
+    // a rotator, and the people's look (the humanoid model and its animation).
     registry.add<HeroController>("HeroController");
     registry.add<HeroAnimation>("HeroAnimation");
     registry.add<ThirdPersonCamera>("ThirdPersonCamera");
@@ -42,9 +44,10 @@ void registerKitComponents(ComponentRegistry& registry) {
     registry.add<ItemManager>("ItemManager");
     registry.add<TriggerAction>("TriggerAction");
     registry.add<Rotator>("Rotator");
+    registry.add<PersonModel>("PersonModel");
     // The vehicle kit: cars and motorbikes on the engine's raycast vehicle body, their parts and
     // driver status, the vehicle camera, the game control, the traffic manager, the drive
-    // controls and the engine's sound.
+    // controls, the engine's sound and the vehicle models' look (body, wheels, lamps).
     registry.add<CarParts>("CarParts");
     registry.add<BikeParts>("BikeParts");
     registry.add<VehicleDriver>("VehicleDriver");
@@ -55,6 +58,7 @@ void registerKitComponents(ComponentRegistry& registry) {
     registry.add<VehicleGameControl>("VehicleGameControl");
     registry.add<DriveControls>("DriveControls");
     registry.add<EngineSound>("EngineSound");
+    registry.add<VehicleModel>("VehicleModel");
     // The path kit: a follower that moves an object along a smooth path.
     registry.add<PathFollower>("PathFollower");
     // The city kit: a city laid out from a compact description (districts, blocks, streets,

@@ -15,8 +15,11 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz harnesses (clang's libFuzzer) and the kill -9 save test (reads the save with Python's sqlite3)
   clang libclang-rt-14-dev python3
-  # a virtual display for desktop runs and screenshots on machines without one
-  xvfb xauth
+  # a virtual display for desktop runs and screenshots on machines without one, and a window
+  # manager for the test of the window's kept place
+  xvfb xauth openbox
+  # the Debian package's checker (scripts/package.sh)
+  lintian
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -207,13 +207,14 @@ bool FieldCodec<AnimatorParameter>::read(const Json& j, AnimatorParameter& out, 
 }
 
 bool FieldCodec<AnimatorState>::read(const Json& j, AnimatorState& out, FieldReader& r) {
-    Record rec(j, r, Record::label("state", j), {"name", "length", "speed", "loop", "layer"});
+    Record rec(j, r, Record::label("state", j), {"name", "length", "speed", "loop", "layer", "speedParameter"});
     AnimatorState s;
     rec.get("name", s.name, kRequired, "a text");
     rec.get("length", s.length, kRequired, "seconds above 0", positive);
     rec.get("speed", s.speed, kOptional, "a number 0 or more", notNegative);
     rec.get("loop", s.loop, kOptional, "true or false");
     rec.get("layer", s.layer, kOptional, "a layer number 0 or more", [](int l) { return l >= 0; });
+    rec.get("speedParameter", s.speedParameter, kOptional, "the name of a float parameter");
     if (rec.ok()) out = std::move(s);
     return rec.ok();
 }

@@ -45,6 +45,7 @@ void Animator::describe(Schema<Animator>& s) {
         .field("defaultState", &Animator::defaultState)
         .field("speed", &Animator::speed)
         .field("bones", &Animator::bones)
+        .field("blendTime", &Animator::blendTime)
         .op("SetTrigger", &Animator::setTrigger);
 }
 
@@ -64,6 +65,15 @@ int Animator::stateIndex(const std::string& name) const {
     for (size_t i = 0; i < states.size(); ++i)
         if (states[i].name == name) return static_cast<int>(i);
     return -1;
+}
+
+void Animator::rebuild() {
+    built_ = false;
+    values_.clear();
+    layers_.clear();
+    routes_.clear();
+    clipBones_.clear();
+    build();
 }
 
 void Animator::build() {
@@ -209,8 +219,17 @@ void Animator::play(const std::string& state, int layerIndex, float normalizedTi
         reportOnce("play of state \"" + state + "\" on layer " + std::to_string(layerIndex) + ", where it is not, ignored");
         return;
     }
-    l->state = s;
-    l->time = normalizedTime;
+    enter(*l, s, normalizedTime);
+}
+
+void Animator::enter(Layer& l, int state, double time) {
+    if (l.state >= 0 && l.state != state && blendTime > 0) {
+        l.previous = l.state;
+        l.previousTime = l.time;
+        l.blended = 0;
+    }
+    l.state = state;
+    l.time = time;
 }
 
 const std::string& Animator::currentState(int layerIndex) {
@@ -268,8 +287,57 @@ void Animator::fire(const Route& route, Layer& l) {
         Value& v = values_.at(c.parameter);
         if (v.type == AnimatorParameterType::Trigger) v.value = 0;
     }
-    l.state = route.to;
-    l.time = 0;
+    enter(l, route.to, 0);
+}
+
+double Animator::stateSpeed(const AnimatorState& st) {
+    double s = static_cast<double>(speed) * st.speed;
+    if (!st.speedParameter.empty()) {
+        const auto it = values_.find(st.speedParameter);
+        if (it != values_.end() && it->second.type == AnimatorParameterType::Float) {
+            s *= it->second.value;
+        } else {
+            reportOnce("state \"" + st.name + "\": speed parameter \"" + st.speedParameter +
+                       "\" is not a float parameter; the state plays at its own speed");
+        }
+    }
+    return s;
+}
+
+const std::vector<SceneObject*>& Animator::bonesOf(const PoseClip& clip) {
+    auto [it, added] = clipBones_.try_emplace(&clip);
+    if (added)
+        for (const PoseTrack& t : clip.tracks) it->second.push_back(boneObject(t.bone));
+    return it->second;
+}
+
+void Animator::pose() {
+    for (Layer& l : layers_) {
+        if (l.state < 0) continue;
+        const AnimatorState& st = states[static_cast<size_t>(l.state)];
+        const PoseClip* from = l.previous >= 0 && l.blended < 1 ? states[static_cast<size_t>(l.previous)].clip.get() : nullptr;
+        if (!st.clip) continue;
+        const PoseClip& clip = *st.clip;
+        const std::vector<SceneObject*>& targets = bonesOf(clip);
+        // Eased, so that the blend starts and ends gently.
+        const float w = l.blended * l.blended * (3 - 2 * l.blended);
+        for (size_t i = 0; i < clip.tracks.size(); ++i) {
+            SceneObject* bone = targets[i];
+            if (bone == nullptr) continue;
+            PoseClip::Sample now = clip.sample(clip.tracks[i], l.time);
+            if (from != nullptr) {
+                for (const PoseTrack& t : from->tracks) {
+                    if (t.bone != clip.tracks[i].bone) continue;
+                    const PoseClip::Sample then = from->sample(t, l.previousTime);
+                    now.rotation = glm::slerp(then.rotation, now.rotation, w);
+                    if (now.position && then.position) now.position = glm::mix(*then.position, *now.position, w);
+                    break;
+                }
+            }
+            bone->setLocalRotation(now.rotation);
+            if (now.position) bone->setLocalPosition(*now.position);
+        }
+    }
 }
 
 void Animator::advance(float dt) {
@@ -280,7 +348,12 @@ void Animator::advance(float dt) {
         const AnimatorState& st = states[static_cast<size_t>(l.state)];
         const double before = l.time;
         // A state without length has nothing to play: it is over at once.
-        l.time = st.length > 0 ? l.time + static_cast<double>(dt) * speed * st.speed / st.length : std::max(l.time, 1.0);
+        l.time = st.length > 0 ? l.time + static_cast<double>(dt) * stateSpeed(st) / st.length : std::max(l.time, 1.0);
+        if (l.previous >= 0 && l.blended < 1) {
+            const AnimatorState& was = states[static_cast<size_t>(l.previous)];
+            if (was.length > 0) l.previousTime += static_cast<double>(dt) * stateSpeed(was) / was.length;
+            l.blended = std::min(1.0f, l.blended + dt / blendTime);
+        }
 
         // "any" transitions first, then those from the current state; the first that fires wins.
         const Route* chosen = nullptr;
@@ -297,6 +370,7 @@ void Animator::advance(float dt) {
         }
         if (chosen != nullptr) fire(*chosen, l);
     }
+    pose();
 }
 
 }  // namespace sky

@@ -16,19 +16,28 @@
 // transition never fires into the state the layer is already in.
 //
 // Layers. Every layer holds one current state: layer 0 starts in `defaultState`, every other layer
-// in its first listed state. Layers only keep time and state; there is no blending.
+// in its first listed state.
+//
+// Poses. A state may carry a pose clip (pose_clip.h, set by code): after the time advances and the
+// transitions are taken, the clip of each layer's state poses the bones it names at the state's
+// normalized time (a layer after another poses over it). For `blendTime` seconds after a state
+// changes, the pose moves over from the state before (which plays on meanwhile) to the new one, so
+// that a walk turns into a run without a jump. A state's `speedParameter` names a float parameter
+// that multiplies its speed: code sets it to how fast the character goes over the clip's stride.
 //
 // Fields are read when the component is created (or at its first use, if that comes earlier) and
 // must not change afterwards. Mistakes in them (unknown state or parameter names, conditions that
 // do not fit the parameter's type) are logged once then and the faulty transition is left out.
 // Unknown parameter, state, layer or bone names in calls log an error once per name and are
 // ignored. Hiding the object pauses the controller and keeps its state and parameters.
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/animation/pose_clip.h"
 #include "engine/core/engine.h"
 #include "engine/core/schema.h"
 
@@ -43,13 +52,15 @@ struct AnimatorParameter {
     double defaultValue = 0;  // bools and triggers: 0 or 1
 };
 
-/// {"name": "Drive Car", "length": 2.5, "speed": 1, "loop": false, "layer": 0}
+/// {"name": "Drive Car", "length": 2.5, "speed": 1, "loop": false, "layer": 0, "speedParameter": "WalkPace"}
 struct AnimatorState {
     std::string name;
     float length = 1;  // seconds of one pass at speed 1
     float speed = 1;
     bool loop = false;
     int layer = 0;
+    std::string speedParameter;  // a float parameter multiplying `speed`; empty for none
+    std::shared_ptr<const PoseClip> clip;  // set by code; may be empty
 };
 
 enum class ConditionMode { True, False, Greater, Less, Equals };
@@ -88,7 +99,7 @@ struct FieldCodec<AnimatorParameter> {
 };
 template <>
 struct FieldCodec<AnimatorState> {
-    static constexpr const char* expected = "a state {\"name\", \"length\" above 0, \"speed\", \"loop\", \"layer\"}";
+    static constexpr const char* expected = "a state {\"name\", \"length\" above 0, \"speed\", \"loop\", \"layer\", \"speedParameter\"}";
     static bool read(const Json& j, AnimatorState& out, FieldReader& r);
 };
 template <>
@@ -111,6 +122,8 @@ public:
     std::string defaultState;  // layer 0's first state; empty: the first state listed on layer 0
     float speed = 1;           // multiplies every state's speed
     std::vector<AnimatorBone> bones;
+    /// Seconds a pose takes to blend over into the next state's.
+    float blendTime = 0.25f;
 
     static void describe(Schema<Animator>& s);
 
@@ -136,6 +149,10 @@ public:
     float normalizedTime(int layer = 0);
     /// The object mapped to a humanoid bone ("RightUpperArm"), or nullptr.
     SceneObject* boneObject(const std::string& humanoidBone);
+    /// Reads the fields again, for code that sets up an Animator it has just added to a live
+    /// object (which read them when it was added): parameters take their defaults and every layer
+    /// starts afresh in its first state.
+    void rebuild();
 
     void onCreate() override;
     void onEnable() override;
@@ -150,6 +167,9 @@ private:
     struct Layer {
         int state = -1;  // index into `states`, -1 for a layer without states
         double time = 0;  // normalized
+        int previous = -1;         // the state blended from, -1 when none
+        double previousTime = 0;   // its normalized time, playing on
+        float blended = 1;         // share of the blend done, 1 when over
     };
 
     /// A transition with its state names resolved to indices.
@@ -169,6 +189,14 @@ private:
     bool conditionsHold(const AnimatorTransition& t) const;
     bool exitReached(const Route& route, double before, double after) const;
     void fire(const Route& route, Layer& l);
+    /// Changes the layer's state, starting a blend from the one before.
+    void enter(Layer& l, int state, double time);
+    /// The state's speed, its speed parameter included.
+    double stateSpeed(const AnimatorState& st);
+    /// Poses the bones from the layers' clips.
+    void pose();
+    /// The bone objects of a clip's tracks, looked up once per clip.
+    const std::vector<SceneObject*>& bonesOf(const PoseClip& clip);
     /// Logs `text` the first time it is reported.
     void reportOnce(const std::string& text);
 
@@ -177,6 +205,7 @@ private:
     std::vector<Layer> layers_;
     std::vector<Route> routes_;  // the transitions that passed the checks, in list order
     std::set<std::string> reported_;
+    std::unordered_map<const PoseClip*, std::vector<SceneObject*>> clipBones_;
 };
 
 }  // namespace sky

@@ -167,6 +167,11 @@ std::string AudioClip::problem() const {
     if (!(volume >= 0 && volume <= 1)) return "\"volume\" 0..1" + in;
     if (!(duration() <= kMaxSeconds))
         return "a clip of at most " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds" + in;
+    if (parts.size() > kMaxParts) return "a clip of at most " + std::to_string(kMaxParts) + " parts" + in;
+    float rendered = 0;
+    for (const AudioClip& part : parts) rendered += part.duration();
+    if (!(rendered <= kMaxSeconds))
+        return "parts of at most " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds added up" + in;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (!parts[i].parts.empty()) return "a part without parts of its own" + in;
         AudioClip named = parts[i];

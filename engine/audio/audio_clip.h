@@ -40,6 +40,9 @@ struct AudioClip {
     /// The longest clip in seconds, notes added up: far longer than any sound or tune of the game,
     /// short enough that its samples fit in memory.
     static constexpr float kMaxSeconds = 600;
+    /// The most parts of a clip (the game's tunes have up to 7); the parts' lengths added up, which
+    /// is what rendering them costs, are at most kMaxSeconds too.
+    static constexpr size_t kMaxParts = 16;
 
     enum class Wave { Sine, Square, Triangle, Saw, Noise };
     struct Note {

@@ -151,7 +151,7 @@ void Engine::tick(float realSeconds) {
     if (!(realSeconds >= 0)) realSeconds = 0;  // also catches NaN
     ++frame_;
     realDelta_ = realSeconds;
-    realTime_ += realSeconds;
+    unscaledTime_ += realSeconds;
     delta_ = gameTimeHeld_ ? 0 : std::min(realSeconds, Time::maxFrame) * timeScale_;
     time_ += delta_;
 

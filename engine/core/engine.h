@@ -134,7 +134,7 @@ public:
     float delta() const { return delta_; }
     float realDelta() const { return realDelta_; }
     double time() const { return time_; }
-    double realTime() const { return realTime_; }
+    double unscaledTime() const { return unscaledTime_; }
     long long frame() const { return frame_; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
@@ -202,7 +202,7 @@ private:
     Routine::Handle running_;
 
     float delta_ = 0, realDelta_ = 0, timeScale_ = 1;
-    double time_ = 0, realTime_ = 0, physicsBacklog_ = 0;
+    double time_ = 0, unscaledTime_ = 0, physicsBacklog_ = 0;
     long long frame_ = 0;
     bool gameTimeHeld_ = false;
     bool screenTaken_ = false;

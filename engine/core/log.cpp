@@ -135,6 +135,8 @@ void Log::setEcho(bool on) {
 
 void Log::flush() { state().console.flush(false); }
 
+bool Log::echoing() { return state().echo; }
+
 void Log::setEchoStream(std::FILE* stream) { state().console.setStream(stream); }
 
 CapturingLog::CapturingLog() : id_(Log::addSink([this](const LogLine& line) { lines_.push_back(line); })) {}

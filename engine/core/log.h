@@ -37,6 +37,8 @@ public:
     static void removeSink(int id);
     /// Turns the stderr echo on or off (on by default).
     static void setEcho(bool on);
+    /// True while the echo is on.
+    static bool echoing();
     /// Writes the echo's buffer to stderr now (the engine calls it at the end of every frame).
     static void flush();
     /// Where the echo goes (stderr unless set; null: stderr again), for tests of the echo.

@@ -290,6 +290,24 @@ public:
         return *this;
     }
 
+    /// A whole-number field that takes only `least` to `most` (a count that sizes what is made).
+    Schema& field(std::string name, int C::*member, int least, int most) {
+        const std::string expected = "a whole number from " + std::to_string(least) + " to " + std::to_string(most);
+        type_.fields.push_back({std::move(name), expected,
+                                [member, least, most, expected](Component& c, const Json& j, FieldReader& r) {
+                                    const std::optional<int> v = jsonInt32(j);
+                                    if (!v || *v < least || *v > most) {
+                                        r.fail(expected);
+                                        return false;
+                                    }
+                                    static_cast<C&>(c).*member = *v;
+                                    fieldWritten(static_cast<C&>(c));
+                                    return true;
+                                },
+                                [member](const Component& c, Json& out) { FieldCodec<int>::write(static_cast<const C&>(c).*member, out); }});
+        return *this;
+    }
+
     template <class E>
     Schema& field(std::string name, E C::*member, EnumNames<E> names) {
         std::string expected = "one of";

@@ -16,8 +16,9 @@ public:
     static float realDelta();
     /// Game seconds since the engine started.
     static double time();
-    /// Real seconds since the engine started.
-    static double realTime();
+    /// Seconds of every frame since the engine started, unscaled and uncut: the wall clock's in a
+    /// window, the sum of the fixed frame times headless or under --frame-time (not the wall clock).
+    static double unscaledTime();
     /// Number of the current frame, counting from 1 at the first tick.
     static long long frame();
     /// Global time scale; 1 in normal play.

@@ -189,6 +189,8 @@ float VehicleBody::forwardSpeed() const {
     return glm::dot(body->velocity(), object().rotation() * axis::forward);
 }
 
+bool VehicleBody::simulating() const { return impl_->vehicle != nullptr; }
+
 int VehicleBody::wheelsOnGround() const {
     if (!impl_->vehicle) return 0;
     int n = 0;

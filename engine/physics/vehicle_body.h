@@ -83,6 +83,8 @@ public:
     float forwardSpeed() const;
     /// Wheels whose ray met the ground in the last step.
     int wheelsOnGround() const;
+    /// True while the body simulates its wheels (dynamic and enabled, after its first step).
+    bool simulating() const;
     /// Steering as last set, degrees.
     float steering() const { return steering_; }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -102,7 +103,10 @@ std::string errorOf(sqlite3* db) {
     return why;
 }
 
-Inspection failure(const Statement& s) { return {verdictFor(s.code()), "is damaged (" + s.error() + ")"}; }
+Inspection failure(const Statement& s) {
+    const Verdict verdict = verdictFor(s.code());
+    return {verdict, (verdict == Verdict::Damaged ? "is damaged (" : "cannot be read (") + s.error() + ")"};
+}
 
 // Reads the whole file once: every page through the integrity check, then the schema.
 Inspection inspect(sqlite3* db) {
@@ -160,6 +164,32 @@ std::optional<std::string> lengthProblem(const fs::path& file) {
     if (countCurrent && !companionHasContent(file) && size != std::uintmax_t{pages} * pageSize)
         return "is " + std::to_string(size / pageSize) + " pages long where its header counts " + std::to_string(pages);
     return std::nullopt;
+}
+
+// The file as a URI that opens it immutable: read without locks, a log or a shared-memory file of
+// its own, so that a folder, a disk or a lock that refuses writing still lets the entries be read.
+std::string immutableUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x21 || c > 0x7e) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+
+// Why SQLite opened a file it may write to read-only: its header asks for a newer writer (the
+// write version at byte 18 is above 2), or else its permissions.
+std::string readOnlyReason(const fs::path& file) {
+    unsigned char header[19] = {};
+    std::ifstream in(file, std::ios::binary);
+    if (in.read(reinterpret_cast<char*>(header), sizeof header) && header[18] > 2)
+        return "its header asks for a newer SQLite to write it (write version " + std::to_string(header[18]) + ")";
+    return "the file is write-protected";
 }
 
 bool hasTable(sqlite3* db) {
@@ -247,11 +277,13 @@ void PrefsStore::openFile(const fs::path& file) {
 
     sqlite3* db = nullptr;
     if (fs::exists(fs::symlink_status(file, ec))) {
+        // A folder that cannot be written leaves SQLite no room for its log: the file is read as it is.
+        if (!writable) return readWithoutSaving(file, "its folder is not writable");
         Inspection found;
         if (auto problem = lengthProblem(file)) {
             found = {Verdict::Damaged, *problem};
         } else {
-            const int rc = sqlite3_open_v2(name.c_str(), &db, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, nullptr);
+            const int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
             if (rc == SQLITE_OK) {
                 sqlite3_busy_timeout(db, kOpenLockWaitMs);
                 found = inspect(db);
@@ -259,11 +291,14 @@ void PrefsStore::openFile(const fs::path& file) {
                 found = {verdictFor(rc), "cannot be opened (" + errorOf(db) + ")"};
             }
         }
-        if (found.verdict != Verdict::Sound) {
+        if (found.verdict == Verdict::Unavailable) {
+            // Busy, a full disk, an I/O fault: nothing is wrong with the file itself.
+            const std::string why = db ? errorOf(db) : found.problem;
             close(db);
-            if (found.verdict == Verdict::Unavailable || !writable)
-                return keepInMemory(name + " " + found.problem + (writable ? "" : " and its folder is not writable") +
-                                    "; the file is left as it is");
+            return readWithoutSaving(file, why);
+        }
+        if (found.verdict == Verdict::Damaged) {
+            close(db);
             const fs::path aside = moveAside(file, ec);
             if (ec)
                 return keepInMemory(name + " " + found.problem + " and cannot be moved to " + aside.string() + " (" +
@@ -282,10 +317,9 @@ void PrefsStore::openFile(const fs::path& file) {
         }
         sqlite3_busy_timeout(db, kOpenLockWaitMs);
     }
-    if (!writable || sqlite3_db_readonly(db, "main") == 1) {
+    if (sqlite3_db_readonly(db, "main") == 1) {
         loadEntries(db);
-        keepInMemory(name + " cannot be written (" + (writable ? "the file is write-protected" : "its folder is not writable") +
-                     "); its entries are read from it");
+        keepInMemory(name + " cannot be written (" + readOnlyReason(file) + "); its entries are read from it");
         close(db);
         return;
     }
@@ -299,6 +333,27 @@ void PrefsStore::openFile(const fs::path& file) {
     sqlite3_busy_timeout(db, kWriteLockWaitMs);
     db_ = db;
     file_ = file;
+}
+
+void PrefsStore::readWithoutSaving(const fs::path& file, const std::string& why) {
+    const std::string name = file.string();
+    sqlite3* db = nullptr;
+    Inspection found;
+    if (sqlite3_open_v2(immutableUri(file).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK)
+        found = inspect(db);
+    else
+        found = {Verdict::Unavailable, "cannot be opened (" + errorOf(db) + ")"};
+    if (found.verdict != Verdict::Sound) {
+        close(db);
+        // Only a file that could be opened for writing is judged damaged and moved aside.
+        const std::string problem = found.verdict == Verdict::Damaged ? " and " + found.problem : "";
+        return keepInMemory(name + " cannot be written (" + why + ")" + problem + "; the file is left as it is");
+    }
+    loadEntries(db);
+    close(db);
+    const std::string unread =
+        companionHasContent(file) ? "; the changes still in " + name + "-wal cannot be read until it can be written" : "";
+    keepInMemory(name + " cannot be written (" + why + "); its entries are read from it" + unread);
 }
 
 void PrefsStore::keepInMemory(const std::string& why) {

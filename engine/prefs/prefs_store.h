@@ -14,10 +14,12 @@
 //   - a file that is not a database, fails its integrity check, is not as long as its pages or has
 //     another layout is moved aside to "<file>.corrupt-<YYYYmmdd-HHMMSS>" (an old one is never
 //     written over), one error line says so, and a fresh file takes its place;
-//   - a folder that cannot be created or written, or a file that is busy, cannot be opened (its
+//   - a folder that cannot be created or written (its permissions, a read-only mount), a file that is
+//     busy (another program holds its lock), a full disk, a file that cannot be opened (its
 //     permissions) or read for other reasons, leaves every file as it is: one error line says why
-//     and the entries live in memory for this run (starting from the file's entries when it could
-//     still be read).
+//     and the entries live in memory for this run, starting from the file's entries whenever it
+//     can be read (read as it is on disk, without locks; a file that can only be read this way is
+//     never called damaged nor moved aside).
 // Not thread-safe; the game uses it from the main thread only.
 #include <filesystem>
 #include <map>
@@ -57,6 +59,9 @@ public:
 
 private:
     void openFile(const std::filesystem::path& file);
+    /// Reads the entries of `file` without writing to it (nor to its folder), then runs in memory;
+    /// `why` says why it cannot be written.
+    void readWithoutSaving(const std::filesystem::path& file, const std::string& why);
     /// Logs why nothing is saved this run, then runs in memory.
     void keepInMemory(const std::string& why);
     /// Reads every entry of `db` into memory.

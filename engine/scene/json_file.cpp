@@ -1,5 +1,7 @@
 #include "engine/scene/json_file.h"
 
+#include "engine/core/file_text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -123,15 +125,10 @@ bool parseJsonText(const std::string& text, const std::string& file, Json& out, 
 }
 
 bool readTextFile(const std::string& path, std::string& out, SceneErrors& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.add(path, "", std::string("cannot be read (") + std::strerror(errno) + ")");
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
+    std::string why;
+    if (readWholeFile(path, kMaxContentFileBytes, out, why)) return true;
+    errors.add(path, "", why);
+    return false;
 }
 
 bool readJsonFile(const std::string& path, Json& out, SceneErrors& errors) {

@@ -22,7 +22,12 @@ constexpr size_t kMaxJsonDepth = 128;
 
 /// Parses `text`; on failure records the faults under the name `file` and returns false.
 bool parseJsonText(const std::string& text, const std::string& file, Json& out, SceneErrors& errors);
-/// Reads the whole file at `path`; on failure records why under the name `path`.
+/// A content file (scene, prefab, configuration, description) is at most this long: the largest
+/// scene is about 170 KB.
+constexpr size_t kMaxContentFileBytes = 16u << 20;
+
+/// Reads the whole regular file at `path` (at most kMaxContentFileBytes); on failure records why
+/// under the name `path`.
 bool readTextFile(const std::string& path, std::string& out, SceneErrors& errors);
 /// Reads and parses the file at `path`; errors name it `path`.
 bool readJsonFile(const std::string& path, Json& out, SceneErrors& errors);

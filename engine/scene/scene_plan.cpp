@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/scene/scene_file.h"
+#include "engine/core/file_text.h"
 #include "engine/scene/json_file.h"
 #include "engine/scene/internal/scene_paths.h"
 
@@ -192,12 +193,13 @@ private:
         auto it = prefabs_.find(prefab);
         if (it != prefabs_.end()) return it->second.get();
         std::unique_ptr<Json> doc;
-        if (!std::ifstream(prefabFile)) {
+        std::string text, why;
+        if (!readWholeFile(prefabFile, kMaxContentFileBytes, text, why)) {
             plan_.errors.add(file, at,
-                             "expected a prefab file, found " + describeJson(name) + " (" + shortened(prefabFile) + " cannot be read)");
+                             "expected a prefab file, found " + describeJson(name) + " (" + shortened(prefabFile) + " " + why + ")");
         } else {
             doc = std::make_unique<Json>();
-            if (!readJsonFile(prefabFile, *doc, plan_.errors)) doc.reset();
+            if (!parseJsonText(text, prefabFile, *doc, plan_.errors)) doc.reset();
         }
         return (prefabs_[prefab] = std::move(doc)).get();
     }

@@ -8,6 +8,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/key_map.h"
 #include "engine/ui/pointer_area.h"
+#include "engine/ui/scrollbar.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 
@@ -17,8 +19,13 @@ namespace {
 // How much a step sideways costs against a step in the asked direction, choosing the next control.
 constexpr float kSidewaysCost = 2;
 
+// A slider's or scroll bar's share of its range that one sideways step moves it.
+constexpr float kValueStep = 0.1f;
+
 bool focusable(const SceneObject& object) {
     if (const Button* b = object.get<Button>(); b != nullptr && b->active() && b->interactable) return true;
+    if (const Slider* slider = object.get<Slider>(); slider != nullptr && slider->active()) return true;
+    if (const Scrollbar* bar = object.get<Scrollbar>(); bar != nullptr && bar->active()) return true;
     const PointerArea* area = object.get<PointerArea>();
     return area != nullptr && area->active() && !area->onClick.calls.empty();
 }
@@ -77,9 +84,26 @@ SceneObject* MenuFocus::focused(Engine& engine, const KeyMap& reach) {
     return focus;
 }
 
+bool MenuFocus::slide(SceneObject& focus, float sideways) {
+    if (sideways == 0) return false;
+    const float way = sideways > 0 ? 1.0f : -1.0f;
+    if (Slider* slider = focus.get<Slider>()) {
+        const float step = slider->wholeNumbers ? std::max(1.0f, std::round((slider->maxValue - slider->minValue) * kValueStep))
+                                                : (slider->maxValue - slider->minValue) * kValueStep;
+        slider->setValue(slider->value + way * step);
+        return true;
+    }
+    if (Scrollbar* bar = focus.get<Scrollbar>()) {
+        bar->setValue(bar->value + way * (bar->numberOfSteps > 1 ? 1.0f / static_cast<float>(bar->numberOfSteps - 1) : kValueStep));
+        return true;
+    }
+    return false;
+}
+
 SceneObject* MenuFocus::move(Vec2 direction, Engine& engine, const KeyMap& reach) {
     const std::vector<SceneObject*> candidates = controls(engine, reach);
     SceneObject* from = focused(engine, reach);
+    if (from != nullptr && slide(*from, direction.x)) return from;
     if (from == nullptr) {
         focus_ = candidates.empty() ? nullptr : candidates.front();
         return focus_.tryGet();
@@ -103,6 +127,7 @@ SceneObject* MenuFocus::move(Vec2 direction, Engine& engine, const KeyMap& reach
 
 bool MenuFocus::press(Engine& engine, const KeyMap& reach) {
     SceneObject* focus = focused(engine, reach);
+    if (focus != nullptr && (focus->get<Slider>() != nullptr || focus->get<Scrollbar>() != nullptr)) return true;
     UiSystem* ui = engine.module<UiSystem>();
     return focus != nullptr && ui != nullptr && ui->click(*focus);
 }

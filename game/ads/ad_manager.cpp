@@ -74,13 +74,14 @@ bool readTargeting(const sky::Json& json, RewardedTargeting& out) {
     return ok;
 }
 
-/// Reads ads.json into the identifiers and `targeting`; on any fault leaves all of them empty.
-void readConfiguration(RewardedTargeting& targeting) {
+/// Reads ads.json into the identifiers and `targeting`; on any fault leaves all of them empty and
+/// returns false.
+bool readConfiguration(RewardedTargeting& targeting) {
     sky::Json json;
-    if (!readConfigFile(kAdsFile, json)) return;
+    if (!readConfigFile(kAdsFile, json)) return false;
     if (!json.is_object()) {
         reportConfigError(kAdsFile, "/", "expected an object with the four ad units and rewardedTargeting");
-        return;
+        return false;
     }
     struct Unit {
         const char* key;
@@ -112,9 +113,10 @@ void readConfiguration(RewardedTargeting& targeting) {
             ok = false;
         }
     }
-    if (!ok) return;
+    if (!ok) return false;
     for (const Unit& unit : units) *unit.target = json[unit.key].get<std::string>();
     targeting = read;
+    return true;
 }
 
 }  // namespace
@@ -129,6 +131,14 @@ void AdManager::ensureConfigured() {
     if (c.read) return;
     c.read = true;
     readConfiguration(c.targeting);
+}
+
+bool AdManager::checkConfigFile() {
+    const std::string ids[] = {bannerAd_Id, interstitial_MM, interstitial_GO, RewardedVideo_ID};
+    RewardedTargeting targeting;
+    const bool ok = readConfiguration(targeting);
+    bannerAd_Id = ids[0], interstitial_MM = ids[1], interstitial_GO = ids[2], RewardedVideo_ID = ids[3];
+    return ok;
 }
 
 void AdManager::forgetConfiguration() {

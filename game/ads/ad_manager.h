@@ -40,6 +40,9 @@ public:
     static void ensureConfigured();
     /// Identifiers empty again, read anew at the next use (tests).
     static void forgetConfiguration();
+    /// Reads ads.json afresh, as the first operation does, changing nothing; false after its
+    /// faults were logged.
+    static bool checkConfigFile();
 };
 
 }  // namespace skyrook

@@ -31,10 +31,12 @@
 #include "game/city/traffic_route.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
+#include "kits/character/person_model.h"
 #include "kits/character/rotator.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/path/path_follower.h"
 #include "kits/vehicle/vehicle_driver.h"
+#include "kits/vehicle/vehicle_model.h"
 #include "kits/vehicle/vehicle_parts.h"
 
 namespace skyrook {
@@ -67,14 +69,13 @@ private:
     std::uint32_t state_;
 };
 
-SceneObject& part(SceneObject& parent, const std::string& name, Vec3 at, Vec3 scale, sky::MeshShape shape,
-                  Color color) {
+SceneObject& lamp(SceneObject& parent, const std::string& name, Vec3 at) {
     SceneObject& o = parent.scene().create(name, &parent);
     o.setLocalPosition(at);
-    o.setLocalScale(scale);
+    o.setLocalScale({0.45f, 0.14f, 0.26f});
     auto& mesh = o.add<sky::MeshRenderer>();
-    mesh.mesh = shape;
-    mesh.material.setColor(color);
+    mesh.mesh = sky::MeshShape::Box;
+    mesh.material.setColor(Color{0.15f, 0.15f, 0.17f, 1});
     return o;
 }
 
@@ -130,6 +131,15 @@ const Color kClothes[] = {{0.8f, 0.3f, 0.25f, 1}, {0.25f, 0.45f, 0.75f, 1}, {0.3
                           {0.2f, 0.2f, 0.22f, 1}};
 const Color kSkin[] = {{0.95f, 0.8f, 0.65f, 1}, {0.78f, 0.58f, 0.42f, 1}, {0.5f, 0.35f, 0.25f, 1}};
 const Color kPoliceBlue{0.1f, 0.14f, 0.32f, 1};
+const Color kTrousers[] = {{0.2f, 0.22f, 0.3f, 1}, {0.12f, 0.12f, 0.14f, 1}, {0.45f, 0.38f, 0.28f, 1},
+                           {0.25f, 0.3f, 0.45f, 1}, {0.35f, 0.35f, 0.36f, 1}};
+// The look of each kind of pedestrian, by CivilianGender: a man, a woman, an off-duty officer, a
+// don and a fighter (both gangsters).
+const sky::HumanoidKind kPersonKinds[] = {sky::HumanoidKind::Man, sky::HumanoidKind::Woman, sky::HumanoidKind::Officer,
+                                          sky::HumanoidKind::Gangster, sky::HumanoidKind::Gangster};
+const sky::VehicleModelKind kTrafficModels[] = {sky::VehicleModelKind::Saloon, sky::VehicleModelKind::Hatchback,
+                                                sky::VehicleModelKind::Van, sky::VehicleModelKind::Saloon,
+                                                sky::VehicleModelKind::Pickup, sky::VehicleModelKind::Hatchback};
 
 
 // The parts of a traffic car that the population drives, added to an instance of the car prefab.
@@ -144,9 +154,14 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
     car.setLayer(kVolumeLayer);
     if (SceneObject* handle = car.find("Handle")) handle->setLayer(kHandleLayer);
     const Color paint = kCarColors[dice.below(static_cast<int>(std::size(kCarColors)))];
-    for (const char* panel : {"Body", "DoorHinge/Door"})
-        if (SceneObject* o = car.find(panel))
-            if (auto* mesh = o->get<sky::MeshRenderer>()) mesh->material.setColor(paint);
+    if (auto* look = car.get<sky::VehicleModel>()) {
+        // Every kind of car in turn; the police cars after the traffic cars.
+        const bool police = n >= population.trafficCars;
+        look->model = police ? sky::VehicleModelKind::Police : kTrafficModels[static_cast<size_t>(n) % std::size(kTrafficModels)];
+        look->paint = police ? Color{0.95f, 0.95f, 0.95f, 1} : paint;
+        look->rideHeight = kRideHeight;
+        look->build();
+    }
     // The cars behind stop for the body, tagged; the car's root is not, since the volume ahead
     // lives there and two volumes that touch must not stop each other. So the chassis box moves
     // from the root onto the body panel, which has its very size.
@@ -274,15 +289,11 @@ void CityPopulation::makeTraffic(const sky::RoadNetwork& roads) {
 
 void CityPopulation::makePoliceCar(SceneObject& car, TrafficRoute& route) {
     route.keepToAvenues = true;
-    for (const char* panel : {"Body", "DoorHinge/Door"})
-        if (SceneObject* o = car.find(panel))
-            if (auto* mesh = o->get<sky::MeshRenderer>()) mesh->material.setColor(Color{0.95f, 0.95f, 0.97f, 1});
+    // Two lamps on the roof, dark until a chase lights them in turn.
     SceneObject& bar = object().scene().create("LightBar", &car);
-    bar.setLocalPosition({0, 1.45f, -0.25f});  // on the cabin's roof
-    part(bar, "Base", {0, 0, 0}, {1.1f, 0.08f, 0.3f}, sky::MeshShape::Box, Color{0.1f, 0.1f, 0.12f, 1});
-    SceneObject& red = part(bar, "Red", {-0.3f, 0.1f, 0}, {0.45f, 0.14f, 0.26f}, sky::MeshShape::Box, Color{0.15f, 0.15f, 0.17f, 1});
-    SceneObject& blue = part(bar, "Blue", {0.3f, 0.1f, 0}, {0.45f, 0.14f, 0.26f}, sky::MeshShape::Box, Color{0.15f, 0.15f, 0.17f, 1});
-    part(car, "Stripe", {0, 0.5f, 0}, {1.84f, 0.14f, 3.6f}, sky::MeshShape::Box, kPoliceBlue);
+    bar.setLocalPosition({0, 1.5f, -0.25f});
+    SceneObject& red = lamp(bar, "Red", {-0.3f, 0, 0});
+    SceneObject& blue = lamp(bar, "Blue", {0.3f, 0, 0});
     auto& siren = bar.add<sky::AudioSource>();
     siren.spatial = true;  // heard from where the car is
     auto& chase = car.add<PoliceCarChase>();
@@ -373,11 +384,12 @@ void CityPopulation::makePedestrians(const sky::RoadNetwork& roads) {
                                   ? Color{0.12f, 0.12f, 0.12f, 1}
                                   : kClothes[dice.below(static_cast<int>(std::size(kClothes)))];
         const Color skin = kSkin[dice.below(static_cast<int>(std::size(kSkin)))];
-        const float tall = civilian.civilianGender == CivilianGender::Female ? 0.94f : 1.0f;
-        part(p, "Body", {0, 1.0f * tall, 0}, {0.5f, 0.62f * tall, 0.32f}, sky::MeshShape::Capsule, clothes);
-        part(p, "Legs", {0, 0.42f * tall, 0}, {0.36f, 0.42f * tall, 0.24f}, sky::MeshShape::Capsule,
-             Color{0.2f, 0.22f, 0.3f, 1});
-        part(p, "Head", {0, 1.68f * tall, 0}, {0.26f, 0.28f, 0.26f}, sky::MeshShape::Sphere, skin);
+        auto& look = p.add<sky::PersonModel>();
+        look.kind = kPersonKinds[static_cast<size_t>(civilian.civilianGender)];
+        look.shirt = clothes;
+        look.trousers = kTrousers[static_cast<size_t>(n) % std::size(kTrousers)];
+        look.skin = skin;
+        look.build();
         becomeADetector(p);
         ++madePedestrians_;
     }
@@ -463,10 +475,13 @@ void CityPopulation::patrolRound(const std::vector<Vec3>& round, int officers, S
         health.onDead.calls.push_back(sky::Binding::to(officer, "RemoveThisPoliceMan"));
         container.policeMen.push_back(officer);
 
-        part(o, "Body", {0, 1.05f, 0}, {0.55f, 0.65f, 0.34f}, sky::MeshShape::Capsule, kPoliceBlue);
-        part(o, "Legs", {0, 0.45f, 0}, {0.38f, 0.45f, 0.26f}, sky::MeshShape::Capsule, Color{0.06f, 0.07f, 0.12f, 1});
-        part(o, "Head", {0, 1.74f, 0}, {0.27f, 0.29f, 0.27f}, sky::MeshShape::Sphere, kSkin[k % 3]);
-        part(o, "Cap", {0, 1.9f, 0.02f}, {0.3f, 0.06f, 0.34f}, sky::MeshShape::Cylinder, kPoliceBlue);
+        auto& look = o.add<sky::PersonModel>();
+        look.kind = sky::HumanoidKind::Officer;
+        look.shirt = kPoliceBlue;
+        look.trousers = Color{0.06f, 0.07f, 0.12f, 1};
+        look.skin = kSkin[k % 3];
+        look.shoots = true;
+        look.build();
         becomeADetector(o);
         ++madeOfficers_;
     }
@@ -477,11 +492,11 @@ void CityPopulation::describe(sky::Schema<CityPopulation>& s) {
         .field("police", &CityPopulation::police)
         .field("policeSites", &CityPopulation::policeSites)
         .field("hero", &CityPopulation::hero)
-        .field("trafficCars", &CityPopulation::trafficCars)
-        .field("pedestrians", &CityPopulation::pedestrians)
-        .field("officersPerSite", &CityPopulation::officersPerSite)
-        .field("officersPerDistrict", &CityPopulation::officersPerDistrict)
-        .field("policeCars", &CityPopulation::policeCars)
+        .field("trafficCars", &CityPopulation::trafficCars, 0, kMostTrafficCars)
+        .field("pedestrians", &CityPopulation::pedestrians, 0, kMostPedestrians)
+        .field("officersPerSite", &CityPopulation::officersPerSite, 0, kMostOfficersPerSite)
+        .field("officersPerDistrict", &CityPopulation::officersPerDistrict, 0, kMostOfficersPerSite)
+        .field("policeCars", &CityPopulation::policeCars, 0, kMostTrafficCars)
         .field("traffic", &CityPopulation::traffic)
         .field("ring", &CityPopulation::ring)
         .field("sirenClip", &CityPopulation::sirenClip)

@@ -54,6 +54,12 @@ public:
     /// The hero, who gets a car detector so that traffic stops for him.
     sky::Ref<sky::SceneObject> hero;
 
+    /// The most of each the city can hold and still play at its frame rate (the game has 44 cars,
+    /// 64 pedestrians and 6 officers a site).
+    static constexpr int kMostTrafficCars = 400;
+    static constexpr int kMostPedestrians = 1000;
+    static constexpr int kMostOfficersPerSite = 50;
+
     int trafficCars = 44;
     /// The vehicle-kit car every traffic car is an instance of (content path), so that the hero
     /// can take any of them; the population adds what traffic needs (see TrafficDriver).

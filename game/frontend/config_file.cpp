@@ -14,13 +14,26 @@ std::string& fallbackContentDir() {
     return dir;
 }
 
+std::string& checkedContentDir() {
+    static std::string dir;
+    return dir;
+}
+
 }  // namespace
 
 void setFallbackContentDir(std::string dir) { fallbackContentDir() = std::move(dir); }
 
+ConfigFolderForCheck::ConfigFolderForCheck(std::string contentDir) : before_(std::move(checkedContentDir())) {
+    checkedContentDir() = std::move(contentDir);
+}
+
+ConfigFolderForCheck::~ConfigFolderForCheck() { checkedContentDir() = std::move(before_); }
+
 std::string configFilePath(const std::string& name) {
     std::string contentDir = fallbackContentDir();
-    if (sky::Engine::exists())
+    if (!checkedContentDir().empty())
+        contentDir = checkedContentDir();
+    else if (sky::Engine::exists())
         if (auto* scenes = sky::Engine::current().module<sky::Scenes>()) contentDir = scenes->contentDir();
     return sky::joinPath(sky::joinPath(contentDir, "config"), name);
 }

@@ -12,6 +12,19 @@ std::string configFilePath(const std::string& name);
 /// Sets the fallback content folder ("content" until set; tests point it at the game's content).
 void setFallbackContentDir(std::string dir);
 
+/// While it lives, configuration files are read from `<contentDir>/config` whatever engine runs:
+/// the start-up check reads them with their own readers before any scene opens.
+class ConfigFolderForCheck {
+public:
+    explicit ConfigFolderForCheck(std::string contentDir);
+    ~ConfigFolderForCheck();
+    ConfigFolderForCheck(const ConfigFolderForCheck&) = delete;
+    ConfigFolderForCheck& operator=(const ConfigFolderForCheck&) = delete;
+
+private:
+    std::string before_;
+};
+
 /// Reads and parses configuration file `name`. On failure writes one error line per fault, naming
 /// the file and the line and column or JSON path, and returns false with `out` untouched.
 bool readConfigFile(const std::string& name, sky::Json& out);

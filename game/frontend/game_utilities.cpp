@@ -93,6 +93,8 @@ void GameUtilities::rateUsLink() {
     open(h ? "https://" + h->storeHost + "/store/apps/details?id=" + PACKAGE_NAME : "", "the store page");
 }
 
+bool GameUtilities::checkConfigFile() { return readHosts().has_value(); }
+
 void GameUtilities::moreAppsLink() { open(MORE_APPS_URL, "more apps"); }
 
 void GameUtilities::PrivacyPolicyLink() { open(PRIVACY_URL, "the privacy page"); }

@@ -33,6 +33,8 @@ public:
 
     /// The link hosts are read again at the next link (tests).
     static void forgetConfiguration();
+    /// Reads links.json afresh, as the links do; false after its faults were logged.
+    static bool checkConfigFile();
 
     static void describe(sky::Schema<GameUtilities>&) {}
 };

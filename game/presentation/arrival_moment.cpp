@@ -17,6 +17,8 @@ void ArrivalMoment::onLateFrame() {
     sky::SceneObject& view = camera->object();
     if (age_ < 0) {
         age_ = 0;
+        for (sky::Ref<sky::SceneObject>& o : hiddenWhilePlaying)
+            if (sky::SceneObject* hidden = o.tryGet()) hidden->hide();
         fromPosition_ = view.position();
         fromRotation_ = view.rotation();
         sky::Vec3 side = fromPosition_ - finish->position();
@@ -39,6 +41,7 @@ void ArrivalMoment::describe(sky::Schema<ArrivalMoment>& s) {
         .field("height", &ArrivalMoment::height)
         .field("blendSeconds", &ArrivalMoment::blendSeconds)
         .field("turnSpeed", &ArrivalMoment::turnSpeed)
+        .field("hiddenWhilePlaying", &ArrivalMoment::hiddenWhilePlaying)
         .op("Watch", &ArrivalMoment::Watch);
 }
 

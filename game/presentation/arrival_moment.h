@@ -4,6 +4,10 @@
 // the car, `distance` metres off on the side the camera was on and `height` metres up, and turns
 // slowly round it until the result screen opens. The finish points report each counted car
 // (Watch); the moment plays only once the level is complete, so only the completing car starts it.
+// What would stand in the way of the view (`hiddenWhilePlaying`: the laser's reticle) hides when
+// it starts; the level ends with it, so nothing brings them back.
+#include <vector>
+
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 #include "engine/math/math.h"
@@ -16,6 +20,7 @@ public:
     float height = 7;         // metres
     float blendSeconds = 0.6f;
     float turnSpeed = 10;     // degrees per second round the finish point
+    std::vector<sky::Ref<sky::SceneObject>> hiddenWhilePlaying;
 
     /// A car has just counted at `finishPoint`.
     void Watch(sky::SceneObject& finishPoint);

@@ -41,7 +41,7 @@ void ImpactEffects::Felled(sky::SceneObject& who) {
 }
 
 void ImpactEffects::CelebrateAt(sky::SceneObject& finishPoint) {
-    burst(finishPoint.position() + sky::axis::up * 1.0f, 3.0f, celebrateColor);
+    burst(finishPoint.position() + sky::axis::up * 1.0f, 4.0f, celebrateColor);
     shake(0.25f);
 }
 

@@ -1,9 +1,10 @@
 #include "kits/ads/ad_behaviour.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/scene/json_file.h"
+#include "engine/scene/scene_errors.h"
 
 namespace sky {
 namespace {
@@ -15,6 +16,8 @@ constexpr const char* kRewardedKeys = "fills, loadSeconds, failLoad, showSeconds
 
 enum class Section { Banner, Interstitial, Rewarded };
 
+constexpr const char* kSecondsExpected = "a number of seconds from 0 to 120";
+
 bool readFlag(const Json& j, bool& out) {
     if (!j.is_boolean()) return false;
     out = j.get<bool>();
@@ -23,7 +26,7 @@ bool readFlag(const Json& j, bool& out) {
 
 bool readSeconds(const Json& j, float& out) {
     const auto seconds = jsonFloat(j);
-    if (!seconds || *seconds < 0) return false;
+    if (!seconds || *seconds < 0 || *seconds > kMostAdSeconds) return false;
     out = *seconds;
     return true;
 }
@@ -54,13 +57,13 @@ std::string readSection(const Json& j, Section section, AdKindBehaviour& out) {
             expected = "true or false";
         } else if (key == "loadSeconds") {
             ok = readSeconds(value, out.loadSeconds);
-            expected = "a number of seconds, at least 0";
+            expected = kSecondsExpected;
         } else if (key == "failLoad") {
             ok = readFailure(value, out.failLoad);
             expected = "an error text or null";
         } else if (key == "showSeconds" && shows) {
             ok = readSeconds(value, out.showSeconds);
-            expected = "a number of seconds, at least 0";
+            expected = kSecondsExpected;
         } else if (key == "failPlay" && rewarded) {
             ok = readFailure(value, out.failPlay);
             expected = "an error text or null";
@@ -105,19 +108,27 @@ bool readAdBehaviour(const Json& json, AdBehaviour& out, std::string& error) {
 }
 
 bool loadAdBehaviourFile(const std::string& path, AdBehaviour& out) {
-    std::ifstream in(path);
-    if (!in) {
-        Log::error("ad behaviour " + path + ": cannot be read; ignored, the behaviour stays as it was");
+    SceneErrors errors;
+    Json json;
+    std::string error;
+    if (!readJsonFile(path, json, errors)) {
+        for (const auto& line : errors.lines()) Log::error(line + "; ignored, the ad behaviour stays as it was");
         return false;
     }
-    std::string error;
-    try {
-        if (readAdBehaviour(Json::parse(in), out, error)) return true;
-    } catch (const Json::exception& e) {  // syntax errors and numbers too large for a double
-        error = std::string("not valid JSON: ") + e.what();
+    if (!readAdBehaviour(json, out, error)) {
+        Log::error(path + ": " + error + "; ignored, the ad behaviour stays as it was");
+        return false;
     }
-    Log::error("ad behaviour " + path + ": " + error + "; ignored, the behaviour stays as it was");
-    return false;
+    // Injected failures change what every player sees: each is said once.
+    const std::pair<const char*, const AdKindBehaviour*> kinds[] = {
+        {"banner", &out.banner}, {"interstitial", &out.interstitial}, {"rewarded", &out.rewarded}};
+    for (const auto& [name, kind] : kinds) {
+        if (kind->failLoad)
+            Log::warning(path + ": " + name + ".failLoad: every " + name + " load fails with the error \"" + *kind->failLoad + "\"");
+        if (kind->failPlay)
+            Log::warning(path + ": " + name + ".failPlay: every " + name + " show fails with the error \"" + *kind->failPlay + "\"");
+    }
+    return true;
 }
 
 }  // namespace sky

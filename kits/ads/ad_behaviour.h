@@ -10,7 +10,8 @@
 //                       "failPlay": null, "closeBeforeShown": false }
 //   }
 //
-// All seconds are real seconds and at least 0. A text in "failLoad" or "failPlay" injects that
+// All seconds are real seconds from 0 to kMostAdSeconds (two minutes: the longest video an ad
+// network plays is well within it). A text in "failLoad" or "failPlay" injects that
 // failure with the text as its error (an empty text gives a failure with an empty error); null or
 // absent injects nothing. Keys outside these lists are errors.
 #include <optional>
@@ -19,6 +20,8 @@
 #include "engine/core/schema.h"
 
 namespace sky {
+
+constexpr float kMostAdSeconds = 120;
 
 struct AdKindBehaviour {
     /// The ad network has an ad to give; when false a load fails with the error "no fill".
@@ -51,8 +54,9 @@ struct AdBehaviour {
 /// was and sets `error` to "<json path>: <what was expected>".
 bool readAdBehaviour(const Json& json, AdBehaviour& out, std::string& error);
 
-/// Reads the behaviour file at `path` into `out`. On a mistake writes one error line naming the
-/// file and the mistake, leaves `out` as it was and returns false.
+/// Reads the behaviour file at `path` into `out`. On a mistake writes one error line per fault,
+/// "<file>: <place>: <what>", leaves `out` as it was and returns false. An injected failure is a
+/// warning line.
 bool loadAdBehaviourFile(const std::string& path, AdBehaviour& out);
 
 }  // namespace sky

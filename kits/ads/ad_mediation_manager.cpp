@@ -96,7 +96,7 @@ void AdMediationManager::onStart() {
 }
 
 void AdMediationManager::onFrame() {
-    const double now = Time::realTime();
+    const double now = Time::unscaledTime();
     const long long frame = Time::frame();
     // Take out what is due first: events fired now may schedule more, which wait for a later frame.
     std::vector<Pending> due;
@@ -129,7 +129,7 @@ void AdMediationManager::onDestroy() {
 }
 
 void AdMediationManager::schedule(double delaySeconds, std::function<void()> fire) {
-    pending_.push_back({Time::realTime() + delaySeconds, Time::frame() + 1, std::move(fire)});
+    pending_.push_back({Time::unscaledTime() + delaySeconds, Time::frame() + 1, std::move(fire)});
 }
 
 void AdMediationManager::record(AdRequestKind kind, const std::string& adUnit, std::string parameters) {
@@ -345,7 +345,7 @@ void AdMediationManager::closeRewardedVideo() {
 
 AdMediationManager::Showing AdMediationManager::startShowing(const std::string& adUnit, float seconds,
                                                              std::string customData) {
-    const double now = Time::realTime();
+    const double now = Time::unscaledTime();
     return {adUnit, now, now + seconds, std::move(customData), newTicket()};
 }
 
@@ -372,14 +372,14 @@ void AdMediationManager::closeShow(std::optional<Showing>& showing, const AdEven
 // ---- what a front end sees ----
 
 bool AdMediationManager::closeFullScreen() {
-    const double shownFor = Time::realTime() - (interstitial_ ? interstitial_->startedAt : rewarded_ ? rewarded_->startedAt : 0);
+    const double shownFor = Time::unscaledTime() - (interstitial_ ? interstitial_->startedAt : rewarded_ ? rewarded_->startedAt : 0);
     if (!fullScreenBusy() || shownFor < closeButtonDelay) return false;
     interstitial_ ? closeInterstitial() : closeRewardedVideo();
     return true;
 }
 
 AdsState AdMediationManager::state() const {
-    const double now = Time::realTime();
+    const double now = Time::unscaledTime();
     AdsState out;
     for (const auto& s : slots_)
         if (s.kind == Kind::Banner) out.banners.push_back({s.adUnit, s.position, s.maxSize, s.load == Load::Ready, s.shown});

@@ -1,5 +1,6 @@
 #include "kits/citygen/city_description.h"
 
+#include <cmath>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -9,6 +10,18 @@
 namespace sky {
 
 namespace {
+
+// Sizes a description may ask for, so that a typing error cannot ask for gigabytes: a world within
+// 5 km of the centre (the game's reaches 1.3 km), at most 256 entries in any list (it has 10 lots).
+constexpr float kFarthest = 5000;
+constexpr size_t kMostListed = 256;
+
+// A limit as people write it: 2, 0.5.
+std::string limitText(float limit) {
+    const auto whole = static_cast<long long>(limit);
+    return static_cast<float>(whole) == limit ? std::to_string(whole) : describeJson(Json(limit));
+}
+
 
 // Reads one JSON object of the description, recording faults under its JSON pointer.
 class Reader {
@@ -49,20 +62,20 @@ public:
         }
         return &*it;
     }
-    float number(const char* key, float min, float fallback = 0, bool required = true) {
+    float number(const char* key, float min, float max, float fallback = 0, bool required = true) {
         const Json* j = get(key, required);
         if (j == nullptr) return fallback;
-        if (!j->is_number() || j->get<double>() < min) {
-            fail(key, "a number not below " + describeJson(Json(min)), *j);
+        if (!j->is_number() || j->get<double>() < min || j->get<double>() > max) {
+            fail(key, "a number from " + limitText(min) + " to " + limitText(max), *j);
             return fallback;
         }
         return j->get<float>();
     }
-    int whole(const char* key, int min) {
+    int whole(const char* key, int min, int max) {
         const Json* j = get(key, true);
         if (j == nullptr) return min;
-        if (!j->is_number_integer() || j->get<long long>() < min || j->get<long long>() > 1000000) {
-            fail(key, "a whole number from " + std::to_string(min), *j);
+        if (!j->is_number_integer() || j->get<long long>() < min || j->get<long long>() > max) {
+            fail(key, "a whole number from " + std::to_string(min) + " to " + std::to_string(max), *j);
             return min;
         }
         return j->get<int>();
@@ -87,12 +100,13 @@ public:
         }
         return out;
     }
-    /// Two numbers, the first not above the second and neither below `min`.
-    Vec2 span(const char* key, float min, Vec2 fallback, bool required = true) {
+    /// Two numbers, the first not above the second and both from `min` to `max`.
+    Vec2 span(const char* key, float min, float max, Vec2 fallback, bool required = true) {
         const Json* j = get(key, required);
         if (j == nullptr) return fallback;
         const auto v = numbers(*j, 2, key);
-        if (ok_ && (v[0] < min || v[1] < v[0])) fail(key, "two numbers from low to high, not below " + describeJson(Json(min)), *j);
+        if (ok_ && (v[0] < min || v[1] < v[0] || v[1] > max))
+            fail(key, "two numbers from low to high, from " + limitText(min) + " to " + limitText(max), *j);
         return {v[0], v[1]};
     }
     GroundRect rect(const char* key) {
@@ -101,6 +115,9 @@ public:
         const auto v = numbers(*j, 4, key);
         GroundRect r{{v[0], v[1]}, {v[2], v[3]}};
         if (ok_ && (r.max.x <= r.min.x || r.max.y <= r.min.y)) fail(key, "[xmin, zmin, xmax, zmax] with min below max", *j);
+        for (float v : {r.min.x, r.min.y, r.max.x, r.max.y})
+            if (ok_ && std::abs(v) > kFarthest)
+                fail(key, "[xmin, zmin, xmax, zmax] within " + std::to_string(static_cast<int>(kFarthest)) + " m of the centre", *j);
         return r;
     }
     Color color(const Json& j, const std::string& key) {
@@ -136,8 +153,8 @@ public:
     void each(const char* key, bool required, F&& read, bool objects = true) {
         const Json* j = get(key, required);
         if (j == nullptr) return;
-        if (!j->is_array()) {
-            fail(key, "a list", *j);
+        if (!j->is_array() || j->size() > kMostListed) {
+            fail(key, "a list of at most " + std::to_string(kMostListed), *j);
             return;
         }
         for (size_t i = 0; i < j->size(); ++i) {
@@ -163,11 +180,11 @@ RoadClass readRoadClass(Reader& parent, const char* key, const std::string& file
     if (j == nullptr) return road;
     Reader r(*j, file, pointer + pointerStep(key), errors);
     r.only({"lanes", "laneWidth", "parking", "median", "speed"});
-    road.lanes = r.whole("lanes", 1);
-    road.laneWidth = r.number("laneWidth", 2);
-    road.parking = r.number("parking", 0);
-    road.median = r.number("median", 0);
-    road.speed = r.number("speed", 1);
+    road.lanes = r.whole("lanes", 1, 4);
+    road.laneWidth = r.number("laneWidth", 2, 10);
+    road.parking = r.number("parking", 0, 10);
+    road.median = r.number("median", 0, 20);
+    road.speed = r.number("speed", 1, 60);
     if (!r.ok()) parent.failText(key, "see the faults above");
     return road;
 }
@@ -183,10 +200,10 @@ bool readCityDescription(const Json& json, const std::string& file, CityDescript
     d.seed = r.seed("seed");
     d.world = r.rect("world");
     d.land = r.rect("land");
-    d.chunk = r.number("chunk", 20, 200);
-    d.block = r.span("block", 20, d.block);
-    d.sidewalk = r.number("sidewalk", 1, 4);
-    d.avenueEvery = r.whole("avenueEvery", 1);
+    d.chunk = r.number("chunk", 20, 1000, 200);
+    d.block = r.span("block", 20, 1000, d.block);
+    d.sidewalk = r.number("sidewalk", 1, 20, 4);
+    d.avenueEvery = r.whole("avenueEvery", 1, 50);
     d.street = readRoadClass(r, "street", file, errors, "");
     d.avenue = readRoadClass(r, "avenue", file, errors, "");
     if (r.ok() && !d.land.within(d.world)) r.failText("land", "the land must lie inside the world");
@@ -205,8 +222,8 @@ bool readCityDescription(const Json& json, const std::string& file, CityDescript
         district.area = e.rect("area");
         const bool builds = district.kind == DistrictKind::Towers || district.kind == DistrictKind::Blocks ||
                             district.kind == DistrictKind::Houses;
-        district.height = e.span("height", 2, district.height, builds);
-        district.lot = e.span("lot", 6, district.lot, builds);
+        district.height = e.span("height", 2, 1000, district.height, builds);
+        district.lot = e.span("lot", 6, 500, district.lot, builds);
         e.each(
             "palette", builds, [&](Reader& c, size_t) { district.palette.push_back(c.color(c.json(), "")); }, false);
         if (builds && e.ok() && district.palette.empty()) e.failText("palette", "expected at least one colour");
@@ -223,7 +240,7 @@ bool readCityDescription(const Json& json, const std::string& file, CityDescript
             const auto v = e.numbers(*at, 2, "at");
             l.at = {v[0], v[1]};
         }
-        l.height = e.number("height", 5);
+        l.height = e.number("height", 5, 1000);
         if (const Json* c = e.get("color", true)) l.color = e.color(*c, "color");
         if (e.ok() && !d.land.contains(l.at)) e.failText("at", "the landmark must stand on the land");
         d.landmarks.push_back(l);
@@ -233,7 +250,7 @@ bool readCityDescription(const Json& json, const std::string& file, CityDescript
         OpenLot lot;
         lot.name = e.text("name", true);
         lot.area = e.rect("area");
-        lot.fence = e.number("fence", 0, 0, false);
+        lot.fence = e.number("fence", 0, 10, 0, false);
         lot.open = e.choice<Side>(
             "open", {{"north", Side::North}, {"south", Side::South}, {"east", Side::East}, {"west", Side::West}},
             Side::North);

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
+
+#include "engine/core/log.h"
 
 using skyrook::parseOptions;
 
@@ -33,8 +39,12 @@ TEST(AppOptions, BadFlagsAreOneLineNamingTheFlagAndWhatWasExpected) {
         {{"--level", "+5"}, "--level: expected a level number from 1 to 10, found '+5'"},
         {{"--level", "18446744073709551621"}, "--level: expected a level number from 1 to 10, found '18446744073709551621'"},
         {{"--hash-at", "+9"}, "--hash-at: expected a frame number from 1 to 2147483647, found '+9'"},
-        {{"--frame-time", " 0.5"}, "--frame-time: expected seconds above 0 and at most 1, found ' 0.5'"},
-        {{"--frame-time", "0"}, "--frame-time: expected seconds above 0 and at most 1, found '0'"},
+        {{"--frame-time", " 0.5"}, "--frame-time: expected seconds from 0.001 to 1, found ' 0.5'"},
+        {{"--frame-time", "0"}, "--frame-time: expected seconds from 0.001 to 1, found '0'"},
+        {{"--frame-time", "1e-45"}, "--frame-time: expected seconds from 0.001 to 1, found '1e-45'"},
+        {{"--max-fps", "1001"}, "--max-fps: expected a whole number from 0 to 1000, found '1001'"},
+        {{"--max-fps", "-1"}, "--max-fps: expected a whole number from 0 to 1000, found '-1'"},
+        {{"--frame-time", "0.0009"}, "--frame-time: expected seconds from 0.001 to 1, found '0.0009'"},
         {{"--level", "11"}, "--level: expected a level number from 1 to 10, found '11'"},
         {{"--script"}, "--script: expected a script file after it"},
         {{"--data-dir", "--headless"}, "--data-dir: expected a folder after it"},
@@ -66,9 +76,9 @@ TEST(AppOptions, VersionIsAFlagOfItsOwn) {
 
 TEST(AppOptions, GoodFlagsAreRead) {
     const char* args[] = {"skyrook", "--headless", "--frames", "120", "--frame-time", "0.02", "--level", "3",
-                          "--scene", "GamePlay", "--data-dir", "/tmp/d", "--script", "a.scn"};
+                          "--scene", "GamePlay", "--data-dir", "/tmp/d", "--script", "a.scn", "--max-fps", "30"};
     std::string error;
-    auto options = parseOptions(14, args, error);
+    auto options = parseOptions(16, args, error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->headless);
     EXPECT_EQ(options->frames, 120);
@@ -77,6 +87,7 @@ TEST(AppOptions, GoodFlagsAreRead) {
     EXPECT_EQ(options->scene, "GamePlay");
     EXPECT_EQ(options->dataDir, "/tmp/d");
     EXPECT_EQ(options->script, "a.scn");
+    EXPECT_EQ(options->maxFrameRate, 30);
 }
 
 TEST(AppOptions, TheAutomaticPlayerAndTheStateHashAreAskedFor) {
@@ -108,4 +119,36 @@ TEST(AppOptions, AScriptPlaysInTheWindowOnlyWhenAskedFor) {
     EXPECT_FALSE(options->headless);
     EXPECT_FALSE(options->displayMissing);
     EXPECT_TRUE(options->window);
+}
+
+TEST(AppOptions, TheSaveFolderFollowsTheEnvironmentAndSaysWhereWithoutAHome) {
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    Saved saved[] = {{"XDG_DATA_HOME", {}}, {"HOME", {}}};
+    for (Saved& s : saved)
+        if (const char* v = std::getenv(s.name)) s.value = v;
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string folder;
+        bool warned;
+    };
+    const std::string here = (std::filesystem::current_path() / "skyrook-data").string();
+    const Case cases[] = {
+        {"/x/data", "/home/p", "/x/data/skyrook", false},
+        {nullptr, "/home/p", "/home/p/.local/share/skyrook", false},
+        {"", "", here, true},
+        {nullptr, nullptr, here, true},
+    };
+    for (const Case& c : cases) {
+        c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        sky::CapturingLog log;
+        EXPECT_EQ(skyrook::defaultDataDir(), c.folder);
+        EXPECT_EQ(log.contains("neither $XDG_DATA_HOME nor $HOME is set: the save data is kept in " + here), c.warned)
+            << c.folder;
+    }
+    for (const Saved& s : saved) s.value ? setenv(s.name, s.value->c_str(), 1) : unsetenv(s.name);
 }

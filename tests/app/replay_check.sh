@@ -44,5 +44,5 @@ check_bad 'skyrook input record 1\nframe 1 -1\n' '2: a frame'"'"'s time is a num
 check_bad 'skyrook input record 1\njump 3\n' "2: unknown line 'jump'"
 check_bad 'frame 1 0.016\n' '1: not an input record'
 "$skyrook" --replay "$work/none.rec" --data-dir "$work/d" >"$work/none.txt" 2>&1
-[ $? -eq 2 ] && grep -qF "$work/none.rec: cannot read the input record" "$work/none.txt" || fail "a missing record: $(cat "$work/none.txt")"
+[ $? -eq 2 ] && grep -qF "$work/none.rec: the input record cannot be read (No such file or directory)" "$work/none.txt" || fail "a missing record: $(cat "$work/none.txt")"
 echo "replays reach the recorded state; malformed records are refused"

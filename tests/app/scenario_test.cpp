@@ -400,9 +400,9 @@ TEST_F(ScenarioTest, NumbersTooLargeForTheirUseAreRejected) {
 TEST_F(ScenarioTest, AFolderOrAMissingFileIsNoScript) {
     std::string error;
     EXPECT_FALSE(Scenario::load(SKYROOK_SOURCE_DIR, error));
-    EXPECT_EQ(error, std::string(SKYROOK_SOURCE_DIR) + ": cannot read the script: it is a folder");
+    EXPECT_EQ(error, std::string(SKYROOK_SOURCE_DIR) + ": the script is a folder");
     EXPECT_FALSE(Scenario::load("/nonexistent/x.scn", error));
-    EXPECT_EQ(error, "/nonexistent/x.scn: cannot read the script");
+    EXPECT_EQ(error, "/nonexistent/x.scn: the script cannot be read (No such file or directory)");
 }
 
 // docs/scenarios.md shows the tables the runner reads its steps from.

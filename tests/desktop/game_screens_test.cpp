@@ -327,7 +327,8 @@ TEST_F(GameScreensTest, TheHeroAtACarDoorAndTheDrivingCameraShowTheCar) {
     frames(10);
     const Pixels driving = shot("car_driving.png");
     EXPECT_EQ(Camera::main(), at("VehicleCamera").get<Camera>());
-    const Vec3 body = Camera::main()->worldToScreenPoint(car.position() + Vec3{0, 0.5f, 0});
+    // Its painted boot, below the dark rear window, ahead of the camera.
+    const Vec3 body = Camera::main()->worldToScreenPoint(car.position() - car.forward() * 2.0f + Vec3{0, 0.45f, 0});
     EXPECT_GT(carBlueShare(driving, body), 0.3f) << "the car ahead of the camera at " << body.x << ", " << body.y;
     const BandLook road = look(driving, 0.05f, 0.3f);
     EXPECT_LT(road.skyShare, 0.1f) << "the road under the car: " << road;

@@ -1,10 +1,14 @@
 // A scenario script in the window: the window only shows the game (a person's input does not reach
 // it), `skyrook --script FILE --window` writes the pictures a script asks for, and a script that
 // cannot run stops before any window opens.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -114,6 +118,38 @@ TEST_F(ScriptWindowTest, AScreenshotThatCannotBeWrittenFailsItsLine) {
     EXPECT_NE(first.output.find(early + ":1: cannot write " + (work / "x.png").string() + ": no frame has been drawn yet"),
               std::string::npos)
         << first.output;
+}
+
+// On a full disk a picture cannot be written whole: the script's step fails (exit 1), a
+// --screenshot run fails (exit 2), and no picture cut short is left behind.
+TEST_F(ScriptWindowTest, AScreenshotOnAFullDiskFailsAndLeavesNoPictureCutShort) {
+    if (const std::string reason = noDisplayReason(); !reason.empty()) GTEST_SKIP() << reason;
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const std::filesystem::path disk = work / "disk";
+    std::filesystem::create_directories(disk);
+    ASSERT_EQ(std::system(("mount -t tmpfs -o size=64k tmpfs '" + disk.string() + "'").c_str()), 0);
+    {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(1024, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+    }
+    const std::string shot = (disk / "shot.png").string();
+    const std::string file = script("full.scn", "frames 2\nscreenshot " + shot + "\n");
+    const Ran step = runGame(flags(file));
+    EXPECT_EQ(step.status, 1) << step.output;
+    EXPECT_NE(step.output.find(file + ":2: cannot write " + shot + ": cannot be written whole (No space left on device)"),
+              std::string::npos)
+        << step.output;
+    const Ran run = runGame("--frames 2 --screenshot '" + shot + "' --content '" + std::string(SKYROOK_CONTENT_DIR) +
+                            "' --data-dir '" + (work / "data").string() + "'");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find(shot + ": cannot be written whole (No space left on device)"), std::string::npos) << run.output;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(disk))
+        if (entry.path().filename() != "filler") left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    std::system(("umount -l '" + disk.string() + "'").c_str());
 }
 
 // A malformed line stops the run with its line number and exit 2 before a window opens: also

@@ -1,11 +1,19 @@
 // The window's behaviour towards the rest of the desktop: losing focus pauses a running game and
 // mutes it, the window takes the keyboard without a window manager, a minimized window sleeps,
 // and its place and size are kept in a settings file across runs.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "desktop/window_state.h"
 #include "engine/audio/audio_source.h"
@@ -199,6 +207,118 @@ TEST_F(WindowTest, MinimizedWindowSleepsUntilTheWindowSystemHasNews) {
     EXPECT_GE(took, restoreAfterMs - 20);  // no frame ran before the window came back
     EXPECT_FALSE(desktop->minimized());
     EXPECT_EQ(Time::frame(), minimizedAt + 2);
+}
+
+// Without vsync (as under a virtual display) a run on the wall clock draws no more than its cap,
+// 60 frames a second unless the display says otherwise; a run of fixed frame times is not held back.
+TEST_F(WindowTest, OnTheWallClockTheWindowDrawsNoFasterThanItsFrameRateCap) {
+    struct Case {
+        std::optional<int> cap;
+        int frames;
+        double leastSeconds;  // what the cap makes the frames take at the least
+    };
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    for (const Case& c : {Case{std::nullopt, 60, 59.0 / refresh}, Case{20, 21, 1.0}}) {
+        desktop::DesktopOptions options = testOptions(320, 240);
+        options.maxFrameRate = c.cap;
+        ASSERT_NO_FATAL_FAILURE(reopen(options));
+        desktop::DesktopRun run;
+        run.frames = c.frames;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(desktop->run(run), 0);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(took, c.leastSeconds * 0.95) << c.frames << " frames at a cap of " << c.cap.value_or(refresh);
+    }
+}
+
+namespace {
+
+// A display of the test's own with a window manager on it, for as long as it lives: an X server
+// on a free display number and openbox, which frames every window with a title bar.
+class ManagedDisplay {
+public:
+    ManagedDisplay() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0 || access("/usr/bin/openbox", X_OK) != 0) {
+            skip = "needs Xvfb and openbox (scripts/setup.sh installs them)";
+            return;
+        }
+        int n = 150;
+        while (n < 250 && (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
+                           access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0))
+            ++n;
+        display_ = ":" + std::to_string(n);
+        server_ = spawn({"/usr/bin/Xvfb", display_.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp"});
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        for (int i = 0; i < 100 && access(socket.c_str(), F_OK) != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (const char* d = std::getenv("DISPLAY")) before_ = d;
+        setenv("DISPLAY", display_.c_str(), 1);
+        manager_ = spawn({"/usr/bin/openbox", "--sm-disable"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    ~ManagedDisplay() {
+        for (pid_t pid : {manager_, server_})
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        if (!display_.empty()) before_.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", before_.c_str(), 1);
+    }
+    std::string skip;
+
+private:
+    static pid_t spawn(std::vector<const char*> args) {
+        args.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execv(args[0], const_cast<char* const*>(args.data()));
+            _exit(127);
+        }
+        return pid;
+    }
+    std::string display_, before_;
+    pid_t server_ = -1, manager_ = -1;
+};
+
+}  // namespace
+
+// A window manager places a new window by its frame, title bar included: the window opens where
+// it was left, run after run, instead of creeping down by the title bar's height each time.
+TEST(WindowPlace, UnderAWindowManagerTheWindowOpensWhereItWasLeftRunAfterRun) {
+    ManagedDisplay display;
+    if (!display.skip.empty()) GTEST_SKIP() << display.skip;
+    const auto file = tempPath("managed/window.json");
+    std::filesystem::remove_all(tempPath("managed"));
+    std::vector<WindowState> kept;
+    for (int run = 0; run < 3; ++run) {
+        Engine engine;
+        Input& input = engine.addModule<Input>();
+        engine.addModule<UiSystem>(input);
+        desktop::DesktopOptions options;
+        options.width = 640;
+        options.height = 360;
+        options.vsync = false;
+        options.sound = false;
+        options.windowStateFile = file;
+        std::string error;
+        auto desktop = desktop::Desktop::open(engine, options, error);
+        ASSERT_NE(desktop, nullptr) << error;
+        for (int i = 0; i < 40; ++i) {
+            desktop->frame(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        desktop.reset();
+        const auto state = WindowState::load(file, error);
+        ASSERT_TRUE(state) << error;
+        kept.push_back(*state);
+    }
+    for (int run = 1; run < 3; ++run)
+        EXPECT_EQ(kept[run], kept[0]) << "run " << run + 1 << " kept " << kept[run].x << "," << kept[run].y << " after "
+                                      << kept[0].x << "," << kept[0].y;
+    std::filesystem::remove_all(tempPath("managed"));
 }
 
 TEST(WindowStateFile, RoundTripsAndNamesWhatIsWrongWithADamagedFile) {

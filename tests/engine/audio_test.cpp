@@ -355,6 +355,8 @@ TEST(AudioClip, RejectsBadClipsWithTheReason) {
         {R"({"name": "a", "notes": [[440, 1e30]]})", "a clip of at most 600 seconds"},
         {R"({"name": "a", "notes": [[440, 400], [0, 300]]})", "a clip of at most 600 seconds"},
         {R"({"name": "a", "notes": [[440, 3e38], [440, 3e38]]})", "a clip of at most 600 seconds"},
+        {R"({"name": "a", "parts": [{"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}, {"frequency": 440, "duration": 1}]})", "a clip of at most 16 parts in clip \"a\""},
+        {R"({"name": "a", "parts": [{"frequency": 440, "duration": 599}, {"frequency": 440, "duration": 599}]})", "parts of at most 600 seconds added up in clip \"a\""},
     };
     for (const Case& c : cases) {
         test::FakeFieldReader reader(engine.scene());

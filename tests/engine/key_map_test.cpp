@@ -10,6 +10,8 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/key_map.h"
 #include "engine/ui/pointer_area.h"
+#include "engine/ui/scrollbar.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 
@@ -368,4 +370,40 @@ TEST_F(KeyMapTest, UnderATakenScreenKeysReachNothingAndReturnOrEscapeCloseTheCov
     keys.keyDown("P", engine);
     frame();
     EXPECT_EQ(pause.click, 1);
+}
+
+// A focused slider or scroll bar moves with the sideways arrows instead of passing the focus on:
+// a tenth of a slider's range, a step of a stepped bar; Return leaves it as it is.
+TEST_F(KeyMapTest, SidewaysArrowsMoveAFocusedSliderOrScrollBar) {
+    KeyMap keys = map(R"({"keys": []})");
+    SceneObject& dialog = panel("Settings", {0, 0}, {1280, 720});
+    auto bar = [&](const std::string& name, Vec2 min) -> SceneObject& {
+        SceneObject& o = engine.scene().create(name, &dialog);
+        UiRect& r = o.add<UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = {0, 0};
+        r.setAnchoredPosition(min);
+        r.size = {300, 40};
+        return o;
+    };
+    Slider& slider = bar("Turn", {400, 500}).add<Slider>();
+    slider.minValue = -50;
+    slider.maxValue = 50;
+    Scrollbar& volume = bar("Volume", {400, 300}).add<Scrollbar>();
+    volume.numberOfSteps = 5;
+    frame();
+    auto tap = [&](const char* key) {
+        keys.keyDown(key, engine);
+        frame();
+        keys.keyUp(key, engine);
+    };
+    const struct {
+        const char* key;
+        float slider, volume;
+    } steps[] = {{"Down", 0, 0},  {"Right", 10, 0}, {"Right", 20, 0},  {"Left", 10, 0},
+                 {"Return", 10, 0}, {"Down", 10, 0}, {"Right", 10, 0.25f}, {"Left", 10, 0}};
+    for (const auto& s : steps) {
+        tap(s.key);
+        EXPECT_FLOAT_EQ(slider.value, s.slider) << "after " << s.key;
+        EXPECT_FLOAT_EQ(volume.value, s.volume) << "after " << s.key;
+    }
 }

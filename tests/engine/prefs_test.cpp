@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -550,4 +551,125 @@ TEST_F(PrefsFiles, TheSaveNoticeShowsWhileProgressIsNotSaved) {
     Prefs::flush();
     engine.tick(1.0f / 60);
     EXPECT_EQ(text.text, "");
+}
+
+namespace {
+
+// A small tmpfs mounted on `at` for as long as it lives (root only; `mounted` says whether it is).
+struct SmallMount {
+    fs::path at;
+    bool mounted = false;
+    SmallMount(fs::path where, const std::string& size) : at(std::move(where)) {
+        mounted = geteuid() == 0 && std::system(("mount -t tmpfs -o size=" + size + " tmpfs '" + at.string() + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~SmallMount() {
+        if (mounted) std::system(("umount -l '" + at.string() + "'").c_str());
+    }
+    bool remountReadOnly() const { return std::system(("mount -o remount,ro '" + at.string() + "'").c_str()) == 0; }
+};
+
+// Writes files until the disk refuses, leaving at most a few kilobytes free.
+void fillDisk(const fs::path& folder) {
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(1024, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+}
+
+}  // namespace
+
+// A save folder that cannot be written at start never loses the saved progress from view: the
+// entries are read, kept in memory for the run, the line says why, and nothing calls the file damaged.
+TEST_F(PrefsFiles, AStoreThatCannotBeWrittenAtStartIsReadAndNeverCalledDamaged) {
+    struct Case {
+        const char* name;
+        User user;
+        std::function<std::string()> prepare;  // makes the store unwritable; "" or the reason to skip
+        const char* why;                        // a part of the error line
+    };
+    std::optional<SmallMount> mount;
+    sqlite3* holder = nullptr;
+    const std::vector<Case> cases = {
+        {"a folder without write permission", User::Unprivileged,
+         [this] {
+             fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
+             return std::string(geteuid() == 0 ? "" : "needs root to become an unprivileged user");
+         },
+         "not writable"},
+        {"a read-only mount", User::Same,
+         [&] {
+             mount.emplace(folder, "1m");
+             if (!mount->mounted) return std::string("needs root to mount a tmpfs");
+             { PrefsStore store(file); store.write("cash", 777); store.write("unlocklevel", 4); }
+             return std::string(mount->remountReadOnly() ? "" : "cannot remount read-only");
+         },
+         "not writable"},
+        {"a full disk", User::Same,
+         [&] {
+             mount.emplace(folder, "256k");
+             if (!mount->mounted) return std::string("needs root to mount a tmpfs");
+             { PrefsStore store(file); store.write("cash", 777); store.write("unlocklevel", 4); }
+             fillDisk(folder);
+             return std::string();
+         },
+         "cannot be written"},
+        {"another program holding the file's lock", User::Same,
+         [&] {
+             sqlite3_open(file.c_str(), &holder);
+             const int rc = sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = value;",
+                                         nullptr, nullptr, nullptr);
+             return std::string(rc == SQLITE_OK ? "" : "cannot take the lock");
+         },
+         "locked"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        { PrefsStore store(file); store.write("cash", 777); store.write("unlocklevel", 4); }
+        if (const std::string skip = c.prepare(); !skip.empty()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": " << skip << "\n";
+            mount.reset();
+            continue;
+        }
+        const std::string failures = inChildProcess(c.user, [&] {
+            ChildChecks check;
+            CapturingLog childLog;
+            PrefsStore store(file);
+            check.check(store.read("cash", 0) == 777 && store.read("unlocklevel", 0) == 4, "the saved progress is read");
+            check.check(!store.progressSaved(), "progress is not saved");
+            check.check(childLog.errors() == 1, "one error line");
+            check.check(!childLog.contains("damaged"), "the readable file is not called damaged");
+            check.check(childLog.contains(c.why), std::string("the line says why (") + c.why + ")");
+            store.write("cash", 827);
+            check.check(store.read("cash", 0) == 827, "the run's progress is kept in memory");
+            if (!check.failures.empty())
+                for (const auto& line : childLog.lines()) check.failures += "\n  log: " + line.text;
+            return check.failures;
+        });
+        EXPECT_EQ(failures, "");
+        if (holder) sqlite3_close(holder), holder = nullptr;
+        mount.reset();
+        fs::remove_all(folder / "filler");
+        PrefsStore after(file);
+        EXPECT_EQ(after.read("cash", 0), 777) << "the file is left as it was";
+    }
+}
+
+// A file whose header asks for a newer SQLite to write it is read, kept as it is, and the line
+// says so (not that the file is write-protected).
+TEST_F(PrefsFiles, AFileForANewerWriterIsReadAndTheLineSaysWhy) {
+    { PrefsStore store(file); store.write("cash", 777); }
+    std::string bytes = readBytes(file);
+    ASSERT_GT(bytes.size(), 19u);
+    bytes[18] = 3;
+    writeBytes(file, bytes);
+    PrefsStore store(file);
+    EXPECT_EQ(store.read("cash", 0), 777);
+    EXPECT_FALSE(store.progressSaved());
+    EXPECT_EQ(log.errors(), 1);
+    EXPECT_TRUE(log.contains("its header asks for a newer SQLite to write it (write version 3)")) << log.lines()[0].text;
+    EXPECT_FALSE(log.contains("write-protected"));
+    EXPECT_EQ(readBytes(file), bytes);
 }

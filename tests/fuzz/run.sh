@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every fuzz harness of build/fuzz for a bounded time on a corpus seeded from the real content
-# (scenes, prefabs, scene list, configuration, key map, scenario scripts, a save file the game
-# wrote) and the hand-written seeds of tests/fuzz/seeds, as many harnesses at once as there are
-# cores. Fails when any harness finds a crash; the input that crashed is kept in build/fuzz/findings.
+# (scenes, prefabs, scene list, configuration, key map, scenario scripts, a save file and an input
+# record the game wrote, the city's description, the scenes' sound clips) and the hand-written
+# seeds of tests/fuzz/seeds, as many harnesses at once as there are cores. Fails when any harness
+# finds a crash; the input that crashed is kept in build/fuzz/findings.
 # Usage: tests/fuzz/run.sh [seconds per harness, default 45]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -29,6 +30,11 @@ seed flags
 # A save file as the game writes it: the main menu stores the first-run defaults.
 build/fuzz/app/skyrook --headless --frames 400 --frame-time 0.02 --data-dir "$work/data" >/dev/null 2>&1 || true
 seed save_store "$work/data/prefs.db"
+seed city content/city/*.json
+seed sound_clip
+# An input record as the game writes it: a short run of the menu with its frames.
+build/fuzz/app/skyrook --headless --frames 200 --record "$work/menu.rec" --data-dir "$work/record-data" >/dev/null 2>&1 || true
+seed input_record "$work/menu.rec"
 
 # The harnesses run side by side, one per core.
 slots="$(nproc)"
@@ -42,7 +48,7 @@ fuzz() {  # fuzz HARNESS: its run, with its log and its result in the work folde
     echo failed >"$work/$harness.result"
   fi
 }
-harnesses=(scene prefab scene_list save_store config key_map address flags scenario)
+harnesses=(scene prefab scene_list save_store config key_map address flags scenario input_record city sound_clip)
 failed=()
 for harness in "${harnesses[@]}"; do
   if [ ! -x "$bin/${harness}_fuzz" ]; then

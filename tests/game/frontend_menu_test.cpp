@@ -569,3 +569,28 @@ TEST_F(FrontendMenuTest, SettingsSetTheMasterVolumeMuteTheMusicAndOpenThePrivacy
     EXPECT_TRUE(at("Canvas/MM_Background").shownSelf());
     EXPECT_EQ(log.errors(), 0);
 }
+
+// The notice that progress is not being saved stays in sight in the menu: clear of the ad banner
+// and of the menu's buttons.
+TEST_F(FrontendMenuTest, TheNotSavedNoticeShowsClearOfTheBannerAndTheButtons) {
+    std::ofstream(root / "blocker") << "a file where the save folder should be";
+    data = root / "blocker" / "data";
+    startAtMenu();
+    frames(120);
+    auto* ads = sky::AdMediationManager::current();
+    ASSERT_NE(ads, nullptr);
+    const auto banners = ads->state().banners;
+    ASSERT_FALSE(banners.empty());
+    ASSERT_TRUE(banners.front().visible());
+    sky::SceneObject& notice = at("Canvas/SaveNotice");
+    EXPECT_EQ(notice.get<sky::Text>()->text, "Progress is not being saved");
+    ASSERT_TRUE(notice.shownInTree());
+    const sky::Rect shown = notice.get<sky::UiRect>()->canvasRect();
+    EXPECT_FALSE(shown.overlaps(banners.front().canvasRect())) << "the banner covers the notice";
+    for (const char* path : {"Canvas/MainMenu/Title", "Canvas/MainMenu/CashPanel", "Canvas/MainMenu/PlayButton",
+                             "Canvas/MainMenu/MoreAppsButton", "Canvas/MainMenu/RateUsButton", "Canvas/MainMenu/ExitButton"})
+        if (sky::SceneObject* o = engine->scene().find(path))
+            EXPECT_FALSE(shown.overlaps(o->get<sky::UiRect>()->canvasRect())) << "the notice covers " << path;
+        else
+            ADD_FAILURE() << "no " << path;
+}

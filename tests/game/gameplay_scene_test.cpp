@@ -219,9 +219,10 @@ TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
         const auto levelCars = cars(level);
         EXPECT_EQ(static_cast<int>(levelCars.size()), LevelConstants::totalEnemyKill[i]);
         // Where each level's targets start from the nearest finish point, in metres: close on
-        // the first levels, far on the getaway levels (the van of level 4 stands on the street).
-        constexpr float kNearest[10][2] = {{5, 15}, {18, 30}, {8, 18}, {5, 30}, {5, 15},
-                                           {15, 30}, {10, 20}, {10, 20}, {5, 15}, {8, 18}};
+        // level 1, longer shoves later on, far on the getaway levels (the van of level 4 stands
+        // on the street).
+        constexpr float kNearest[10][2] = {{5, 15}, {18, 30}, {15, 25}, {5, 30}, {12, 22},
+                                           {15, 30}, {10, 20}, {15, 28}, {12, 22}, {8, 18}};
         for (sky::SceneObject* car : levelCars) {
             EXPECT_NE(car->get<sky::RigidBody>(), nullptr);
             EXPECT_NE(car->get<sky::BoxCollider>(), nullptr);

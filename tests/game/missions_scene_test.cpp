@@ -70,16 +70,24 @@ TEST_F(MissionsSceneTest, EveryLevelsRadioLineTellsItsOwnStory) {
     for (int n = 1; n <= 10; ++n) {
         const auto* radio = at(level(n)).get<skyrook::RadioBriefing>();
         ASSERT_NE(radio, nullptr) << level(n);
-        ASSERT_EQ(radio->message.size(), 1u) << level(n);
-        EXPECT_TRUE(lines.insert(radio->message[0]).second) << level(n) << " says what another level says";
+        ASSERT_FALSE(radio->message.empty()) << level(n);
+        std::string said;
+        for (const std::string& line : radio->message) {
+            // Short enough for the radio's panel: two lines of its text at most.
+            EXPECT_LE(line.size(), 50u) << level(n) << ": " << line;
+            said += line + " ";
+        }
+        EXPECT_TRUE(lines.insert(said).second) << level(n) << " says what another level says";
     }
     // Level 1 teaches the rule a player cannot guess.
-    const std::string first = at(level(1)).get<skyrook::RadioBriefing>()->message[0];
-    for (const char* word : {"laser", "away from you", "pound"}) EXPECT_NE(first.find(word), std::string::npos) << word;
+    const auto& first = at(level(1)).get<skyrook::RadioBriefing>()->message;
+    std::string taught;
+    for (const std::string& line : first) taught += line + " ";
+    for (const char* word : {"laser", "away from you", "pound"}) EXPECT_NE(taught.find(word), std::string::npos) << word;
     // The radio types the level's own line once the player has control.
     startPlaying();
     ASSERT_TRUE(until([&] { return !at("Canvas/HUD/Player_UI/PoliceRadio/Line").get<sky::Text>()->text.empty(); }, 2));
-    EXPECT_EQ(first.rfind(at("Canvas/HUD/Player_UI/PoliceRadio/Line").get<sky::Text>()->text.substr(0, 9), 0), 0u);
+    EXPECT_EQ(first.front().rfind(at("Canvas/HUD/Player_UI/PoliceRadio/Line").get<sky::Text>()->text.substr(0, 9), 0), 0u);
 }
 
 TEST_F(MissionsSceneTest, GetawayCarsDriveOffAlongTheRoadWhenTheHeroComesNearNoFartherThanTheirGetaway) {

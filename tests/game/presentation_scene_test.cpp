@@ -254,16 +254,19 @@ TEST_F(PresentationSceneTest, ThePoliceRadioTypesEachLevelsOwnLineWordByWord) {
     ASSERT_TRUE(shown(radio));
     const sky::Text& line = text(radio + "/Line");
     ASSERT_TRUE(until([&] { return !line.text.empty(); }, 1));
-    // Twenty-one words, 0.2 s each: the first at once, the last 4 s later, the whole line shown for
-    // 8 s after its last word's pause, then cleared.
-    const std::string whole =
-        "Gangsters in the police pound. Hold your laser on their car: the beam pushes it away from you, into the pound. ";
+    // Level 1's three messages, 0.2 s a word: "Gangsters in the police pound." (five words) is
+    // shown whole 0.8 s after its first word, for 8 s after its last word's pause, then cleared
+    // for "Hold your laser on their car:" and the rule's end.
+    const std::string opening = "Gangsters in the police pound. ";
     struct Step { float after; std::string shows; };
-    const Step steps[] = {{0.1f, "Gangsters "}, {0.2f, "Gangsters in "}, {3.8f, whole}, {8.0f, whole}, {0.3f, ""}};
+    const Step steps[] = {{0.1f, "Gangsters "}, {0.2f, "Gangsters in "}, {0.6f, opening}, {8.0f, opening},
+                          {0.2f, "Hold "}, {1.0f, "Hold your laser on their car: "}, {8.2f, "the "}};
     for (const Step& s : steps) {
         seconds(s.after);
         EXPECT_EQ(line.text, s.shows) << "after " << s.after;
     }
+    seconds(2.2f);
+    EXPECT_EQ(line.text, "the beam pushes it away from you, into the pound. ");
     EXPECT_TRUE(log.contains("pound."));
 
     // Level 2 has its own line on the radio, and no hand.
@@ -619,6 +622,7 @@ TEST_F(PresentationSceneTest, HeavyImpactsFelledGangstersAndTheCountedCarBurstAn
     frames(1);
     EXPECT_EQ(effects.burstsPlaying(), 1);
     EXPECT_TRUE(moment.playing());
+    EXPECT_FALSE(shown("Canvas/HUD/Player_UI/Crosshair")) << "the reticle stands in the view";
     seconds(1);
     const sky::SceneObject& view = sky::Camera::main()->object();
     EXPECT_GT(glm::dot(view.forward(), glm::normalize(pound.position() - view.position())), 0.98f) << "the camera looks at the pound";

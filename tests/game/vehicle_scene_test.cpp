@@ -39,6 +39,7 @@
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
 #include "kits/citygen/city_builder.h"
+#include "kits/vehicle/vehicle_model.h"
 #include "kits/citygen/city_layout.h"
 #include "kits/vehicle/vehicle_camera.h"
 #include "kits/vehicle/vehicle_controller.h"
@@ -164,6 +165,13 @@ protected:
         sky::SceneObject& o = at(part);
         return o.localPosition().y + o.localScale().y * 0.5f;
     }
+    /// The vehicle's model and how high, in the vehicle's space, a height of the model is.
+    const sky::VehicleModelParts& modelOf(const std::string& vehicle) {
+        return sky::vehicleModel(at(vehicle).get<sky::VehicleModel>()->model);
+    }
+    float inVehicleModel(const std::string& vehicle, float modelHeight) {
+        return at(vehicle + "/Model").localPosition().y + modelHeight;
+    }
 
     void expectOnFootAgain() {
         EXPECT_FALSE(drive().gettingOnCar);
@@ -279,7 +287,7 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
     EXPECT_EQ(hero().get<DriverPose>()->seated(), 1.0f);
     EXPECT_GT(inVehicle(kCar, "Hips").y, seat + 0.3f);
     EXPECT_LT(inVehicle(kCar, "Hips").y, topOf(kCar + "/Body"));
-    EXPECT_LT(inVehicle(kCar, kHead).y + kHeadRadius, topOf(kCar + "/Cabin")) << "the head through the roof";
+    EXPECT_LT(inVehicle(kCar, kHead).y + kHeadRadius, inVehicleModel(kCar, modelOf(kCar).roof)) << "the head through the roof";
     for (const char* foot : {"Hips/LeftUpperLeg/LeftLowerLeg/Mesh", "Hips/RightUpperLeg/RightLowerLeg/Mesh"})
         EXPECT_GT(inVehicle(kCar, foot).z, inVehicle(kCar, "Hips").z + 0.3f) << foot << ": the legs reach forward";
 
@@ -387,10 +395,10 @@ TEST_F(VehicleSceneTest, TheHeroWalksOntoAMotorbikesHandleRidesAwayAndIsLeftUpri
     seconds(2);  // the get-out press needs 3 s after the get-in press
     // Astride: the hips just over the frame, a knee on each side of it, leaning over the bars.
     EXPECT_EQ(hero().get<DriverPose>()->seated(), 1.0f);
-    const float frameTop = topOf(kBike + "/Frame");
+    const float frameTop = inVehicleModel(kBike, modelOf(kBike).saddle);
     EXPECT_GT(inVehicle(kBike, "Hips").y, frameTop);
     EXPECT_LT(inVehicle(kBike, "Hips").y, frameTop + 0.25f);
-    const float frameHalfWidth = at(kBike + "/Frame").localScale().x * 0.5f;
+    const float frameHalfWidth = modelOf(kBike).frameHalfWidth;
     EXPECT_LT(inVehicle(kBike, "Hips/LeftUpperLeg/LeftLowerLeg").x, -frameHalfWidth);
     EXPECT_GT(inVehicle(kBike, "Hips/RightUpperLeg/RightLowerLeg").x, frameHalfWidth);
     EXPECT_GT(inVehicle(kBike, kHead).z, inVehicle(kBike, "Hips").z + 0.2f) << "he leans over the bars";

@@ -515,7 +515,9 @@ TEST(AdBehaviourFile, ReadsEveryKeyAndRejectsMistakesWithTheirPlace) {
              "failPlay": "codec", "closeBeforeShown": true},
             "interstitial": {"showSeconds": 0}, "banner": {"failLoad": null}})",
          nullptr},
-        {R"({"rewarded": {"loadSeconds": -1}})", "rewarded.loadSeconds: expected a number of seconds, at least 0"},
+        {R"({"rewarded": {"loadSeconds": -1}})", "rewarded.loadSeconds: expected a number of seconds from 0 to 120"},
+        {R"({"rewarded": {"showSeconds": 1e30}})", "rewarded.showSeconds: expected a number of seconds from 0 to 120"},
+        {R"({"interstitial": {"loadSeconds": 121}})", "interstitial.loadSeconds: expected a number of seconds from 0 to 120"},
         {R"({"banner": {"fills": "yes"}})", "banner.fills: expected true or false"},
         {R"({"banner": {"showSeconds": 3}})", "banner.showSeconds: unknown key, expected one of fills, loadSeconds, failLoad"},
         {R"({"interstitial": {"failPlay": "x"}})", "interstitial.failPlay: unknown key"},
@@ -570,6 +572,7 @@ TEST_F(AdsConfigFileTest, ManagerReadsItsFileBeforeInitialising) {
     frames(1);
     EXPECT_EQ(log.errors(), 0);
     EXPECT_EQ(m.behaviour.rewarded.failPlay, std::optional<std::string>("codec"));
+    EXPECT_TRUE(log.contains((dir / "ads.json").string() + ": rewarded.failPlay: every rewarded show fails with the error \"codec\""));
     requestVideo();
     EXPECT_EQ(framesUntil("rewardedVideoLoaded(rv1)"), 2);
 }
@@ -590,7 +593,7 @@ TEST_F(AdsConfigFileTest, BadFileIsOneErrorLineAndTheBehaviourStays) {
         listen();
         frames(1);
         EXPECT_EQ(log.errors(), 1);
-        EXPECT_EQ(log.count("ad behaviour " + (dir / name).string() + ": "), 1);
+        EXPECT_EQ(log.count((dir / name).string() + ": "), 1);
         EXPECT_FLOAT_EQ(m.behaviour.rewarded.loadSeconds, quickBehaviour().rewarded.loadSeconds);
         EXPECT_EQ(heard.size(), 1u);  // initialised all the same
     }

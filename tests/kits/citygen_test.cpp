@@ -235,7 +235,9 @@ TEST(CityDescriptionTest, FaultsNameTheFileAndThePlace) {
         {"\"kind\": \"skyscrapers\"", "\"kind\": \"towers\"", "small.json: /districts/0/kind: expected one of towers, blocks"},
         {"[[0.6, 0.65, 7]]", "[[0.6, 0.65, 0.7]]", "small.json: /districts/0/palette/0: expected 3 numbers from 0 to 1"},
         {"\"land\": [-400, -400, 900, 400]", "\"land\": [-400, -400, 400, 400]", "small.json: /land: the land must lie inside the world"},
-        {"\"laneWidth\": 0.5", "\"laneWidth\": 3.5", "small.json: /street/laneWidth: expected a number not below 2"},
+        {"\"laneWidth\": 0.5", "\"laneWidth\": 3.5", "small.json: /street/laneWidth: expected a number from 2 to 10, found 0.5"},
+        {"\"lanes\": 1000000", "\"lanes\": 1", "small.json: /street/lanes: expected a whole number from 1 to 4, found 1000000"},
+        {"\"height\": [60, 20000]", "\"height\": [60, 200]", "small.json: /districts/0/height: expected two numbers from low to high, from 2 to 1000"},
     };
     for (const auto& c : cases) {
         std::string text = kSmallCity;
