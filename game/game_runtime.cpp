@@ -220,11 +220,18 @@ void checkConfiguration(const std::filesystem::path& contentDir, std::vector<std
         AdManager::checkConfigFile();
         GameUtilities::checkConfigFile();
         VehicleControlConfig::readMode(VehicleControlConfig().file);
-        sky::AdBehaviour behaviour;
-        sky::loadAdBehaviourFile((contentDir / "config" / "ad_behaviour.json").string(), behaviour);
     }
     for (auto& line : errors.take()) faults.push_back(std::move(line));
     std::string error;
+    // The ad behaviour's own reader, without the line the running game adds (that it goes on).
+    const std::string behaviourFile = (contentDir / "config" / "ad_behaviour.json").string();
+    sky::SceneErrors unread;
+    sky::Json behaviourJson;
+    sky::AdBehaviour behaviour;
+    if (!sky::readJsonFile(behaviourFile, behaviourJson, unread))
+        for (const auto& line : unread.lines()) faults.push_back(line);
+    else if (!sky::readAdBehaviour(behaviourJson, behaviour, error))
+        faults.push_back(behaviourFile + ": " + error);
     if (!sky::KeyMap::load(contentDir / "config" / "keymap.json", error)) faults.push_back(error);
 }
 
