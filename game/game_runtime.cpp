@@ -20,11 +20,16 @@
 #include "game/city/civilian_car.h"
 #include "game/city/civilian_people.h"
 #include "game/city/city_population.h"
+#include "game/city/city_traffic.h"
 #include "game/city/driven_car_detector.h"
 #include "game/city/left_vehicle_return.h"
+#include "game/city/pedestrian_walk.h"
+#include "game/city/police_car_chase.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
+#include "game/city/population_ring.h"
 #include "game/city/traffic_driver.h"
+#include "game/city/traffic_route.h"
 #include "game/frontend/game_utilities.h"
 #include "game/frontend/level_selection_script.h"
 #include "game/frontend/loading_script.h"
@@ -156,6 +161,11 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<CarDetector>("CarDetector");
     registry.add<CityPopulation>("CityPopulation");
     registry.add<TrafficDriver>("TrafficDriver");
+    registry.add<CityTraffic>("CityTraffic");
+    registry.add<TrafficRoute>("TrafficRoute");
+    registry.add<PedestrianWalk>("PedestrianWalk");
+    registry.add<PopulationRing>("PopulationRing");
+    registry.add<PoliceCarChase>("PoliceCarChase");
     registry.add<DrivenCarDetector>("DrivenCarDetector");
     registry.add<LeftVehicleReturn>("LeftVehicleReturn");
     registry.add<RunOverDamage>("RunOverDamage");
