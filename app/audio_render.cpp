@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "skyrook_audio_render: %s\n", error.c_str());
         return 2;
     }
+    // Frames are simulated, as in every headless run: background loads follow them, not the clock.
+    sky::Scenes::get().setSimulatedTime(true);
     if (!sky::Scenes::get().openFirst()) {
         std::fprintf(stderr, "skyrook_audio_render: the first scene of %s could not be opened\n", contentDir.c_str());
         return 2;

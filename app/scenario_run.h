@@ -38,8 +38,8 @@ struct Mark {
 };
 class Player {
 public:
-    Player(sky::Engine& engine, const ScenarioOptions& options, const std::string& fileName)
-        : engine(engine), options(options), keys(options.keyMap), fileName_(fileName) {}
+    Player(sky::Engine& runEngine, const ScenarioOptions& runOptions, const std::string& fileName)
+        : engine(runEngine), options(runOptions), keys(runOptions.keyMap), fileName_(fileName) {}
 
     sky::Engine& engine;
     const ScenarioOptions& options;

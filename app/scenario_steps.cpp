@@ -57,7 +57,7 @@ struct UntilWords {
 };
 
 UntilWords untilWords(const Words& w) {
-    UntilWords u{w.size()};
+    UntilWords u{w.size(), 30, {}};
     if (u.end >= 4 && w[u.end - 2] == "as") u.mark = w[u.end - 1], u.end -= 2;
     if (u.end >= 4 && w[u.end - 2] == "within") u.limit = number(w[u.end - 1]).value_or(0), u.end -= 2;
     return u;

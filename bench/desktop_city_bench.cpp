@@ -87,29 +87,30 @@ struct GameWindow {
     }
 };
 
-// The world box of the scene's StaticMesh that rises highest (downtown's chunk).
-std::optional<desktop::WorldBox> tallestChunk(const Scene& scene) {
-    std::optional<desktop::WorldBox> tallest;
+// The world boxes of the scene's active StaticMeshes that have triangles (the city's chunks).
+std::vector<desktop::WorldBox> chunkBoxes(const Scene& scene) {
+    std::vector<desktop::WorldBox> boxes;
     for (const auto& c : scene.components()) {
         const auto* mesh = dynamic_cast<const StaticMesh*>(c.get());
         if (mesh == nullptr || !mesh->active() || mesh->triangleCount() == 0) continue;
-        const desktop::WorldBox box =
-            desktop::transformedBox(mesh->object().localToWorld(), mesh->bounds().min, mesh->bounds().max);
-        if (!tallest || box.max.y > tallest->max.y) tallest = box;
+        boxes.push_back(desktop::transformedBox(mesh->object().localToWorld(), mesh->bounds().min, mesh->bounds().max));
     }
+    return boxes;
+}
+
+// The world box of the scene's StaticMesh that rises highest (downtown's chunk).
+std::optional<desktop::WorldBox> tallestChunk(const Scene& scene) {
+    std::optional<desktop::WorldBox> tallest;
+    for (const desktop::WorldBox& box : chunkBoxes(scene))
+        if (!tallest || box.max.y > tallest->max.y) tallest = box;
     return tallest;
 }
 
 // The world box around all of the scene's StaticMeshes (the whole city).
 std::optional<desktop::WorldBox> cityBox(const Scene& scene) {
     std::optional<desktop::WorldBox> all;
-    for (const auto& c : scene.components()) {
-        const auto* mesh = dynamic_cast<const StaticMesh*>(c.get());
-        if (mesh == nullptr || !mesh->active() || mesh->triangleCount() == 0) continue;
-        const desktop::WorldBox box =
-            desktop::transformedBox(mesh->object().localToWorld(), mesh->bounds().min, mesh->bounds().max);
+    for (const desktop::WorldBox& box : chunkBoxes(scene))
         all = all ? desktop::WorldBox{glm::min(all->min, box.min), glm::max(all->max, box.max)} : box;
-    }
     return all;
 }
 

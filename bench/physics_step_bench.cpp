@@ -1,7 +1,8 @@
 // One physics step of the engine beside the physics library stepping the same bodies by itself.
 //
 // The scene: a ground box and N boxes of 1 x 1 x 2 m on a 3 m grid, each sliding off in its own
-// direction, free to turn, never asleep. The engine's case runs one frame of exactly one fixed
+// direction, free to turn, falling asleep once at rest as the engine's bodies do (the raw world's
+// bodies have the engine's sleeping thresholds). The engine's case runs one frame of exactly one fixed
 // step (its hooks, the scene sync, the step and the write-back of poses); the raw case steps a
 // world built by hand with the same shapes, masses, damping and step, and reads every body's pose
 // back as the game would. The engine's figure should stay within 1.15x of the raw one.
@@ -105,7 +106,7 @@ struct RawWorld {
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &crateShape, inertia);
             info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
             auto body = std::make_unique<btRigidBody>(info);
-            body->setActivationState(DISABLE_DEACTIVATION);
+            body->setSleepingThresholds(0.02f, 0.02f);  // the engine's
             body->setDamping(0, 1 - std::exp(-kAngularDrag));
             const Vec3 v = slideOf(i);
             body->setLinearVelocity(btVector3(v.x, v.y, v.z));

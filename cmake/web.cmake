@@ -14,5 +14,9 @@ set(ENV{PKG_CONFIG_LIBDIR} "${SKYROOK_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 
+# The engine catches what leaves a hook (a missing reference in broken content) and goes on, so
+# exceptions are caught in WebAssembly too (emscripten leaves them uncaught by default).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 # Headless under node: the game reads its content and keeps its save in the real file system.
 add_link_options(-sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)

@@ -3,15 +3,17 @@
 //
 // Looks: the scene's first directional Light is the sun (a default sun high in the south-west
 // when there is none); the sky is a gradient from the camera's clear colour at the zenith to a pale
-// horizon with the sun's glow, over an endless ground plane at y = 0. Distance fog takes the
-// horizon's colour, so that the far city melts into the sky, and whatever lies wholly beyond it
-// is not drawn. The city's StaticMeshes are drawn by static_geometry.h, the models (vehicles,
-// people) by model_meshes.h; the built-in meshes are lit by the sun, up to four point lights and a
-// sky/ground ambient, in the material's colour (with its alpha) plus its emission colour when the
-// material's "_EMISSION" keyword is on; line renderers
+// horizon with the sun's glow, over an endless plane at y = 0: ground under the city, the sea all
+// round it. Distance fog takes the horizon's colour, so that the far city melts into the sky, and
+// whatever lies wholly beyond it is not drawn; high up the fog recedes and the picture reaches past
+// the camera's far clip, out to the horizon. The city's StaticMeshes are drawn by
+// static_geometry.h, the models (vehicles, people) by model_meshes.h; the built-in meshes (one
+// instanced draw per shape) are lit by the sun, up to four point lights and a sky/ground ambient,
+// in the material's colour (with its alpha) plus its emission colour when the material's
+// "_EMISSION" keyword is on; line renderers
 // are unlit strips that face the camera; bodies cast soft round shadows (blob_shadows.h).
-// Opaque things are drawn nearest first and the sky last, behind them, so that hidden pixels are
-// not shaded; meshes outside the view are skipped.
+// Opaque things are drawn nearest first (the built-in meshes shape by shape) and the sky last,
+// behind them, so that hidden pixels are not shaded; meshes outside the view are skipped.
 //
 // Cameras after the first one add to the picture: one that covers the whole screen draws over what
 // is there (clearing only depth), one with a smaller viewport first paints its own sky there (the

@@ -77,6 +77,13 @@ void main() {
     if (abs(n.y) > 0.5) {
         c = lit(vColor, n);
     } else {
+#ifdef FAR
+        // Far off, the cells are finer than the pixels: the wall and its panes' mean colours in
+        // the share the panes cover.
+        vec3 mean = 0.45 * mix(vec3(0.08, 0.10, 0.14), uZenith, 0.25) + 0.45 * mix(uHorizon, uZenith, 0.6) * 0.85 +
+                    0.1 * vec3(0.9, 0.765, 0.495);
+        c = mix(lit(vColor, n), mean, 0.41);
+#else
         float wall = floor(dot(vWorld.xz, n.xz));
         float h = hash(floor(vCells) + wall * 7.13);
         vec2 edge = fwidth(vCells) + 0.02;
@@ -89,6 +96,7 @@ void main() {
         pane = mix(pane, 0.45 * sky + 0.45 * dark + 0.1 * warm, fine);
         float window = texture(uCellMask, vCells).r;
         c = mix(lit(vColor, n), pane, window);
+#endif
     }
 #elif SURFACE == 2
     // Road: asphalt with a fine grain that evens out with distance.
@@ -116,7 +124,11 @@ void main() {
     c = mirrored(vColor * vec3(0.8, 0.95, 1.1), rippled, 0.3);
 #elif SURFACE == 7
     // Glass: curtain walls mirroring the sky between thin mullions.
+#ifdef FAR
+    float mullion = 0.116;  // the share of the cell the mullions cover
+#else
     float mullion = texture(uCellMask, vCells).g;
+#endif
     c = mix(mirrored(vColor, n, 0.45), lit(vColor * 0.5, n), mullion * (1.0 - abs(n.y)));
 #elif SURFACE == 8
     // Emissive: its own light, no shading.
@@ -155,7 +167,8 @@ static_assert(sizeof(GpuVertex) == sizeof(StaticVertex));
 
 StaticGeometry::~StaticGeometry() {
     for (auto& [mesh, u] : uploaded_) release(u);
-    for (GLuint p : programs_) glDeleteProgram(p);
+    for (const auto& programs : programs_)
+        for (GLuint p : programs) glDeleteProgram(p);
     glDeleteTextures(1, &cellTexture_);
 }
 
@@ -171,20 +184,22 @@ bool StaticGeometry::init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D, 0);
 
-    for (int s = 0; s < kSurfaces; ++s) {
-        const auto surface = static_cast<Surface>(s);
-        const bool cells = surface == Surface::Facade || surface == Surface::Glass;
-        const std::string defines =
-            "#define SURFACE " + std::to_string(s) + "\n" + (cells ? "#define CELLS\n" : "");
-        const std::string what = "surface " + std::to_string(s);
-        std::string vertex = kVertex;
-        vertex.insert(vertex.find('\n') + 1, defines);
-        programs_[s] = buildProgram(what.c_str(), vertex.c_str(), withShading(kFragment, defines).c_str(), error);
-        if (programs_[s] == 0) return false;
-        glUseProgram(programs_[s]);
-        glUniform2f(uniform(programs_[s], "uCell"), surface == Surface::Glass ? 1.5f : 3.0f, 3.4f);
-        glUniform1i(uniform(programs_[s], "uCellMask"), 0);
-    }
+    for (int far = 0; far < 2; ++far)
+        for (int s = 0; s < kSurfaces; ++s) {
+            const auto surface = static_cast<Surface>(s);
+            const bool cells = surface == Surface::Facade || surface == Surface::Glass;
+            const std::string defines = "#define SURFACE " + std::to_string(s) + "\n" + (cells ? "#define CELLS\n" : "") +
+                                        (far ? "#define FAR\n" : "");
+            const std::string what = "surface " + std::to_string(s) + (far ? " far" : "");
+            std::string vertex = kVertex;
+            vertex.insert(vertex.find('\n') + 1, defines);
+            GLuint& p = programs_[far][s];
+            p = buildProgram(what.c_str(), vertex.c_str(), withShading(kFragment, defines).c_str(), error);
+            if (p == 0) return false;
+            glUseProgram(p);
+            glUniform2f(uniform(p, "uCell"), surface == Surface::Glass ? 1.5f : 3.0f, 3.4f);
+            glUniform1i(uniform(p, "uCellMask"), 0);
+        }
     return true;
 }
 
@@ -297,38 +312,40 @@ StaticGeometry::Drawn StaticGeometry::draw(const SceneView& view) {
     glCullFace(GL_BACK);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, cellTexture_);
-    for (int s = 0; s < kSurfaces; ++s) {
-        const GLuint p = programs_[s];
-        bool ready = false;
-        GLint model = -1, normals = -1;
-        for (const Visible& v : visible_) {
-            const bool far = v.distance > kFarFormFrom;
-            for (const Range& r : v.mesh->ranges) {
-                const GLsizei first = far ? r.farFirst : r.first, count = far ? r.farCount : r.count;
-                if (static_cast<int>(r.surface) != s || count == 0) continue;
-                if (!ready) {
-                    glUseProgram(p);
-                    view.setUniforms(p);
-                    model = uniform(p, "uModel");
-                    normals = uniform(p, "uNormalMatrix");
-                    ready = true;
+    for (int s = 0; s < kSurfaces; ++s)
+        for (int farPass = 0; farPass < 2; ++farPass) {
+            const GLuint p = programs_[farPass][s];
+            bool ready = false;
+            GLint model = -1, normals = -1;
+            for (const Visible& v : visible_) {
+                const bool far = v.distance > kFarFormFrom;
+                if (far != (farPass == 1)) continue;
+                for (const Range& r : v.mesh->ranges) {
+                    const GLsizei first = far ? r.farFirst : r.first, count = far ? r.farCount : r.count;
+                    if (static_cast<int>(r.surface) != s || count == 0) continue;
+                    if (!ready) {
+                        glUseProgram(p);
+                        view.setUniforms(p);
+                        model = uniform(p, "uModel");
+                        normals = uniform(p, "uNormalMatrix");
+                        ready = true;
+                    }
+                    const glm::mat3 linear(v.model);
+                    const float determinant = glm::determinant(linear);
+                    if (determinant == 0) continue;
+                    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
+                    // Triangles wind like the built-in meshes: clockwise on screen when seen from outside.
+                    glFrontFace(determinant > 0 ? GL_CW : GL_CCW);
+                    glUniformMatrix4fv(model, 1, GL_FALSE, &v.model[0][0]);
+                    glUniformMatrix3fv(normals, 1, GL_FALSE, &normalMatrix[0][0]);
+                    glBindVertexArray(v.mesh->vao);
+                    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                                   reinterpret_cast<const void*>(static_cast<size_t>(first) * sizeof(std::uint32_t)));
+                    ++drawn.draws;
+                    drawn.triangles += count / 3;
                 }
-                const glm::mat3 linear(v.model);
-                const float determinant = glm::determinant(linear);
-                if (determinant == 0) continue;
-                const glm::mat3 normalMatrix = glm::transpose(glm::inverse(linear));
-                // Triangles wind like the built-in meshes: clockwise on screen when seen from outside.
-                glFrontFace(determinant > 0 ? GL_CW : GL_CCW);
-                glUniformMatrix4fv(model, 1, GL_FALSE, &v.model[0][0]);
-                glUniformMatrix3fv(normals, 1, GL_FALSE, &normalMatrix[0][0]);
-                glBindVertexArray(v.mesh->vao);
-                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(static_cast<size_t>(first) * sizeof(std::uint32_t)));
-                ++drawn.draws;
-                drawn.triangles += count / 3;
             }
         }
-    }
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_CULL_FACE);

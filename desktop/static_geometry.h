@@ -4,7 +4,8 @@
 // whose bounds, placed by their object, it can see in front of the fog, nearest first, one draw
 // per surface batch, shader by shader. A mesh farther than kFarFormFrom metres is drawn in its
 // far form: only its big faces (walls, roofs, streets), without the paint on the roads and the
-// small things that would be less than a pixel there. Every surface kind has its own shader that
+// small things that would be less than a pixel there, its walls in the mean colour of their
+// windows instead of cell by cell. Every surface kind has its own shader that
 // works out its look from the world position and the normal (facade windows, asphalt grain,
 // paving, mottled lawns, water and glass that mirror the sky, glowing signs), lit by the sun and
 // fogged with distance; the window cells of facades and curtain walls come from a mipmapped,
@@ -39,6 +40,14 @@ public:
     };
     Drawn draw(const SceneView& view);
 
+    static constexpr float kFarFormFrom = 320;
+    /// Faces smaller than this (square metres) are left out of the far form.
+    static constexpr float kFarFormSmallest = 6;
+
+    /// The box around every StaticMesh of the last gather(), in world space: the city's ground (all
+    /// zero without any).
+    WorldBox extent() const { return extent_; }
+
 private:
     struct Range {
         Surface surface;
@@ -59,25 +68,13 @@ private:
     };
 
     static void upload(const StaticMesh& mesh, Uploaded& out);
-
-public:
-    static constexpr float kFarFormFrom = 320;
-    /// Faces smaller than this (square metres) are left out of the far form.
-    static constexpr float kFarFormSmallest = 6;
-
-    /// The box around every StaticMesh of the last gather(), in world space: the city's ground (all
-    /// zero without any).
-    WorldBox extent() const { return extent_; }
-    /// The window cells' texture that facades and curtain walls sample (mipmapped, filtered).
-    GLuint cellTexture() const { return cellTexture_; }
-
-private:
-    WorldBox extent_;
-    GLuint cellTexture_ = 0;
     static void release(Uploaded& u);
 
+    WorldBox extent_;
+    GLuint cellTexture_ = 0;
+
     static constexpr int kSurfaces = 9;
-    GLuint programs_[kSurfaces] = {};
+    GLuint programs_[2][kSurfaces] = {};  // near and far (the far form's cheaper shading)
     std::unordered_map<const StaticMesh*, Uploaded> uploaded_;
     std::vector<std::pair<const StaticMesh*, const Uploaded*>> frame_;
     std::vector<Visible> visible_;

@@ -20,11 +20,16 @@
 #include "game/city/civilian_car.h"
 #include "game/city/civilian_people.h"
 #include "game/city/city_population.h"
+#include "game/city/city_traffic.h"
 #include "game/city/driven_car_detector.h"
 #include "game/city/left_vehicle_return.h"
+#include "game/city/pedestrian_walk.h"
+#include "game/city/police_car_chase.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
+#include "game/city/population_ring.h"
 #include "game/city/traffic_driver.h"
+#include "game/city/traffic_route.h"
 #include "game/frontend/game_utilities.h"
 #include "game/frontend/level_selection_script.h"
 #include "game/frontend/loading_script.h"
@@ -156,6 +161,11 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<CarDetector>("CarDetector");
     registry.add<CityPopulation>("CityPopulation");
     registry.add<TrafficDriver>("TrafficDriver");
+    registry.add<CityTraffic>("CityTraffic");
+    registry.add<TrafficRoute>("TrafficRoute");
+    registry.add<PedestrianWalk>("PedestrianWalk");
+    registry.add<PopulationRing>("PopulationRing");
+    registry.add<PoliceCarChase>("PoliceCarChase");
     registry.add<DrivenCarDetector>("DrivenCarDetector");
     registry.add<LeftVehicleReturn>("LeftVehicleReturn");
     registry.add<RunOverDamage>("RunOverDamage");
@@ -210,11 +220,18 @@ void checkConfiguration(const std::filesystem::path& contentDir, std::vector<std
         AdManager::checkConfigFile();
         GameUtilities::checkConfigFile();
         VehicleControlConfig::readMode(VehicleControlConfig().file);
-        sky::AdBehaviour behaviour;
-        sky::loadAdBehaviourFile((contentDir / "config" / "ad_behaviour.json").string(), behaviour);
     }
     for (auto& line : errors.take()) faults.push_back(std::move(line));
     std::string error;
+    // The ad behaviour's own reader, without the line the running game adds (that it goes on).
+    const std::string behaviourFile = (contentDir / "config" / "ad_behaviour.json").string();
+    sky::SceneErrors unread;
+    sky::Json behaviourJson;
+    sky::AdBehaviour behaviour;
+    if (!sky::readJsonFile(behaviourFile, behaviourJson, unread))
+        for (const auto& line : unread.lines()) faults.push_back(line);
+    else if (!sky::readAdBehaviour(behaviourJson, behaviour, error))
+        faults.push_back(behaviourFile + ": " + error);
     if (!sky::KeyMap::load(contentDir / "config" / "keymap.json", error)) faults.push_back(error);
 }
 

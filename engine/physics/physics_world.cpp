@@ -28,10 +28,6 @@ PhysicsWorld::Impl::Impl() {
     dispatcher.setNearCallback(&nearCallbackWithoutTriggers);
     // Bounds are refreshed for what is awake (every body) and by follow() for what code moved.
     world.setForceUpdateAllAabbs(false);
-    // A moving volume's bounds in the broad phase reach ahead of it by its own half size in the
-    // way it moves, so that most steps of a walker or a car fit in the bounds it has and look
-    // for no new pairs; the pairs are still tested shape against shape.
-    broadphase.setVelocityPrediction(kBoundsLead);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -68,7 +64,10 @@ void PhysicsWorld::Impl::writeBack() {
         b->settled = false;
         SceneObject& o = *b->object;
         const Pose p = poseOf(b->body->getWorldTransform());
+        // The world knows where it put the body: its object need not be listed as moved.
+        o.watchMoves(false);
         o.setPose(p.position, p.rotation);
+        o.watchMoves(true);
         b->written = objectPose(o);  // as read back, so that rounding through a parent is no teleport
         b->watch.seen(o);
     }

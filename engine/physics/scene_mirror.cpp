@@ -133,6 +133,13 @@ void PhysicsWorld::Impl::refilter(int layerA, int layerB) {
 // sweep there during the next step, triggers follow. Only the objects the scene says have moved
 // are looked at; all of them after a scene change or when the scene dropped its list.
 void PhysicsWorld::Impl::followScene() {
+    struct Lead {
+        btDbvtBroadphase& broadphase;
+        explicit Lead(btDbvtBroadphase& b) : broadphase(b) { broadphase.setVelocityPrediction(kBoundsLead); }
+        ~Lead() { broadphase.setVelocityPrediction(0); }
+        Lead(const Lead&) = delete;
+        Lead& operator=(const Lead&) = delete;
+    } lead(broadphase);
     Scene* scene = Engine::exists() ? &Engine::current().scene() : nullptr;
     const bool listed = scene != nullptr && scene->takeMoved(moved);
     if (!listed || scene != followedScene) {

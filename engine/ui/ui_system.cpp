@@ -220,6 +220,14 @@ bool UiSystem::releasePointer(int pointerId) {
 }
 
 bool UiSystem::release(SceneObject& object) {
+    // A control hidden while held still hears the pointer that pressed it let go, where it is.
+    auto own = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.object == &object; });
+    if (own != held_.end() && !object.shownInTree() && !object.destroyPending()) {
+        feed({PointerAction::Up, own->id, own->at});
+        held_.erase(own);
+        lastError_.clear();
+        return true;
+    }
     Vec2 centre;
     if (!centreOf(object, "release", centre)) return false;
     if (held_.empty()) {

@@ -57,7 +57,8 @@ public:
     // when the object is hidden, has no UiRect or has a rect without area.
     /// A new pointer goes down and stays down until release().
     bool press(SceneObject& object);
-    /// Lifts the pointer that pressed `object`, else the pointer pressed last, over `object`'s centre.
+    /// Lifts the pointer that pressed `object`, else the pointer pressed last, over `object`'s centre;
+    /// for a hidden `object`, its own pointer where that pointer is.
     bool release(SceneObject& object);
     /// Down and up in one frame.
     bool click(SceneObject& object);

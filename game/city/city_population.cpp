@@ -13,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/vehicle_body.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scenes.h"
 #include "game/city/car_detector.h"
@@ -21,8 +22,13 @@
 #include "game/city/civilian_people.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
+#include "game/city/city_traffic.h"
 #include "game/city/left_vehicle_return.h"
+#include "game/city/pedestrian_walk.h"
+#include "game/city/police_car_chase.h"
+#include "game/city/population_ring.h"
 #include "game/city/traffic_driver.h"
+#include "game/city/traffic_route.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
 #include "kits/character/person_model.h"
@@ -43,7 +49,6 @@ using sky::Vec3;
 constexpr int kVolumeLayer = 16;    // traffic cars' volumes
 constexpr int kBuildingLayer = 17;  // the city's buildings and props
 constexpr int kHandleLayer = 8;     // door-handle volumes
-constexpr float kCarGap = 14;       // metres between cars that share a loop, at least
 constexpr float kRideHeight = 0.25f;   // the car's origin above the road at rest
 constexpr float kWheelRadius = 0.34f;  // metres
 
@@ -63,6 +68,16 @@ public:
 private:
     std::uint32_t state_;
 };
+
+SceneObject& lamp(SceneObject& parent, const std::string& name, Vec3 at) {
+    SceneObject& o = parent.scene().create(name, &parent);
+    o.setLocalPosition(at);
+    o.setLocalScale({0.45f, 0.14f, 0.26f});
+    auto& mesh = o.add<sky::MeshRenderer>();
+    mesh.mesh = sky::MeshShape::Box;
+    mesh.material.setColor(Color{0.15f, 0.15f, 0.17f, 1});
+    return o;
+}
 
 void setLayerOfTree(SceneObject& o, int layer) {
     o.setLayer(layer);
@@ -86,56 +101,6 @@ void addDetector(SceneObject& owner, float radius) {
 void becomeADetector(SceneObject& character) {
     character.setTag("cardetector");
     character.add<CarDetector>();
-}
-
-// The lane that turns right at the end of `lane`, outermost first; -1 when there is none.
-int rightTurn(const sky::RoadNetwork& roads, int lane) {
-    const sky::Lane& from = roads.lanes()[static_cast<size_t>(lane)];
-    int best = -1;
-    for (int next : roads.nextLanes(lane)) {
-        const sky::Lane& to = roads.lanes()[static_cast<size_t>(next)];
-        if (glm::cross(from.direction, to.direction).y < 0.7f) continue;  // not a right turn
-        if (best < 0 || to.index > roads.lanes()[static_cast<size_t>(best)].index) best = next;
-    }
-    return best;
-}
-
-// Loops of lanes round single blocks, right turns only; each lane in at most one loop.
-std::vector<std::vector<int>> blockLoops(const sky::RoadNetwork& roads) {
-    const auto& lanes = roads.lanes();
-    // Only the outermost lane of each road and direction: the one a car turning right keeps to.
-    std::map<std::pair<int, int>, int> outermost;
-    auto key = [&](const sky::Lane& l) {
-        const int heading = std::abs(l.direction.x) > std::abs(l.direction.z) ? (l.direction.x > 0 ? 0 : 1)
-                                                                                : (l.direction.z > 0 ? 2 : 3);
-        return std::pair{l.road, heading};
-    };
-    for (const sky::Lane& l : lanes) {
-        auto [it, added] = outermost.emplace(key(l), l.index);
-        if (!added) it->second = std::max(it->second, l.index);
-    }
-    std::vector<bool> used(lanes.size(), false);
-    std::vector<std::vector<int>> loops;
-    for (int start = 0; start < static_cast<int>(lanes.size()); ++start) {
-        const sky::Lane& first = lanes[static_cast<size_t>(start)];
-        if (used[static_cast<size_t>(start)] || first.index != outermost[key(first)]) continue;
-        std::vector<int> loop{start};
-        bool closed = false;
-        for (int turn = 0, at = start; turn < 8; ++turn) {
-            const int next = rightTurn(roads, at);
-            if (next < 0 || used[static_cast<size_t>(next)]) break;
-            if (next == start) {
-                closed = true;
-                break;
-            }
-            loop.push_back(next);
-            at = next;
-        }
-        if (!closed || loop.size() < 3) continue;
-        for (int l : loop) used[static_cast<size_t>(l)] = true;
-        loops.push_back(std::move(loop));
-    }
-    return loops;
 }
 
 // What every walking character of the city is made of: a kinematic body that its AI moves, a
@@ -181,6 +146,7 @@ const sky::VehicleModelKind kTrafficModels[] = {sky::VehicleModelKind::Saloon, s
 struct TrafficCar {
     sky::PathFollower& path;
     CivilianCar& civilian;
+    TrafficRoute& route;
 };
 
 TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulation& population) {
@@ -189,8 +155,8 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
     if (SceneObject* handle = car.find("Handle")) handle->setLayer(kHandleLayer);
     const Color paint = kCarColors[dice.below(static_cast<int>(std::size(kCarColors)))];
     if (auto* look = car.get<sky::VehicleModel>()) {
-        // Every kind of car in turn, and now and then a police car on patrol.
-        const bool police = n % 8 == 7;
+        // Every kind of car in turn; the police cars after the traffic cars.
+        const bool police = n >= population.trafficCars;
         look->model = police ? sky::VehicleModelKind::Police : kTrafficModels[static_cast<size_t>(n) % std::size(kTrafficModels)];
         look->paint = police ? Color{0.95f, 0.95f, 0.95f, 1} : paint;
         look->rideHeight = kRideHeight;
@@ -207,13 +173,16 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
 
     auto& body = *car.get<sky::RigidBody>();
     body.setKinematic(true);
-    auto& volume = car.add<sky::BoxCollider>();  // ahead of the car only
+    // Ahead of the car only, from its bumper 4 m on and no wider than the car: it keeps its gap
+    // to the car in front by its driver (TrafficRoute), and a car turning at a corner must not
+    // reach the cars waiting at the other stop lines.
+    auto& volume = car.add<sky::BoxCollider>();
     volume.setTrigger(true);
-    volume.setSize({2.0f, 1.6f, 5.0f});
-    volume.setCenter({0, 0.9f - kRideHeight, 5.2f});
+    volume.setSize({1.8f, 1.6f, 4.0f});
+    volume.setCenter({0, 0.9f - kRideHeight, 4.1f});
     car.add<sky::AudioSource>().spatial = true;  // a horn is heard from where it is
     auto& follower = car.add<sky::PathFollower>();
-    follower.loop = true;
+    follower.loop = false;
     auto& driver = *car.get<sky::VehicleDriver>();
     driver.setStatus(sky::VehicleStatus::AIDriven);
 
@@ -226,15 +195,23 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulat
 
     // Taken and left, it goes back into traffic rather than to a parking place.
     if (auto* toItsPlace = car.get<LeftVehicleReturn>()) toItsPlace->setEnabled(false);
+    auto& way = car.add<TrafficRoute>();
+    way.path = follower;
+    way.traffic = population.traffic;
+    way.civilian = traffic;
+    way.seed = n + 1;
+    way.rideHeight = kRideHeight;
+    way.speedFactor = 0.82f + 0.16f * dice.unit();
     auto& handOver = car.add<TrafficDriver>();
     handOver.civilianCar = traffic;
     handOver.path = follower;
+    handOver.route = way;
     handOver.driver = driver;
     handOver.parts = *car.get<sky::CarParts>();
     handOver.body = body;
     handOver.volume = volume;
     handOver.hero = population.hero;
-    return {follower, traffic};
+    return {follower, traffic, way};
 }
 
 }  // namespace
@@ -260,36 +237,26 @@ void CityPopulation::giveHeroADetector() {
 }
 
 void CityPopulation::makeTraffic(const sky::RoadNetwork& roads) {
-    std::vector<std::vector<int>> loops = blockLoops(roads);
-    if (loops.empty() || trafficCars <= 0) return;
-    Dice dice(static_cast<std::uint32_t>(seed));
-    // Spread the cars over the city: loops in a shuffled order, then round again.
-    for (size_t i = loops.size(); i > 1; --i) std::swap(loops[i - 1], loops[static_cast<size_t>(dice.below(static_cast<int>(i)))]);
-    std::vector<int> carsOnLoop(loops.size(), 0);
+    const int total = std::max(0, trafficCars) + std::max(0, policeCars);
+    if (roads.lanes().empty() || total == 0) return;
+    if (!traffic) {
+        sky::Log::error(object().path() + " CityPopulation: no CityTraffic (traffic); no traffic");
+        return;
+    }
     const sky::ScenePlan plan = trafficCarPlan();
     if (!plan.ok()) {
         for (const std::string& line : plan.errors.lines()) sky::Log::error(line);
         sky::Log::error(object().path() + " CityPopulation: no traffic without its car (" + trafficCarPrefab + ")");
         return;
     }
-    for (int n = 0; n < trafficCars; ++n) {
-        const size_t li = static_cast<size_t>(n) % loops.size();
-        std::vector<Vec3> points;
-        float speed = 0;
-        for (int lane : loops[li]) {
-            // Each run is given by its ends and points 3 m inside them, so that it stays straight
-            // and the turn at the corner stays tight. The car's origin rides above the lane.
-            const sky::Lane& l = roads.lanes()[static_cast<size_t>(lane)];
-            const Vec3 up{0, kRideHeight, 0};
-            points.push_back(l.start + up);
-            if (l.length() > 8) {
-                points.push_back(l.start + l.direction * 3.0f + up);
-                points.push_back(l.end - l.direction * 3.0f + up);
-            }
-            points.push_back(l.end + up);
-            speed = std::max(speed, l.speed);
-        }
-
+    Dice dice(static_cast<std::uint32_t>(seed));
+    std::vector<int> avenueLanes;
+    float fastest = 0;
+    for (const sky::Lane& l : roads.lanes()) fastest = std::max(fastest, l.speed);
+    for (size_t i = 0; i < roads.lanes().size(); ++i)
+        if (roads.lanes()[i].speed >= fastest && roads.lanes()[i].length() > 24) avenueLanes.push_back(static_cast<int>(i));
+    for (int n = 0; n < total; ++n) {
+        const bool isPolice = n >= trafficCars;
         std::vector<std::string> errors;
         const std::vector<SceneObject*> made = sky::instantiatePlan(object().scene(), plan, nullptr, errors);
         if (made.empty()) {
@@ -304,19 +271,38 @@ void CityPopulation::makeTraffic(const sky::RoadNetwork& roads) {
             car.destroy();
             return;
         }
-        TrafficCar traffic = makeTrafficCar(car, n, dice, *this);
-        sky::PathFollower& follower = traffic.path;
-        follower.speed = speed * (0.85f + 0.15f * dice.unit());
-        traffic.civilian.TyreSpeed = follower.speed / kWheelRadius * 57.3f;  // degrees per second
-
-        // Cars of one loop start spread along it.
-        const int onThisLoop = carsOnLoop[li]++;
-        float length = 0;
-        for (size_t p = 1; p < points.size(); ++p) length += glm::distance(points[p - 1], points[p]);
-        const float start = std::fmod(static_cast<float>(onThisLoop) * std::max(kCarGap, length / 3.0f), std::max(length, 1.0f));
-        follower.setPoints(std::move(points), start);
+        TrafficCar made_ = makeTrafficCar(car, n, dice, *this);
+        made_.civilian.TyreSpeed = 10.0f / kWheelRadius * 57.3f;  // degrees per second
+        // Spread over the city to begin with; the ring brings them round the hero.
+        int lane = dice.below(static_cast<int>(roads.lanes().size()));
+        if (isPolice) {
+            car.setName("PoliceCar" + std::to_string(n - trafficCars));
+            makePoliceCar(car, made_.route);
+            if (!avenueLanes.empty()) lane = avenueLanes[static_cast<size_t>(dice.below(static_cast<int>(avenueLanes.size())))];
+        }
+        // Clear of the stop lines and the crossings.
+        made_.route.startOn(lane, 5 + dice.unit() * std::max(0.0f, roads.lanes()[static_cast<size_t>(lane)].length() - 20));
+        if (PopulationRing* around = ring.tryGet()) around->cars.push_back(made_.route);
         ++madeCars_;
     }
+}
+
+void CityPopulation::makePoliceCar(SceneObject& car, TrafficRoute& route) {
+    route.keepToAvenues = true;
+    // Two lamps on the roof, dark until a chase lights them in turn.
+    SceneObject& bar = object().scene().create("LightBar", &car);
+    bar.setLocalPosition({0, 1.5f, -0.25f});
+    SceneObject& red = lamp(bar, "Red", {-0.3f, 0, 0});
+    SceneObject& blue = lamp(bar, "Blue", {0.3f, 0, 0});
+    auto& siren = bar.add<sky::AudioSource>();
+    siren.spatial = true;  // heard from where the car is
+    auto& chase = car.add<PoliceCarChase>();
+    chase.route = route;
+    chase.hero = hero;
+    chase.siren = siren;
+    chase.sirenClip = sirenClip;
+    chase.redLamp = *red.get<sky::MeshRenderer>();
+    chase.blueLamp = *blue.get<sky::MeshRenderer>();
 }
 
 sky::ScenePlan CityPopulation::trafficCarPlan() const {
@@ -332,49 +318,46 @@ sky::ScenePlan CityPopulation::trafficCarPlan() const {
 }
 
 void CityPopulation::makePedestrians(const sky::RoadNetwork& roads) {
-    std::vector<const std::vector<Vec3>*> rings;
-    for (const auto& walk : roads.sidewalks())
-        if (walk.size() >= 4 && walk.front() == walk.back()) rings.push_back(&walk);
-    if (rings.empty() || pedestrians <= 0) return;
+    if (roads.walkPoints().empty() || pedestrians <= 0) return;
+    if (!traffic) {
+        sky::Log::error(object().path() + " CityPopulation: no CityTraffic (traffic); nobody walks the city");
+        return;
+    }
     Dice dice(static_cast<std::uint32_t>(seed) + 101);
     SceneObject& root = object().scene().create("Pedestrians", &object());
-    SceneObject& routes = object().scene().create("Routes", &root);
-    std::map<const std::vector<Vec3>*, std::vector<SceneObject*>> waypointsOf;
-    auto waypoints = [&](const std::vector<Vec3>& ring) -> std::vector<SceneObject*>& {
-        auto& list = waypointsOf[&ring];
-        if (list.empty())
-            for (size_t i = 0; i + 1 < ring.size(); ++i) {
-                SceneObject& w = object().scene().create("Waypoint", &routes);
-                w.setPosition(ring[i]);
-                list.push_back(&w);
-            }
-        return list;
-    };
+    SceneObject& goals = object().scene().create("Goals", &root);
     const sky::ComponentType* pedestrianType = sky::ComponentRegistry::global().find("CivilianPeople");
+    const int points = static_cast<int>(roads.walkPoints().size());
 
     for (int n = 0; n < pedestrians; ++n) {
-        const auto& ring = *rings[static_cast<size_t>(dice.below(static_cast<int>(rings.size())))];
-        std::vector<SceneObject*>& points = waypoints(ring);
-        const int from = dice.below(static_cast<int>(points.size()));
-        const bool reverse = dice.below(2) == 0;
+        // Somewhere along a block's sidewalk, going either way round it.
+        int from = dice.below(points), to = -1;
+        for (const auto& step : roads.walkSteps(from))
+            if (!step.crossing && (to < 0 || dice.below(2) == 0)) to = step.to;
+        if (to < 0) continue;
 
         SceneObject& p = object().scene().create("Pedestrian" + std::to_string(n), &root);
-        p.setPosition(sky::lerp(ring[static_cast<size_t>(from)], ring[static_cast<size_t>(from) + 1], dice.unit()));
         const Walker walker = makeWalker(p, 0.3f, 1.8f, 30);
         sky::Health& health = walker.health;
         sky::AIController& ai = walker.ai;
         ai.patrolSpeed = 1.1f + 0.3f * dice.unit();
-        ai.waypointReachDistance = 1.0f;
+        ai.waypointReachDistance = 0.4f;
         ai.waypointWaitTime = 0;
         ai.minDetectDistance = 4;
         ai.maxDetectDistance = 7;
         ai.lostTargetDistance = 25;
         ai.attackDamage = 0;
-        for (size_t k = 0; k < points.size(); ++k) {
-            const size_t i = reverse ? (static_cast<size_t>(from) + points.size() - k) % points.size()
-                                     : (static_cast<size_t>(from) + 1 + k) % points.size();
-            ai.waypoints.push_back(*points[i]);
-        }
+        SceneObject& goal = object().scene().create("Goal" + std::to_string(n), &goals);
+        ai.waypoints.push_back(goal);
+        auto& walk = p.add<PedestrianWalk>();
+        walk.traffic = traffic;
+        walk.ai = ai;
+        walk.goal = goal;
+        walk.danger = hero;
+        walk.seed = n + 1;
+        walk.keepRight = 0.5f + 0.8f * dice.unit();
+        walk.startOn(from, to, dice.unit());
+        if (PopulationRing* around = ring.tryGet()) around->pedestrians.push_back(walk);
         auto& civilian = p.add<CivilianPeople>();
         // Mostly men and women; now and then an off-duty officer, a don or a fighter, who fights back.
         const int kind = dice.below(11);
@@ -412,69 +395,96 @@ void CityPopulation::makePedestrians(const sky::RoadNetwork& roads) {
     }
 }
 
+namespace {
+
+// The closed sidewalk ring nearest to `point`, or nullptr.
+const std::vector<Vec3>* ringNear(const sky::RoadNetwork& roads, Vec3 point) {
+    const Vec3 near = roads.nearestSidewalkPoint(point);
+    const std::vector<Vec3>* ring = nullptr;
+    float best = 1e30f;
+    for (const auto& walk : roads.sidewalks()) {
+        if (walk.size() < 4 || walk.front() != walk.back()) continue;
+        for (const Vec3& p : walk)
+            if (const float d = glm::distance(p, near); d < best) {
+                best = d;
+                ring = &walk;
+            }
+    }
+    return ring;
+}
+
+}  // namespace
+
 void CityPopulation::makePolice(const sky::RoadNetwork& roads) {
     PoliceContainer* container = police.tryGet();
-    if (container == nullptr || officersPerSite <= 0) return;
+    if (container == nullptr) return;
     SceneObject& root = object().scene().create("Police", &object());
     int n = 0;
-    for (const auto& site : policeSites) {
-        const SceneObject* place = site.tryGet();
-        if (place == nullptr) continue;
-        // Round the block nearest to the site, spread along it.
-        const Vec3 near = roads.nearestSidewalkPoint(place->position());
-        const std::vector<Vec3>* ring = nullptr;
-        float best = 1e30f;
-        for (const auto& walk : roads.sidewalks()) {
-            if (walk.size() < 4 || walk.front() != walk.back()) continue;
-            for (const Vec3& p : walk)
-                if (const float d = glm::distance(p, near); d < best) {
-                    best = d;
-                    ring = &walk;
-                }
-        }
-        if (ring == nullptr) continue;
-        std::vector<SceneObject*> corners;
-        for (size_t i = 0; i + 1 < ring->size(); ++i) {
-            SceneObject& w = object().scene().create("PatrolPoint", &root);
-            w.setPosition((*ring)[i]);
-            corners.push_back(&w);
-        }
-        for (int k = 0; k < officersPerSite; ++k, ++n) {
-            SceneObject& o = object().scene().create("PoliceMan" + std::to_string(n), &root);
-            const size_t from = static_cast<size_t>(k) % corners.size();
-            const float t = static_cast<float>(k / static_cast<int>(corners.size()) + 1) /
-                            static_cast<float>(officersPerSite / static_cast<int>(corners.size()) + 2);
-            o.setPosition(sky::lerp((*ring)[from], (*ring)[from + 1], t));
-            const Walker walker = makeWalker(o, 0.35f, 1.9f, 60);
-            sky::Health& health = walker.health;
-            sky::AIController& ai = walker.ai;
-            ai.patrolSpeed = 1.3f;
-            ai.chaseSpeed = 4.5f;
-            ai.minDetectDistance = 3;
-            ai.maxDetectDistance = 12;
-            ai.lostTargetDistance = 30;
-            ai.attackDamage = 4;
-            ai.attackInterval = 1.5f;
-            ai.attackDistance = 2;
-            for (size_t c = 0; c < corners.size(); ++c) ai.waypoints.push_back(*corners[(from + 1 + c) % corners.size()]);
-            auto& officer = o.add<PoliceMan>();
-            officer.whistleClip = policeWhistleClip;
-            health.onDamage.calls.push_back(sky::Binding::to(officer, "AlertPoliceMan"));
-            health.onDead.calls.push_back(sky::Binding::to(officer, "RemoveThisPoliceMan"));
-            container->policeMen.push_back(officer);
-
-            auto& look = o.add<sky::PersonModel>();
-            look.kind = sky::HumanoidKind::Officer;
-            look.shirt = kPoliceBlue;
-            look.trousers = Color{0.06f, 0.07f, 0.12f, 1};
-            look.skin = kSkin[k % 3];
-            look.shoots = true;
-            look.build();
-            becomeADetector(o);
-            ++madeOfficers_;
+    // Round every level's site, the block nearest to it.
+    for (const auto& site : policeSites)
+        if (const SceneObject* place = site.tryGet())
+            if (const std::vector<Vec3>* round = ringNear(roads, place->position()))
+                patrolRound(*round, officersPerSite, root, n, *container);
+    // And on the beat in every district, round blocks spread over it.
+    if (const sky::CityLayout* layout = city->layout(); layout != nullptr && officersPerDistrict > 0) {
+        Dice dice(static_cast<std::uint32_t>(seed) + 303);
+        for (size_t d = 0; d < layout->description.districts.size(); ++d) {
+            std::vector<const sky::CityBlock*> blocks;
+            for (const sky::CityBlock& b : layout->blocks)
+                if (b.district == static_cast<int>(d)) blocks.push_back(&b);
+            for (int k = 0; k < officersPerDistrict && !blocks.empty(); ++k) {
+                const sky::CityBlock& b = *blocks[static_cast<size_t>(dice.below(static_cast<int>(blocks.size())))];
+                const sky::Vec2 c = b.area.center();
+                if (const std::vector<Vec3>* round = ringNear(roads, {c.x, 0, c.y})) patrolRound(*round, 1, root, n, *container);
+            }
         }
     }
     container->AssignPoliceMan_AIndex();
+}
+
+void CityPopulation::patrolRound(const std::vector<Vec3>& round, int officers, SceneObject& root, int& n,
+                                 PoliceContainer& container) {
+    if (officers <= 0) return;
+    std::vector<SceneObject*> corners;
+    for (size_t i = 0; i + 1 < round.size(); ++i) {
+        SceneObject& w = object().scene().create("PatrolPoint", &root);
+        w.setPosition(round[i]);
+        corners.push_back(&w);
+    }
+    for (int k = 0; k < officers; ++k, ++n) {
+        SceneObject& o = object().scene().create("PoliceMan" + std::to_string(n), &root);
+        const size_t from = static_cast<size_t>(k) % corners.size();
+        const float t = static_cast<float>(k / static_cast<int>(corners.size()) + 1) /
+                        static_cast<float>(officers / static_cast<int>(corners.size()) + 2);
+        o.setPosition(sky::lerp(round[from], round[from + 1], t));
+        const Walker walker = makeWalker(o, 0.35f, 1.9f, 60);
+        sky::Health& health = walker.health;
+        sky::AIController& ai = walker.ai;
+        ai.patrolSpeed = 1.3f;
+        ai.chaseSpeed = 4.5f;
+        ai.minDetectDistance = 3;
+        ai.maxDetectDistance = 12;
+        ai.lostTargetDistance = 30;
+        ai.attackDamage = 4;
+        ai.attackInterval = 1.5f;
+        ai.attackDistance = 2;
+        for (size_t c = 0; c < corners.size(); ++c) ai.waypoints.push_back(*corners[(from + 1 + c) % corners.size()]);
+        auto& officer = o.add<PoliceMan>();
+        officer.whistleClip = policeWhistleClip;
+        health.onDamage.calls.push_back(sky::Binding::to(officer, "AlertPoliceMan"));
+        health.onDead.calls.push_back(sky::Binding::to(officer, "RemoveThisPoliceMan"));
+        container.policeMen.push_back(officer);
+
+        auto& look = o.add<sky::PersonModel>();
+        look.kind = sky::HumanoidKind::Officer;
+        look.shirt = kPoliceBlue;
+        look.trousers = Color{0.06f, 0.07f, 0.12f, 1};
+        look.skin = kSkin[k % 3];
+        look.shoots = true;
+        look.build();
+        becomeADetector(o);
+        ++madeOfficers_;
+    }
 }
 
 void CityPopulation::describe(sky::Schema<CityPopulation>& s) {
@@ -485,6 +495,11 @@ void CityPopulation::describe(sky::Schema<CityPopulation>& s) {
         .field("trafficCars", &CityPopulation::trafficCars, 0, kMostTrafficCars)
         .field("pedestrians", &CityPopulation::pedestrians, 0, kMostPedestrians)
         .field("officersPerSite", &CityPopulation::officersPerSite, 0, kMostOfficersPerSite)
+        .field("officersPerDistrict", &CityPopulation::officersPerDistrict, 0, kMostOfficersPerSite)
+        .field("policeCars", &CityPopulation::policeCars, 0, kMostTrafficCars)
+        .field("traffic", &CityPopulation::traffic)
+        .field("ring", &CityPopulation::ring)
+        .field("sirenClip", &CityPopulation::sirenClip)
         .field("seed", &CityPopulation::seed)
         .field("trafficCarPrefab", &CityPopulation::trafficCarPrefab)
         .field("hornClip", &CityPopulation::hornClip)

@@ -1,17 +1,16 @@
 #pragma once
 // Peoples the city when the gameplay scene starts, from the city's road network: traffic cars
-// circling their blocks on the lanes, pedestrians walking the sidewalks, and police officers
-// patrolling round every level's spawn point, listed in the police container. Everything is made
-// in code so that it follows the city wherever its streets run; how many, how fast and what they
-// sound like are fields of the scene.
+// and police cars driving the lanes (TrafficRoute, by the lights of CityTraffic), pedestrians
+// walking the sidewalks and crossings (PedestrianWalk), and police officers on foot round every
+// level's spawn point and on the beat in every district, listed in the police container.
+// Everything is made in code so that it follows the city wherever its streets run; how many, how
+// fast and what they sound like are fields of the scene. The cars and the pedestrians are the
+// pool of the PopulationRing (`ring`), which keeps them round the hero; the officers stay on
+// their beats.
 //
 // Every traffic car is an instance of the vehicle kit's car (`trafficCarPrefab`), a root object of
-// the scene so that the hero can take it; a TrafficDriver keeps it on its path until he does.
-//
-// Traffic never turns across another lane: each car drives round one block with right turns
-// only, so the lanes and intersection corners of two loops never meet, cars of one loop queue
-// behind each other, and no two cars can wait for each other. A car's volume lies ahead of it
-// only; pedestrians cross at the crossings, where cars wait for them.
+// the scene so that the hero can take it; a TrafficDriver keeps it on its way until he does. A
+// car's volume lies ahead of it only; pedestrians cross at the crossings, where cars wait for them.
 //
 // What scares, what calls the police (the scene bindings made here):
 //   - a pedestrian who notices the hero close by (its AI's detection) screams and runs;
@@ -27,6 +26,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
+#include "engine/math/math.h"
 
 namespace sky {
 struct AudioClip;
@@ -37,12 +37,18 @@ struct ScenePlan;
 
 namespace skyrook {
 
+class CityTraffic;
 class PoliceContainer;
+class PopulationRing;
+class TrafficRoute;
 
 class CityPopulation : public sky::Component {
 public:
     sky::Ref<sky::CityBuilder> city;
     sky::Ref<PoliceContainer> police;
+    /// The lights and the register of the cars; the ring round the hero (may be empty).
+    sky::Ref<CityTraffic> traffic;
+    sky::Ref<PopulationRing> ring;
     /// Where the officers patrol: the level spawn points (any objects).
     std::vector<sky::Ref<sky::SceneObject>> policeSites;
     /// The hero, who gets a car detector so that traffic stops for him.
@@ -60,6 +66,10 @@ public:
     std::string trafficCarPrefab = "prefabs/vehicles/car.json";
     int pedestrians = 64;
     int officersPerSite = 6;
+    /// Officers on the beat in every district of the city, each round a block of it.
+    int officersPerDistrict = 2;
+    /// Police cars among the traffic, patrolling the avenues (after the `trafficCars`).
+    int policeCars = 4;
     /// Seeds the choice of lanes, routes and colours; the same seed gives the same population.
     int seed = 7;
 
@@ -70,6 +80,7 @@ public:
     std::shared_ptr<const sky::AudioClip> femaleScreamClip;
     /// What an officer blows the moment he is alerted.
     std::shared_ptr<const sky::AudioClip> policeWhistleClip;
+    std::shared_ptr<const sky::AudioClip> sirenClip;
 
     void onStart() override;
 
@@ -84,6 +95,9 @@ private:
     void makeTraffic(const sky::RoadNetwork& roads);
     void makePedestrians(const sky::RoadNetwork& roads);
     void makePolice(const sky::RoadNetwork& roads);
+    void makePoliceCar(sky::SceneObject& car, TrafficRoute& route);
+    void patrolRound(const std::vector<sky::Vec3>& round, int officers, sky::SceneObject& root, int& n,
+                     PoliceContainer& container);
     void giveHeroADetector();
     sky::ScenePlan trafficCarPlan() const;
 

@@ -11,7 +11,6 @@
 namespace skyrook {
 namespace {
 
-constexpr float runningSpeed = 1.5f;
 constexpr float calmSpeed = 0.55f;
 constexpr float calmCheckSeconds = 3;
 
@@ -37,7 +36,7 @@ void CivilianPeople::onStart() {
 
 void CivilianPeople::CivilianStart_Running() {
     audio_Source->playOneShot(screamingClip);
-    aiContoller->patrolSpeed = runningSpeed;
+    aiContoller->patrolSpeed = CivilianPeople::runningSpeed;
     start(MakeCivilian_Clam());
 }
 

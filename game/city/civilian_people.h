@@ -40,6 +40,9 @@ public:
     /// Waits 3 s; calms down when the hero is far enough, else checks again 3 s later.
     sky::Routine MakeCivilian_Clam();
 
+    /// The AI's patrol speed while it runs after a scare.
+    static constexpr float runningSpeed = 1.5f;
+
     static void describe(sky::Schema<CivilianPeople>& s);
 };
 

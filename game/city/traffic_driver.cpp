@@ -4,8 +4,11 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "game/city/city_traffic.h"
 #include "game/city/civilian_car.h"
 #include "game/city/out_of_sight.h"
+#include "game/city/traffic_route.h"
+#include "kits/citygen/road_network.h"
 #include "kits/path/path_follower.h"
 #include "kits/vehicle/vehicle_driver.h"
 #include "kits/vehicle/vehicle_parts.h"
@@ -38,6 +41,7 @@ void TrafficDriver::leaveTraffic() {
     civilianCar->PauseTheCivilianCar();
     civilianCar->setEnabled(false);
     path->setEnabled(false);
+    if (TrafficRoute* way = route.tryGet()) way->setEnabled(false);
     volume->setEnabled(false);
     body->setKinematic(false);
 }
@@ -45,14 +49,22 @@ void TrafficDriver::leaveTraffic() {
 void TrafficDriver::returnWhenUnseen() {
     const sky::Vec3 here = object().position();
     if (seen(here)) return;
-    const float along = nearestOnPath(here);
-    if (seen(path->pointAt(along))) return;
+    TrafficRoute* way = route.tryGet();
+    const sky::RoadNetwork* roads = way != nullptr && way->traffic ? way->traffic->roads() : nullptr;
+    const float along = roads != nullptr ? 0 : nearestOnPath(here);
+    const sky::Vec3 back = roads != nullptr ? roads->nearestLane(here).point : path->pointAt(along);
+    if (seen(back)) return;
 
     body->setVelocity({0, 0, 0});
     body->setAngularVelocity({0, 0, 0});
     body->setKinematic(true);
-    path->setPoints(std::vector<sky::Vec3>(path->points), along);  // puts the car there, along its lane
     path->setEnabled(true);
+    if (roads != nullptr) {
+        way->setEnabled(true);
+        way->startNear(here);  // puts the car on its lane, on its way again
+    } else {
+        path->setPoints(std::vector<sky::Vec3>(path->points), along);  // puts the car there, along its lane
+    }
     volume->setEnabled(true);
     civilianCar->setEnabled(true);
     driver->setStatus(sky::VehicleStatus::AIDriven);
@@ -78,6 +90,7 @@ float TrafficDriver::nearestOnPath(sky::Vec3 point) const {
 void TrafficDriver::describe(sky::Schema<TrafficDriver>& s) {
     s.field("civilianCar", &TrafficDriver::civilianCar)
         .field("path", &TrafficDriver::path)
+        .field("route", &TrafficDriver::route)
         .field("driver", &TrafficDriver::driver)
         .field("parts", &TrafficDriver::parts)
         .field("body", &TrafficDriver::body)

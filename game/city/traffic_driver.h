@@ -9,7 +9,7 @@
 // A car the player drove and left standing blocks the cars that come up behind it (they stop for
 // its body), and nobody would ever move it. So once nobody can see it (the hero is `returnDistance` away
 // from it and from the place it goes back to, and neither is in the main camera's view) it goes
-// back into traffic at the nearest point of its own loop, and the queue behind it drives on. While
+// back into traffic at the nearest point of its lanes, and the queue behind it drives on. While
 // the player can see it, it stays where he left it. A car taken out of traffic by its status alone
 // (nobody drove it) stays out.
 #include "engine/core/ref.h"
@@ -27,11 +27,14 @@ class VehicleDriver;
 namespace skyrook {
 
 class CivilianCar;
+class TrafficRoute;
 
 class TrafficDriver : public sky::Component {
 public:
     sky::Ref<CivilianCar> civilianCar;
     sky::Ref<sky::PathFollower> path;
+    /// The car's way through the city (may be empty: then it goes back onto its own path).
+    sky::Ref<TrafficRoute> route;
     sky::Ref<sky::VehicleDriver> driver;
     sky::Ref<sky::CarParts> parts;
     sky::Ref<sky::RigidBody> body;

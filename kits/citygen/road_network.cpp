@@ -119,6 +119,16 @@ std::vector<Vec3> RoadNetwork::sidewalkRoute(Vec3 from, Vec3 to) const {
     return route;
 }
 
+std::vector<RoadNetwork::WalkStep> RoadNetwork::walkSteps(int point) const {
+    std::vector<WalkStep> steps;
+    if (point < 0 || point >= static_cast<int>(walkAdjacent_.size())) return steps;
+    for (int e : walkAdjacent_[static_cast<size_t>(point)]) {
+        const Edge& edge = walkEdges_[static_cast<size_t>(e)];
+        steps.push_back({edge.a == point ? edge.b : edge.a, edge.crossing});
+    }
+    return steps;
+}
+
 int RoadNetwork::addIntersection(Vec3 position, GroundRect area) {
     intersections_.push_back({position, area, {}, {}});
     return static_cast<int>(intersections_.size()) - 1;
@@ -163,7 +173,7 @@ void RoadNetwork::addWalk(std::vector<int> points, bool closed) {
         line.push_back(walkPoints_[static_cast<size_t>(points[i])]);
         if (i == 0) continue;
         const int e = static_cast<int>(walkEdges_.size());
-        walkEdges_.push_back({points[i - 1], points[i]});
+        walkEdges_.push_back({points[i - 1], points[i], !closed && points.size() == 2});
         walkAdjacent_[static_cast<size_t>(points[i - 1])].push_back(e);
         walkAdjacent_[static_cast<size_t>(points[i])].push_back(e);
     }

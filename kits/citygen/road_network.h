@@ -63,6 +63,16 @@ public:
     /// the one nearest `to`, as a polyline from the one to the other.
     std::vector<Vec3> sidewalkRoute(Vec3 from, Vec3 to) const;
 
+    /// The sidewalks as a graph: its points, and for each point the points one walk away, with
+    /// whether that walk is a crossing (across a road) or along a block's sidewalk.
+    struct WalkStep {
+        int to;
+        bool crossing;
+    };
+    const std::vector<Vec3>& walkPoints() const { return walkPoints_; }
+    /// Steps from walk point `point` (empty for an unknown point).
+    std::vector<WalkStep> walkSteps(int point) const;
+
     // Building, by the city layout.
     int addIntersection(Vec3 position, GroundRect area);
     int addLane(Lane lane);
@@ -74,6 +84,7 @@ public:
 private:
     struct Edge {
         int a, b;
+        bool crossing;  // an open walk of two points: across a road
     };
     // Nearest point to `p` on a walk edge: edge index, point, and its distance.
     void nearestEdge(Vec3 p, int& edge, Vec3& point) const;

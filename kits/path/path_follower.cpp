@@ -70,19 +70,56 @@ void PathFollower::sample() {
         cumulative_.push_back(0);
         return;
     }
+    sampleFrom(0);
+}
+
+void PathFollower::sampleFrom(std::size_t first) {
+    const std::size_t n = points.size();
     // Neighbours past the ends: a looping path wraps; an open one repeats its end points.
     auto at = [&](long i) {
         if (loop) return points[static_cast<std::size_t>((i % static_cast<long>(n) + static_cast<long>(n)) % static_cast<long>(n))];
         return points[static_cast<std::size_t>(std::clamp(i, 0L, static_cast<long>(n) - 1))];
     };
     const long segments = loop ? static_cast<long>(n) : static_cast<long>(n) - 1;
-    for (long s = 0; s < segments; ++s)
-        for (int k = 0; k < kSamplesPerSegment; ++k)
-            samples_.push_back(catmullRom(at(s - 1), at(s), at(s + 1), at(s + 2), static_cast<float>(k) / kSamplesPerSegment));
-    samples_.push_back(loop ? points[0] : points[n - 1]);
-    cumulative_.push_back(0);
-    for (std::size_t i = 1; i < samples_.size(); ++i)
-        cumulative_.push_back(cumulative_.back() + glm::distance(samples_[i - 1], samples_[i]));
+    for (long s = static_cast<long>(first); s < segments; ++s)
+        for (int k = 0; k < kSamplesPerSegment; ++k) {
+            const Vec3 p = catmullRom(at(s - 1), at(s), at(s + 1), at(s + 2), static_cast<float>(k) / kSamplesPerSegment);
+            cumulative_.push_back(samples_.empty() ? 0 : cumulative_.back() + glm::distance(samples_.back(), p));
+            samples_.push_back(p);
+        }
+    const Vec3 last = loop ? points[0] : points[n - 1];
+    cumulative_.push_back(cumulative_.back() + glm::distance(samples_.back(), last));
+    samples_.push_back(last);
+}
+
+void PathFollower::extend(const std::vector<Vec3>& morePoints) {
+    if (morePoints.empty()) return;
+    const std::size_t n = points.size();
+    if (loop || n < 2 || !sampled_ || samples_.size() < static_cast<std::size_t>(kSamplesPerSegment) + 1) {
+        std::vector<Vec3> all = points;
+        all.insert(all.end(), morePoints.begin(), morePoints.end());
+        const float at = distance_;
+        setPoints(std::move(all), at);
+        return;
+    }
+    // The last segment was drawn towards a repeated end point; with a successor it bends into the
+    // new points, so it is drawn again (the object is rarely on it: routes extend well ahead).
+    samples_.resize(samples_.size() - 1 - kSamplesPerSegment);
+    cumulative_.resize(samples_.size());
+    points.insert(points.end(), morePoints.begin(), morePoints.end());
+    sampleFrom(n - 2);
+    finished_ = false;
+}
+
+void PathFollower::forgetBehind(float metres) {
+    if (loop) return;
+    // Whole segments only, keeping one point before the object's segment for the curve's shape.
+    while (points.size() > 3 && samples_.size() > 2 * static_cast<std::size_t>(kSamplesPerSegment) &&
+           cumulative_[2 * kSamplesPerSegment] < distance_ - metres) {
+        points.erase(points.begin());
+        samples_.erase(samples_.begin(), samples_.begin() + kSamplesPerSegment);
+        cumulative_.erase(cumulative_.begin(), cumulative_.begin() + kSamplesPerSegment);
+    }
 }
 
 float PathFollower::wrap(float metres) const {
@@ -92,7 +129,7 @@ float PathFollower::wrap(float metres) const {
         const float wrapped = std::fmod(metres, total);
         return wrapped < 0 ? wrapped + total : wrapped;
     }
-    return std::clamp(metres, 0.0f, total);
+    return std::clamp(metres, cumulative_.front(), total);
 }
 
 std::size_t PathFollower::pieceAt(float metres) const {

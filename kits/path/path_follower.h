@@ -9,6 +9,11 @@
 //
 // `pause()` stops the object where it is and keeps its place on the path; `resume()` goes on
 // from there. Points come from the scene (`points`, world positions) or from code (`setPoints`).
+//
+// An open path can grow as the object goes (`extend`), a route planned a street at a time: the
+// distance travelled keeps counting from the first point ever given, and the curve well behind the
+// object is let go (`forgetBehind`), so a route driven for hours holds only its last stretch.
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/schema.h"
@@ -30,6 +35,14 @@ public:
 
     /// Replaces the path; the object goes to `startDistance` metres along it at once.
     void setPoints(std::vector<Vec3> newPoints, float startDistance = 0);
+    /// Adds points to the end of an open path; the object keeps its place and distance. A path
+    /// that had finished goes on. On a looping path it is setPoints with the longer list.
+    void extend(const std::vector<Vec3>& morePoints);
+    /// Lets go of the curve more than `metres` behind the object (open paths; distances keep
+    /// their meaning, pointAt clamps to what is kept).
+    void forgetBehind(float metres);
+    /// Metres of curve left ahead of the object (0 on a looping path).
+    float remaining() const { return loop ? 0 : std::max(0.0f, length() - distance_); }
     void pause();
     void resume();
     bool paused() const { return paused_; }
@@ -37,7 +50,8 @@ public:
     bool finished() const { return finished_; }
     /// Metres travelled along the curve from its first point (wraps on a looping path).
     float distance() const { return distance_; }
-    /// Length of the curve in metres (a looping path includes the closing piece).
+    /// Length of the curve in metres (a looping path includes the closing piece; a grown path
+    /// counts from its first point ever, also once that stretch is forgotten).
     float length() const { return cumulative_.empty() ? 0 : cumulative_.back(); }
     /// The point `metres` along the curve (wrapped or clamped), and its direction there.
     Vec3 pointAt(float metres) const;
@@ -50,6 +64,8 @@ public:
 
 private:
     void sample();
+    // Samples the segments from points[first] on, after what is already sampled.
+    void sampleFrom(std::size_t first);
     void place();
     // Index of the sampled piece that holds `metres` (already wrapped or clamped).
     std::size_t pieceAt(float metres) const;

@@ -448,6 +448,35 @@ TEST_F(UiTest, PointerAreaCallsItsListsAndSwallowsEverything) {
     EXPECT_TRUE(heard.empty());
 }
 
+// A control hidden while it is held keeps the press: the up of the pointer that pressed it (a
+// finger, or the scripted pointer released by the control's name) still reaches it, once.
+TEST_F(UiTest, AControlHiddenWhileHeldHearsItsPointerLetGo) {
+    Sink& sink = engine.scene().create("Sink").add<Sink>();
+    auto heldArea = [&](const std::string& name) -> SceneObject& {
+        SceneObject& o = box(name, {0, 0}, {100, 100});
+        o.add<PointerArea>().onPointerUp.calls.push_back(call(sink, "Bump"));
+        return o;
+    };
+    SceneObject& touched = heldArea("Touched");
+    input.pointerDown(0, {10, 10});
+    frame();
+    touched.hide();
+    frame();
+    EXPECT_EQ(sink.count, 0) << "hiding let go of the press";
+    input.pointerUp(0, {10, 10});
+    frame();
+    EXPECT_EQ(sink.count, 1);
+
+    SceneObject& scripted = heldArea("Scripted");
+    ASSERT_TRUE(ui.press(scripted));
+    frame();
+    scripted.hide();
+    ASSERT_TRUE(ui.release(scripted)) << ui.lastError();
+    frame();
+    EXPECT_EQ(sink.count, 2);
+    EXPECT_FALSE(ui.release(scripted)) << "a second release of the hidden control";
+}
+
 TEST_F(UiTest, AFailingHandlerIsLoggedAndTheFrameGoesOn) {
     struct Broken : Component, PointerHandler {
         void onPointerDown(const PointerEvent&) override { throw MissingReference("empty reference to Slider"); }

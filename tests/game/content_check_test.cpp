@@ -104,10 +104,10 @@ TEST_F(ContentCheckTest, AFaultInAnyListedSceneOrConfigurationFileIsALineNamingF
          "config/keymap.json: cannot be read (No such file or directory)"},
         // Counts and sizes beyond what the game can hold.
         {"two billion pedestrians",
-         [&] { replaceIn(content / "scenes/gameplay.json", "\"pedestrians\": 64", "\"pedestrians\": 2000000000"); },
+         [&] { replaceIn(content / "scenes/gameplay.json", "\"pedestrians\": 80", "\"pedestrians\": 2000000000"); },
          "/pedestrians: expected a whole number from 0 to 1000, found 2000000000"},
         {"a negative number of traffic cars",
-         [&] { replaceIn(content / "scenes/gameplay.json", "\"trafficCars\": 44", "\"trafficCars\": -44"); },
+         [&] { replaceIn(content / "scenes/gameplay.json", "\"trafficCars\": 36", "\"trafficCars\": -44"); },
          "/trafficCars: expected a whole number from 0 to 400, found -44"},
         {"a street of a million lanes",
          [&] { replaceIn(content / "city/city.json", "\"lanes\": 1,", "\"lanes\": 1000000,"); },

@@ -23,6 +23,7 @@
 #include "game/state/game_manager.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
+#include "kits/citygen/city_builder.h"
 #include "kits/path/path_follower.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
@@ -61,6 +62,11 @@ protected:
     void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
     sky::Scene& scene() { return engine->scene(); }
     sky::SceneObject& hero() { return GameManager::get()._tpsPlayerContoller->object(); }
+    /// Six round each of the ten sites, two on the beat in every district.
+    size_t officersInTheCity() {
+        const CityPopulation& population = *all<CityPopulation>(scene()).front();
+        return 60u + 2u * population.city->layout()->description.districts.size();
+    }
     int starsShown() {
         int n = 0;
         for (const auto& star : GameManager::get()._gamePlayScript->policeStars) n += star->shownSelf() ? 1 : 0;
@@ -77,7 +83,7 @@ TEST_F(PopulationSceneTest, TheCityHasItsTrafficItsPedestriansOfEveryKindAndSixO
     for (auto* p : people) ++kinds[p->civilianGender];
     EXPECT_EQ(kinds.size(), 5u);
     PoliceContainer& police = *GameManager::get()._policeContainerScript;
-    EXPECT_EQ(police.policeMen.size(), 60u);
+    EXPECT_EQ(police.policeMen.size(), officersInTheCity());
     for (size_t i = 0; i < police.policeMen.size(); ++i) EXPECT_EQ(police.policeMen[i]->indexNumber, static_cast<int>(i));
     // Each level's spawn point has six officers within a block or so.
     for (const auto& spawn : GameManager::get()._gamePlayScript->LevelSpawnPoint) {
@@ -102,7 +108,7 @@ TEST_F(PopulationSceneTest, CallingThePoliceAlertsTheNearestOfficerAndTakingHimO
     nearest.aiController->health().ChangeHealth(0);  // taken out: its death event removes it
     frames(2);
     EXPECT_TRUE(log.contains("My index is: 0"));
-    EXPECT_EQ(police.policeMen.size(), 59u);
+    EXPECT_EQ(police.policeMen.size(), officersInTheCity() - 1);
     int alerted = 0;
     for (const auto& officer : police.policeMen) alerted += officer->isAlerted ? 1 : 0;
     EXPECT_EQ(alerted, 1);

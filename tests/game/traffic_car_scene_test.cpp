@@ -20,6 +20,7 @@
 #include "game/city/civilian_people.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
+#include "game/city/population_ring.h"
 #include "game/city/traffic_driver.h"
 #include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
@@ -60,6 +61,10 @@ protected:
         ASSERT_TRUE(ui().click(at("Canvas/ObjectiveDialog/Box/OkButton")));
         tick(1);
         ASSERT_TRUE(GameConstants::isGameStarted);
+        // The ring round the hero would take the cars away once he has gone: here they stay, so
+        // that what they do where he left them can be watched.
+        for (const auto& c : engine->scene().components())
+            if (auto* ring = dynamic_cast<PopulationRing*>(c.get())) ring->setEnabled(false);
     }
     void TearDown() override {
         engine.reset();

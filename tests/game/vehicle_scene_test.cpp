@@ -312,7 +312,7 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
 TEST_F(VehicleSceneTest, DrivingKeepsTheHudTopAndSwapsOnlyTheOnFootControlsWhateverTheLevelDoes) {
     const std::string hud = "Canvas/HUD/Player_UI/";
     const std::vector<std::string> top = {"TimerPanel", "WantedStars", "CashPanel", "HealthBar"};
-    const std::vector<std::string> onFoot = {"Joystick", "PlayerControls", "FlyingButton", "LookArea"};
+    const std::vector<std::string> onFoot = {"Joystick", "PlayerControls", "FlyingButton", "LookArea", "ObjectiveButton"};
     const std::string drivePanel = "Canvas/HUD/VehicleHud/DrivePanel";
     auto shown = [&](const std::string& path) { return at(path).shownInTree(); };
     auto expectDrivingHud = [&](const char* when) {

@@ -100,4 +100,37 @@ TEST_F(PathTest, AShortTurnBetweenStraightRunsStaysInsideTheCornerAndTheRunsStay
     EXPECT_LT(follower.length(), 97 + 3 + 8.5f + 3 + 97 + 0.5f);
 }
 
+TEST_F(PathTest, AGrownPathDrawsTheSameCurveAsOneGivenWholeKeepsItsDistanceAndLetsGoOfWhatIsBehind) {
+    // The corner of the test above, given in two pieces while the car drives the first.
+    const std::vector<Vec3> first{{0, 0, 0}, {97, 0, 0}, {100, 0, 0}};
+    const std::vector<Vec3> second{{106, 0, 6}, {106, 0, 9}, {106, 0, 106}};
+    SceneObject& whole = engine.scene().create("Whole");
+    PathFollower& reference = whole.add<PathFollower>();
+    reference.loop = follower.loop = false;
+    std::vector<Vec3> all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    reference.setPoints(all);
+    follower.speed = 10;
+    follower.setPoints(first);
+    frames(5);  // 5 m along, having started
+    const float at = follower.distance();
+    follower.extend(second);
+    EXPECT_EQ(follower.distance(), at);
+    EXPECT_NEAR(follower.length(), reference.length(), 1e-3f);
+    for (float m = 0; m <= reference.length(); m += 5) EXPECT_LT(glm::distance(follower.pointAt(m), reference.pointAt(m)), 1e-3f) << m;
+    EXPECT_NEAR(follower.remaining(), reference.length() - at, 1e-3f);
+
+    // Far along the second run, the first is let go of; distances keep their meaning.
+    frames(180);
+    const float far = follower.distance();
+    follower.forgetBehind(20);
+    EXPECT_LT(follower.points.size(), all.size());
+    EXPECT_EQ(follower.distance(), far);
+    EXPECT_LT(glm::distance(follower.pointAt(far + 3), reference.pointAt(far + 3)), 1e-3f);
+    EXPECT_LT(glm::distance(car.position(), reference.pointAt(far)), 1e-3f);
+    frames(200);
+    EXPECT_TRUE(follower.finished());
+    EXPECT_LT(glm::distance(car.position(), Vec3(106, 0, 106)), 1e-3f);
+}
+
 }  // namespace

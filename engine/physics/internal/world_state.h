@@ -21,7 +21,10 @@ namespace physics {
 
 // Thinner volumes break Bullet's narrow phase; nothing in the city is that small.
 constexpr float kMinExtent = 1e-4f;
-// How far ahead of a moving volume its broad-phase bounds reach, in its half sizes.
+// How far ahead of a volume that code moves (walkers, cars in traffic) its broad-phase bounds
+// reach, in its half sizes, in the way it moves: most of its moves then fit in the bounds it has
+// and look for no new pairs (the pairs are still tested shape against shape). The step's own
+// moves keep tight bounds, which spare the narrow phase in a crowd of bodies.
 constexpr float kBoundsLead = 2;
 // A dynamic body slower than this (metres and radians per second) for two seconds, with all it
 // touches, falls asleep: the step leaves it alone (no gravity, no wheel rays) until something
