@@ -4,7 +4,9 @@
 #include <GLES3/gl3.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/math/math.h"
 
@@ -23,6 +25,39 @@ inline void floatAttribute(GLuint index, GLint count, size_t offset, size_t stri
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
                           reinterpret_cast<const void*>(offset));
+}
+
+/// A mesh in GL's memory: a vertex array over a vertex and an index buffer.
+struct GlMesh {
+    GLuint vao = 0, vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+};
+
+/// Uploads `vertices` and `indices` into a new mesh and leaves its vertex array bound, for the
+/// caller to describe the vertex's attributes (floatAttribute), then unbind.
+template <class Vertex>
+GlMesh uploadMesh(const std::vector<Vertex>& vertices, const std::vector<std::uint32_t>& indices) {
+    GlMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(indices.size());
+    return m;
+}
+
+/// Deletes the mesh's buffers and vertex array; it reads as empty after.
+inline void releaseMesh(GlMesh& m) {
+    glDeleteBuffers(1, &m.vertices);
+    glDeleteBuffers(1, &m.indices);
+    glDeleteVertexArrays(1, &m.vao);
+    m = {};
 }
 
 inline void setColor(GLint location, Color c) { glUniform4f(location, c.r, c.g, c.b, c.a); }

@@ -84,36 +84,18 @@ Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 
 }  // namespace
 
-ModelMeshes::GpuMesh ModelMeshes::upload(const ModelMesh& mesh) {
-    GpuMesh m;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ModelVertex)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &m.indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+GlMesh ModelMeshes::upload(const ModelMesh& mesh) {
+    GlMesh m = uploadMesh(mesh.vertices, mesh.indices);
     floatAttribute(0, 3, offsetof(ModelVertex, position), sizeof(ModelVertex));
     floatAttribute(1, 3, offsetof(ModelVertex, normal), sizeof(ModelVertex));
     floatAttribute(2, 3, offsetof(ModelVertex, color), sizeof(ModelVertex));
     floatAttribute(3, 2, offsetof(ModelVertex, tint), sizeof(ModelVertex));  // tint, bone
     glBindVertexArray(0);
-    m.indexCount = static_cast<GLsizei>(mesh.indices.size());
     return m;
 }
 
-void ModelMeshes::release(GpuMesh& m) {
-    glDeleteBuffers(1, &m.vertices);
-    glDeleteBuffers(1, &m.indices);
-    glDeleteVertexArrays(1, &m.vao);
-    m = {};
-}
-
 ModelMeshes::~ModelMeshes() {
-    for (auto& [key, held] : models_) release(held.gpu);
+    for (auto& [key, held] : models_) releaseMesh(held.gpu);
     glDeleteProgram(program_);
 }
 
@@ -122,12 +104,12 @@ bool ModelMeshes::init(std::string& error) {
     return program_ != 0;
 }
 
-const ModelMeshes::GpuMesh& ModelMeshes::of(const MeshRenderer& renderer) {
+const GlMesh& ModelMeshes::of(const MeshRenderer& renderer) {
     const ModelMesh* model = renderer.model.get();
     auto [it, added] = models_.try_emplace(model);
     // A new model at the address of one let go of since: upload it afresh.
     if (!added && it->second.owner.expired()) {
-        release(it->second.gpu);
+        releaseMesh(it->second.gpu);
         added = true;
     }
     if (added) it->second = {renderer.model, upload(*model)};
@@ -137,7 +119,7 @@ const ModelMeshes::GpuMesh& ModelMeshes::of(const MeshRenderer& renderer) {
 void ModelMeshes::collect() {
     for (auto it = models_.begin(); it != models_.end();) {
         if (it->second.owner.expired()) {
-            release(it->second.gpu);
+            releaseMesh(it->second.gpu);
             it = models_.erase(it);
         } else {
             ++it;
@@ -205,7 +187,7 @@ int ModelMeshes::draw(const std::vector<const MeshRenderer*>& models, const Scen
         setVec3(color3, rgb(r->material.getColor(kThirdColorProperty)));
         setVec3(lampGlow, rgb(r->material.getColor(kLampGlowProperty)));
         setVec3(emission, r->material.isKeywordEnabled(kEmissionKeyword) ? rgb(r->material.emissionColor()) : Vec3(0));
-        const GpuMesh& gpu = of(*r);
+        const GlMesh& gpu = of(*r);
         glBindVertexArray(gpu.vao);
         glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
         ++drawn;

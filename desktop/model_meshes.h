@@ -35,18 +35,13 @@ public:
     int draw(const std::vector<const MeshRenderer*>& models, const SceneView& view, const std::vector<const Light*>& points);
 
 private:
-    struct GpuMesh {
-        GLuint vao = 0, vertices = 0, indices = 0;
-        GLsizei indexCount = 0;
-    };
     struct Held {
         std::weak_ptr<const ModelMesh> owner;
-        GpuMesh gpu;
+        GlMesh gpu;
     };
     /// The renderer's model, uploaded on first use.
-    const GpuMesh& of(const MeshRenderer& renderer);
-    static GpuMesh upload(const ModelMesh& mesh);
-    static void release(GpuMesh& m);
+    const GlMesh& of(const MeshRenderer& renderer);
+    static GlMesh upload(const ModelMesh& mesh);
 
     GLuint program_ = 0;
     std::unordered_map<const ModelMesh*, Held> models_;

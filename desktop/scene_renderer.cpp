@@ -189,32 +189,17 @@ bool isMap(const Camera& camera) { return camera.orthographic && camera.object()
 
 }  // namespace
 
-SceneRenderer::GpuMesh SceneRenderer::upload(const MeshData& data) {
-    GpuMesh m;
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &m.indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+GlMesh SceneRenderer::upload(const MeshData& data) {
+    GlMesh m = uploadMesh(data.vertices, data.indices);
     floatAttribute(0, 3, offsetof(MeshVertex, position), sizeof(MeshVertex));
     floatAttribute(1, 3, offsetof(MeshVertex, normal), sizeof(MeshVertex));
     for (GLuint a = 2; a <= 10; ++a) glVertexAttribDivisor(a, 1);  // the instance's attributes
     glBindVertexArray(0);
-    m.indexCount = static_cast<GLsizei>(data.indices.size());
     return m;
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (GpuMesh& m : meshes_) {
-        glDeleteBuffers(1, &m.vertices);
-        glDeleteBuffers(1, &m.indices);
-        glDeleteVertexArrays(1, &m.vao);
-    }
+    for (GlMesh& m : meshes_) releaseMesh(m);
     glDeleteBuffers(1, &lineBuffer_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteVertexArrays(1, &lineVao_);
@@ -457,7 +442,7 @@ void SceneRenderer::drawMeshes(const std::vector<const MeshRenderer*>& meshes, c
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(MeshInstance)), instances_.data(),
                  GL_STREAM_DRAW);
     for (const Run& r : runs) {
-        const GpuMesh& gpu = meshes_[static_cast<size_t>(r.shape)];
+        const GlMesh& gpu = meshes_[static_cast<size_t>(r.shape)];
         glBindVertexArray(gpu.vao);
         pointInstances(r.first * sizeof(MeshInstance));
         // The meshes wind so that the face's cross product points outward, which the left-handed

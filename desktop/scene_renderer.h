@@ -66,10 +66,6 @@ public:
     Counts lastCounts() const { return counts_; }
 
 private:
-    struct GpuMesh {
-        GLuint vao = 0, vertices = 0, indices = 0;
-        GLsizei indexCount = 0;
-    };
     // One MeshRenderer as an instance of its shape's draw.
     struct MeshInstance {
         Mat4 model;
@@ -98,7 +94,7 @@ private:
         std::vector<const Light*> points;
     };
 
-    static GpuMesh upload(const MeshData& data);
+    static GlMesh upload(const MeshData& data);
     void gather(const Scene& scene);
     SceneView viewOf(const Camera& camera) const;
     void drawCamera(const Camera& camera, int width, int height, bool first);
@@ -117,7 +113,7 @@ private:
     GLuint instanceBuffer_ = 0;
     std::vector<MeshInstance> instances_;
     std::vector<InstanceRun> runs_;
-    std::array<GpuMesh, 5> meshes_{};
+    std::array<GlMesh, 5> meshes_{};
     Gathered frame_;
     std::vector<LineVertex> lineVertices_;
     std::vector<std::pair<float, const MeshRenderer*>> drawOrder_;  // distance (negated: farthest first)

@@ -128,7 +128,7 @@ private:
         model.hide();
         auto& a = model.add<sky::Animator>();
         a.parameters = heroParameters();
-        a.states = {sky::AnimatorState{"Idle", 1, 1, true, 0}};
+        a.states = {sky::AnimatorState{"Idle", 1, 1, true, 0, "", nullptr}};
         return a;
     }
     sky::SceneObject& panel(const std::string& name, bool shown) {
