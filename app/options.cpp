@@ -148,8 +148,6 @@ std::string defaultDataDir() {
     return here;
 }
 
-bool noDisplay() { return env("DISPLAY") == nullptr && env("WAYLAND_DISPLAY") == nullptr; }
-
 std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::string& error) {
     AppOptions options;
     for (int i = 1; i < argc; ++i) {

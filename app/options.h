@@ -41,7 +41,8 @@ std::string usage();
 /// $XDG_DATA_HOME/skyrook, else ~/.local/share/skyrook, else skyrook-data in the current folder
 /// (as an absolute path, with a warning line saying so).
 std::string defaultDataDir();
-/// True when neither DISPLAY nor WAYLAND_DISPLAY is set.
+/// True when there is no screen to open a window on: neither DISPLAY nor WAYLAND_DISPLAY is set
+/// (display_check_desktop.cpp), or, in the web build, no browser page (under node).
 bool noDisplay();
 
 }  // namespace skyrook

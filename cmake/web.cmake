@@ -18,5 +18,9 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 # exceptions are caught in WebAssembly too (emscripten leaves them uncaught by default).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# Headless under node: the game reads its content and keeps its save in the real file system.
-add_link_options(-sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+# Two forms link from the same libraries: the executables (the game, its tools, the tests) play
+# headless under node, reading content and keeping saves in the real file system; the page
+# (web/, its targets marked SKYROOK_BROWSER_PAGE) runs in a browser.
+foreach(_sky_node_option -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+  add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:SKYROOK_BROWSER_PAGE>>>:${_sky_node_option}>")
+endforeach()

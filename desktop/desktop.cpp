@@ -4,13 +4,13 @@
 
 #include <array>
 #include <chrono>
-#include <thread>
 #include <cmath>
 #include <cstdio>
 
 #include "desktop/ad_overlay.h"
 #include "desktop/audio_output.h"
 #include "desktop/font.h"
+#include "desktop/frame_loop.h"
 #include "desktop/gl.h"
 #include "desktop/input_mapper.h"
 #include "desktop/overlay_place.h"
@@ -442,38 +442,43 @@ bool Desktop::frame(float realSeconds) {
 }
 
 int Desktop::run(const DesktopRun& run) {
-    Parts& p = *parts_;
-    Clock::time_point last = Clock::now();
-    for (long long done = 0; !run.frames || done < *run.frames;) {
-        if (p.minimized) {
-            // Nothing to show and nobody playing: sleep until the window system has news.
-            SDL_WaitEvent(nullptr);
-            handleEvents();
-            if (p.quit) break;
-            last = Clock::now();
-            continue;
-        }
-        // On the wall clock a frame starts no sooner than the cap allows: without vsync the menu
-        // would otherwise draw as fast as the processors go.
-        if (!run.frameTime && p.frameRateCap > 0 && done > 0)
-            std::this_thread::sleep_until(last + std::chrono::duration_cast<Clock::duration>(
-                                                     std::chrono::duration<double>(1.0 / p.frameRateCap)));
-        const Clock::time_point now = Clock::now();
-        const float wall = done == 0 ? 1.0f / 60 : std::chrono::duration<float>(now - last).count();
-        last = now;
-        const bool going = step(run.frameTime.value_or(wall));
-        ++done;
-        if (run.frames && done == *run.frames && !run.screenshot.empty()) {
-            std::string error;
-            if (!capture().savePng(run.screenshot, error)) {
-                std::fprintf(stderr, "skyrook: %s\n", error.c_str());
-                return 2;
+    // What the frames share lives in the frame function: in the browser this call never returns.
+    struct Frames {
+        long long done = 0;
+        Clock::time_point last = Clock::now();
+        int status = 0;
+    };
+    auto frames = std::make_shared<Frames>();
+    runFrameLoop(
+        [this, run, frames] {
+            Parts& p = *parts_;
+            if (run.frames && frames->done >= *run.frames) return false;
+            if (p.minimized) {
+                // Nothing to show and nobody playing: sleep until the window system has news.
+                SDL_WaitEvent(nullptr);
+                handleEvents();
+                frames->last = Clock::now();
+                return !p.quit;
             }
-        }
-        present();
-        if (!going) break;
-    }
-    return 0;
+            const Clock::time_point now = Clock::now();
+            const float wall = frames->done == 0 ? 1.0f / 60 : std::chrono::duration<float>(now - frames->last).count();
+            frames->last = now;
+            const bool going = step(run.frameTime.value_or(wall));
+            ++frames->done;
+            if (run.frames && frames->done == *run.frames && !run.screenshot.empty()) {
+                std::string error;
+                if (!capture().savePng(run.screenshot, error)) {
+                    std::fprintf(stderr, "skyrook: %s\n", error.c_str());
+                    frames->status = 2;
+                    return false;
+                }
+            }
+            present();
+            return going;
+        },
+        // On the wall clock frames keep to the cap; with a set frame time they go as fast as they can.
+        run.frameTime ? 0 : parts_->frameRateCap);
+    return frames->status;
 }
 
 void Desktop::resize(int width, int height) { SDL_SetWindowSize(parts_->window, width, height); }

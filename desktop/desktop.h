@@ -94,7 +94,8 @@ public:
     /// step() then present().
     bool frame(float realSeconds);
     /// Frames until `run` says stop, the window closes or the game quits. Returns the exit status:
-    /// 0, or 2 with an error line on stderr when the screenshot cannot be written.
+    /// 0, or 2 with an error line on stderr when the screenshot cannot be written. In the browser
+    /// the frames are the page's (frame_loop.h) and this never returns.
     int run(const DesktopRun& run);
 
     /// Asks the window system for a new window size in points.

@@ -52,7 +52,7 @@ std::optional<GamepadMap> GamepadMap::fromJson(const Json& json, std::string& er
             continue;
         }
         const Number* number = std::find_if(std::begin(kNumbers), std::end(kNumbers),
-                                            [&](const Number& n) { return name == n.name; });
+                                            [&key = name](const Number& n) { return key == n.name; });
         if (number == std::end(kNumbers)) {
             error = "\"" + name + "\" is not a gamepad table's key (buttons, lookArea, lookSpeed, walkTravel, deadZone)";
             return std::nullopt;

@@ -4,7 +4,8 @@
 //
 // Coroutines: that library has them only as <experimental/coroutine>, in std::experimental;
 // they are the same types, so they are named into std here. Numbers as text: it has no
-// std::to_chars for floating point, so shortestText stands in.
+// std::to_chars for floating point, so shortestText stands in. Threads: the browser's build has
+// std::thread but no threads to start, so kThreadsStart tells code that would start one.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,12 @@ using std::experimental::suspend_never;
 #endif
 
 namespace sky {
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kThreadsStart = false;
+#else
+inline constexpr bool kThreadsStart = true;
+#endif
 
 /// The shortest text of `value` that reads back as the same number, as std::to_chars writes it.
 template <class Number>

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/prefs/internal/lasting_storage.h"
 
 namespace sky {
 namespace fs = std::filesystem;
@@ -396,9 +397,14 @@ bool PrefsStore::save() {
     }
     unsaved_.clear();
     unsavedEraseAll_ = false;
+    internal::keepSavedFiles();
     if (refusalLogged_) Log::info("Prefs: progress is saved to " + file_.string() + " again");
     refusalLogged_ = false;
     return true;
+}
+
+bool PrefsStore::progressSaved() const {
+    return !fellBack_ && unsaved_.empty() && !unsavedEraseAll_ && (file_.empty() || internal::savedFilesKept());
 }
 
 int PrefsStore::read(const std::string& key, int defaultValue) const {

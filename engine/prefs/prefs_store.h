@@ -9,6 +9,7 @@
 // the rest of the run, logged once, and tried again with the next change or flush(); the changes
 // still waiting go to the file together in one transaction. A lock is waited for a few
 // milliseconds at most, so a frame never stalls on it. progressSaved() tells the player's notice.
+// In the browser each save is then handed on to the browser's storage (internal/lasting_storage.h).
 //
 // Opening never fails:
 //   - a file that is not a database, fails its integrity check, is not as long as its pages or has
@@ -53,9 +54,10 @@ public:
 
     /// The file the entries are saved to; empty when they live in memory only.
     const std::filesystem::path& file() const { return file_; }
-    /// False while the run's progress is not on disk: changes waiting after a refused write, or a
-    /// store file that could not be used at all. A store asked to live in memory counts as saved.
-    bool progressSaved() const { return !fellBack_ && unsaved_.empty() && !unsavedEraseAll_; }
+    /// False while the run's progress is not on disk: changes waiting after a refused write, a
+    /// store file that could not be used at all, or (in the browser) storage that refuses the save
+    /// folder. A store asked to live in memory counts as saved.
+    bool progressSaved() const;
 
 private:
     void openFile(const std::filesystem::path& file);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/core/std_gaps.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/json_file.h"
 
@@ -170,9 +171,10 @@ std::shared_ptr<SceneLoad> Scenes::loadInBackground(const std::string& name) {
     }
     Pending& pending = request(SwitchKind::Background, name, file);
     pending.work = std::make_shared<BackgroundPlan>();
-    if (simulatedTime_) {
+    if (simulatedTime_ || !kThreadsStart) {
         // Frames follow simulated time only: the file is read now, and the switch comes at the end
-        // of this frame on every run, however busy the machine is.
+        // of this frame on every run, however busy the machine is. Without threads (the browser)
+        // the same: the loading screen already drawn stays up while the file is read.
         pending.work->plan = planSceneFile(contentDir_, file, [load = pending.load](float p) { load->progress_ = p; });
         pending.work->ready = true;
         return pending.load;

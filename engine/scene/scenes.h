@@ -65,7 +65,8 @@ public:
     void load(const std::string& name);
     /// Reads and checks the file on a worker thread while frames keep running; the new scene is
     /// built and switched to at the end of the frame in which the worker is done. With simulated
-    /// time the file is read at once instead, and the switch comes at the end of this frame.
+    /// time, or where threads cannot start (the browser), the file is read at once instead, and
+    /// the switch comes at the end of this frame.
     std::shared_ptr<SceneLoad> loadInBackground(const std::string& name);
     /// Frames step by a fixed, simulated time (headless runs, --frame-time): nothing may depend on
     /// wall time or thread timing, so background loads do their work on the main thread and
