@@ -24,3 +24,7 @@ add_link_options(-fexceptions)
 foreach(_sky_node_option -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
   add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:SKYROOK_BROWSER_PAGE>>>:${_sky_node_option}>")
 endforeach()
+
+# The tests run under node (emscripten's own choice passes node a flag it no longer takes).
+find_program(SKYROOK_NODE node NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${SKYROOK_NODE}" CACHE FILEPATH "runs the tests' WebAssembly" FORCE)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The WebAssembly build, from Debian's packages only: Debian's emscripten, the physics library and
-# SQLite built for WebAssembly from Debian's source packages (apt-get source), the header-only
-# libraries copied from their Debian packages; then the game (the web preset, build/web), played
-# headless under node: every scenario script of content/scenarios and the automatic player on all
-# ten levels, each from a fresh save.
+# The WebAssembly build, from Debian's packages only: Debian's emscripten, the physics library,
+# SQLite and SDL2 built for WebAssembly from Debian's source packages (apt-get source), the
+# header-only libraries copied from their Debian packages; then the game (the web preset, build/web)
+# in its two forms: the page for a browser (build/web/page) and the game headless under node. The
+# checks: every scenario script of content/scenarios and the automatic player on all ten levels
+# under node, then the page in headless Chromium (tests/web/page_check.js).
 #   bash scripts/web.sh          build and play
 #   bash scripts/web.sh build    build only
 set -euo pipefail
@@ -13,7 +14,7 @@ jobs="$(nproc)"
 deps="$root/build/web-deps"
 prefix="$deps/prefix"
 
-PACKAGES=(emscripten node-acorn nodejs dpkg-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core cmake ninja-build pkg-config tcl)
+PACKAGES=(emscripten node-acorn nodejs chromium dpkg-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core cmake ninja-build pkg-config tcl)
 missing=()
 for package in "${PACKAGES[@]}"; do
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)" = "installed" ] || missing+=("$package")
@@ -115,17 +116,30 @@ cmake --build --preset web --parallel "$jobs"
 
 game=(node build/web/app/skyrook.js --headless --content content)
 failed=0
-while IFS= read -r script; do
-  data="$(mktemp -d)"
-  if ! "${game[@]}" --script "$script" --data-dir "$data" </dev/null >/dev/null 2>"$data.log"; then
-    echo "web: scenario failed: $script" >&2
-    tail -n 5 "$data.log" >&2
+play() {  # play SCRIPT DATA
+  if ! "${game[@]}" --script "$1" --data-dir "$2" </dev/null >/dev/null 2>"$2.log"; then
+    echo "web: scenario failed: $1" >&2
+    tail -n 5 "$2.log" >&2
     failed=1
   fi
-  rm -rf "$data" "$data.log"
+  rm -f "$2.log"
+}
+# As in scripts/test.sh: a script of content/scenarios has a fresh save; a subfolder's scripts share one.
+while IFS= read -r script; do
+  data="$(mktemp -d)"
+  play "$script" "$data"
+  rm -rf "$data"
 done < <(find content/scenarios -maxdepth 1 -type f -name '*.scn' | sort)
+while IFS= read -r group; do
+  data="$(mktemp -d)"
+  while IFS= read -r script; do play "$script" "$data"; done < <(find "$group" -type f -name '*.scn' | sort)
+  rm -rf "$data"
+done < <(find content/scenarios -mindepth 1 -maxdepth 1 -type d | sort)
 data="$(mktemp -d)"
 echo "web: the automatic player, levels 1 to 10 from a fresh save, under node"
 "${game[@]}" --autoplay all --data-dir "$data" </dev/null 2>/dev/null | grep -E '^(level|the automatic)' || failed=1
 rm -rf "$data"
+
+echo "web: the page in headless Chromium (pictures in build/web/page-check)"
+node tests/web/page_check.js build/web/page build/web/page-check || failed=1
 exit "$failed"

@@ -53,6 +53,21 @@ function colours(png) {
   return { width, height, shares: shares.map((n) => n / (width * height)) };
 }
 
+/// The middle of the pixels near `rgb` (within `tolerance` in each channel), in points of a page
+/// drawn at `scale` pixels a point, and their share of the picture; null when there are none.
+function find(png, rgb, tolerance, scale) {
+  const { width, height, rgb: data } = pixels(png);
+  let n = 0, sx = 0, sy = 0;
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) {
+      const i = (y * width + x) * 3;
+      if (Math.abs(data[i] - rgb[0]) <= tolerance && Math.abs(data[i + 1] - rgb[1]) <= tolerance && Math.abs(data[i + 2] - rgb[2]) <= tolerance) {
+        ++n; sx += x; sy += y;
+      }
+    }
+  return n === 0 ? null : { x: sx / n / scale, y: sy / n / scale, share: n / (width * height) };
+}
+
 /// How much of the picture changed colour box between two pictures, from 0 to 1.
 function differs(a, b) {
   return a.shares.reduce((sum, share, i) => sum + Math.abs(share - b.shares[i]), 0) / 2;
@@ -65,4 +80,4 @@ function describe(picture) {
     ` (${picture.width}x${picture.height})`;
 }
 
-module.exports = { colours, differs, describe };
+module.exports = { colours, differs, describe, find };

@@ -9,7 +9,7 @@ const { spawn } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { colours, differs, describe } = require("./colours");
+const { colours, differs, describe, find } = require("./colours");
 
 const [pageFolder, pictureFolder] = process.argv.slice(2);
 const WIDTH = 844, HEIGHT = 390, SCALE = 2;
@@ -30,7 +30,7 @@ async function finish(status) {
     child.kill();
     await gone;
   }
-  fs.rmSync(profile, { recursive: true, force: true });
+  fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   process.exit(status);
 }
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -111,7 +111,7 @@ class Browser {
   }
   async evaluate(expression) {
     const { result, exceptionDetails } = await this.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true });
-    if (exceptionDetails) throw new Error(expression + ": " + exceptionDetails.text);
+    if (exceptionDetails) throw new Error(expression + ": " + (exceptionDetails.exception?.description || exceptionDetails.text));
     return result.value;
   }
   // A finger's tap at (x, y) in points.
@@ -125,7 +125,7 @@ class Browser {
     const { data } = await this.send("Page.captureScreenshot", { format: "png" });
     const png = Buffer.from(data, "base64");
     if (pictureFolder) fs.writeFileSync(path.join(pictureFolder, name + ".png"), png);
-    return colours(png);
+    return png;
   }
   // Waits until a console line matches `pattern`; its text.
   async line(pattern, seconds) {
@@ -138,29 +138,113 @@ class Browser {
   }
 }
 
+// A tap on the middle of what shows in `rgb` (a button's colour); the check fails without one.
+async function tapColour(browser, png, what, rgb) {
+  const spot = find(png, rgb, 8, SCALE);
+  if (!spot || spot.share < 0.005) fail("no " + what + " on the screen to tap");
+  await browser.tap(spot.x, spot.y);
+}
+
+function expectShown(png, what, rgb) {
+  const spot = find(png, rgb, 8, SCALE);
+  if (!spot || spot.share < 0.005) fail(what + " does not show");
+}
+
+// Screens that must look apart: at least `least` of the picture changed colour.
+function expectApart(before, after, what, least = 0.15) {
+  const changed = differs(colours(before), colours(after));
+  console.log(`${what}: ${describe(colours(after))}; ${(100 * changed).toFixed(0)} % changed colour`);
+  if (changed < least) fail(what + " looks like the screen before it (" + (100 * changed).toFixed(0) + " % changed)");
+}
+
+async function until(browser, what, test, seconds) {
+  for (let waited = 0; waited < seconds * 10; ++waited) {
+    if (await browser.evaluate(test)) return;
+    await sleep(100);
+  }
+  fail(what + " within " + seconds + " s");
+}
+
+// The save folder's files and their bytes, as the page has them (but SQLite's shared-memory index,
+// which it builds again from the others).
+const SAVE_FILES = `(() => {
+  const files = [];
+  for (const name of FS.readdir("/save").sort()) {
+    const file = "/save/" + name;
+    try {
+      if (name.endsWith("-shm") || !FS.isFile(FS.stat(file).mode)) continue;
+      files.push([name, Array.from(FS.readFile(file)).join(",")]);
+    } catch (error) {
+      files.push([name, "unreadable: " + error.errno + " " + error.stack]);
+    }
+  }
+  return JSON.stringify(files);
+})()`;
+const READY = "document.getElementById('status') !== null && document.getElementById('status').textContent === 'Tap to play'";
+// Frames the page shows in five seconds of the wall clock (one engine frame each).
+const FRAME_RATE = "new Promise((done) => { let n = 0; const t0 = performance.now(); const count = () => { ++n; if (performance.now() - t0 < 5000) requestAnimationFrame(count); else done(n * 1000 / (performance.now() - t0)); }; requestAnimationFrame(count); })";
+
+// Colours the scenes paint their buttons and dialogs with.
+const BUTTON_GREEN = [51, 166, 76];   // Play, Start
+const OK_GREEN = [48, 157, 73];       // the objective's OK (a gradient around this)
+const DIALOG_BLUE = [33, 46, 95];     // the objective's box
+
 async function main() {
   if (pictureFolder) fs.mkdirSync(pictureFolder, { recursive: true });
   const port = await serve();
   const browser = new Browser();
   await browser.open();
-  const url = "http://127.0.0.1:" + port + "/index.html";
-  await browser.send("Page.navigate", { url });
-  for (let waited = 0; ; ++waited) {
-    const status = await browser.evaluate("document.getElementById('status') && document.getElementById('status').textContent");
-    if (status === "Tap to play") break;
-    if (waited > 600) fail("the page never became ready to play; it says: " + status);
-    await sleep(100);
-  }
+  await browser.send("Page.navigate", { url: "http://127.0.0.1:" + port + "/index.html" });
+  await until(browser, "the page ready to play", READY, 60);
   const start = await browser.screenshot("0-start");
+
+  // The first tap starts the game; the splash gives way to the menu.
   await browser.tap(WIDTH / 2, HEIGHT / 2);
-  await sleep(3000);
-  console.log(await browser.evaluate("JSON.stringify(FS.readdir('/'))"));
   await browser.line(/scene "MainMenu" opened/, 60);
   await sleep(1500);
   const menu = await browser.screenshot("1-menu");
-  console.log("menu: " + describe(menu));
-  console.log(await browser.evaluate("JSON.stringify([FS.readdir('/'), FS.readdir('/content').length, FS.stat('/content').mode])"));
-  console.log(browser.console.join("\n"));
+  expectApart(start, menu, "the menu");
+  expectShown(menu, "the menu's Play button", BUTTON_GREEN);
+
+  await tapColour(browser, menu, "Play button", BUTTON_GREEN);
+  await sleep(1500);
+  const levels = await browser.screenshot("2-levels");
+  expectApart(menu, levels, "the level selection", 0.05);
+  expectShown(levels, "the level selection's Start button", BUTTON_GREEN);
+
+  // A tap on Start plays level 1: its intro, then its objective, then the HUD.
+  await tapColour(browser, levels, "Start button", BUTTON_GREEN);
+  await browser.line(/scene "GamePlay" opened/, 60);
+  const city = await browser.screenshot("3-intro");
+  expectApart(levels, city, "level 1's city");
+  let objective = null;
+  for (let waited = 0; !objective; waited += 2) {
+    if (waited > 120) fail("level 1's objective never showed");
+    await sleep(2000);
+    const shot = await browser.screenshot("4-objective");
+    const box = find(shot, DIALOG_BLUE, 12, SCALE), ok = find(shot, OK_GREEN, 10, SCALE);
+    if (box && box.share > 0.15 && ok && ok.share > 0.005) objective = shot;
+  }
+  console.log("level 1's objective: " + describe(colours(objective)));
+  await tapColour(browser, objective, "objective's OK button", OK_GREEN);
+  await sleep(3000);
+  const hud = await browser.screenshot("5-hud");
+  expectApart(objective, hud, "level 1's HUD", 0.1);
+  const box = find(hud, DIALOG_BLUE, 12, SCALE);
+  if (box && box.share > 0.1) fail("the objective stayed after its OK was tapped");
+  console.log("frames a second in level 1: " + (await browser.evaluate(FRAME_RATE)).toFixed(1));
+
+  // The save folder survives a reload: the page reads it back from IndexedDB before the game.
+  const saved = await browser.evaluate(SAVE_FILES);
+  if (JSON.parse(saved).length === 0) fail("nothing was saved");
+  await sleep(1000);  // the last write to IndexedDB
+  await browser.evaluate("window.beforeReload = true");
+  await browser.send("Page.reload");
+  await until(browser, "the page ready again after the reload", "window.beforeReload === undefined && " + READY, 60);
+  const reread = await browser.evaluate(SAVE_FILES);
+  if (reread !== saved) fail("the save folder after the reload differs: " + JSON.parse(reread).map((f) => f[0]).join(", "));
+  console.log("the save survived the reload: " + JSON.parse(saved).map((f) => f[0] + " (" + f[1].split(",").length + " bytes)").join(", "));
+  console.log("page check: passed");
   finish(0);
 }
 
