@@ -10,9 +10,12 @@
 #include <functional>
 #include <thread>
 
+#include "tests/support/under_node.h"
+
 namespace fs = std::filesystem;
 
 TEST(FileText, RegularFilesAndWrittenFifosAreReadUpToTheLimitAndEverythingElseIsRefused) {
+    SKY_SKIP_UNDER_NODE("no thread can start to write the FIFO while it is read");
     const fs::path dir = fs::temp_directory_path() / ("skyrook-file-text-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "tests/support/under_node.h"
 
 using namespace sky;
 
@@ -81,7 +82,7 @@ TEST_F(Console, RepeatsFoldOnTheConsoleOnlyAndEveryRunEndsWithItsCount) {
 }
 
 TEST(ConsoleAtExit, WhatWaitsInTheBufferReachesStderrOnAnOrderlyExit) {
-    EXPECT_EXIT(
+    SKY_EXPECT_EXIT(
         {
             Log::setEchoStream(nullptr);
             Log::setEcho(true);

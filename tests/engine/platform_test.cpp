@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/under_node.h"
 
 using namespace sky;
 namespace fs = std::filesystem;
@@ -158,6 +159,7 @@ TEST_F(PlatformTest, HeadlessRecordsInOrderAndStartsNothing) {
 }
 
 TEST_F(PlatformTest, DesktopHandsTheAddressToTheOpenerAsOneArgumentWithoutAShell) {
+    SKY_SKIP_UNDER_NODE("the desktop's opener is another process, which node cannot start");
     FakeOpener opener;
     Platform::setDesktop(true);
     // Through a shell, ';' would end the command, $(...) and `...` would run, and the blank-free
@@ -170,6 +172,7 @@ TEST_F(PlatformTest, DesktopHandsTheAddressToTheOpenerAsOneArgumentWithoutAShell
 }
 
 TEST_F(PlatformTest, DesktopWithoutAnOpenerSaysSo) {
+    SKY_SKIP_UNDER_NODE("the desktop's opener is another process, which node cannot start");
     CapturingLog log;
     const char* path = std::getenv("PATH");
     const std::string oldPath = path ? path : "";

@@ -24,6 +24,7 @@
 #include "engine/prefs/save_notice.h"
 #include "engine/ui/graphics.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/under_node.h"
 
 using namespace sky;
 namespace fs = std::filesystem;
@@ -139,7 +140,7 @@ TEST_F(PrefsFiles, EntriesSurviveReopening) {
 
 TEST_F(PrefsFiles, AWriteIsOnDiskWhenItReturns) {
     // The writer quits at once, without closing anything, right after its writes return.
-    EXPECT_EXIT(
+    SKY_EXPECT_EXIT(
         {
             PrefsStore store(file);
             store.write("cash", 60);
@@ -436,6 +437,7 @@ TEST_F(PrefsFiles, AWriteRefusedByALockIsKeptAndSavedWithTheNextChange) {
 }
 
 TEST_F(PrefsFiles, AWriteRefusedByAFullDiskIsKeptAndSavedOnceThereIsRoom) {
+    SKY_SKIP_UNDER_NODE("a full disk is a file size limit in a child process, which node can neither set nor fork");
     { PrefsStore store(file); store.write("cash", 10); }
     const std::string failures = inChildProcess(User::Same, [this] {
         ChildChecks c;

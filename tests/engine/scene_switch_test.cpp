@@ -11,6 +11,7 @@
 #include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
 #include "scene_test_components.h"
+#include "tests/support/under_node.h"
 
 using namespace sky;
 using scene_test::SceneProbe;
@@ -209,6 +210,7 @@ TEST_F(ScenesTest, KeptObjectSurvivesTwoSwitches) {
 }
 
 TEST_F(ScenesTest, BackgroundLoadKeepsFramesRunningThenSwitchesAtTheEndOfAFrame) {
+    SKY_SKIP_UNDER_NODE("no thread can start to read a scene while frames run");
     TempContent content;
     content.write("scenes.json", R"({"scenes": [{"name": "Start", "file": "start.json"},
                                                 {"name": "Slow", "file": "slow.json"}]})");
@@ -248,6 +250,7 @@ TEST_F(ScenesTest, BackgroundLoadKeepsFramesRunningThenSwitchesAtTheEndOfAFrame)
 // With simulated time a background load switches at the end of the frame that asked for it, on
 // every run: here the file arrives late (a slow disk), and still the switch is at frame 1.
 TEST_F(ScenesTest, BackgroundLoadWithSimulatedTimeSwitchesAtTheSameFrameOnEveryRun) {
+    SKY_SKIP_UNDER_NODE("no thread can start to play the slow disk");
     TempContent content;
     content.write("scenes.json", R"({"scenes": [{"name": "Start", "file": "start.json"},
                                                 {"name": "Slow", "file": "slow.json"}]})");
