@@ -5,7 +5,7 @@
 # in its two forms: the page for a browser (build/web/page) and the game headless under node. The
 # checks: every scenario script of content/scenarios and the automatic player on all ten levels
 # under node, then the page in headless Chromium (tests/web/page_check.js).
-#   bash scripts/web.sh          build and play
+#   bash scripts/web.sh          build and check
 #   bash scripts/web.sh build    build only
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -14,7 +14,7 @@ jobs="$(nproc)"
 deps="$root/build/web-deps"
 prefix="$deps/prefix"
 
-PACKAGES=(emscripten node-acorn nodejs chromium dpkg-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core cmake ninja-build pkg-config tcl)
+PACKAGES=(emscripten node-acorn nodejs chromium googletest dpkg-dev libglm-dev nlohmann-json3-dev libstb-dev fonts-dejavu-core cmake ninja-build pkg-config tcl)
 missing=()
 for package in "${PACKAGES[@]}"; do
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)" = "installed" ] || missing+=("$package")
@@ -92,6 +92,14 @@ build_sdl2() {
   printf 'Name: glesv2\nDescription: WebGL2, from emscripten\nVersion: 3.0\nLibs:\nCflags:\n' >"$prefix/lib/pkgconfig/glesv2.pc"
 }
 
+build_googletest() {
+  # The test framework, from Debian's sources of it (the googletest package), for the unit tests.
+  emcmake cmake -S /usr/src/googletest -B "$deps/googletest" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS=-fexceptions -Dgtest_disable_pthreads=ON -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+  cmake --build "$deps/googletest" --parallel "$jobs"
+  cmake --install "$deps/googletest" >/dev/null
+}
+
 build_headers() {
   # The header-only libraries, from their Debian packages.
   cp -r /usr/include/glm /usr/include/nlohmann /usr/include/stb "$prefix/include/"
@@ -101,7 +109,7 @@ build_headers() {
 build_libraries() {
   mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
   local library
-  for library in bullet sqlite sdl2 headers; do
+  for library in bullet sqlite sdl2 googletest headers; do
     [ -f "$prefix/.$library" ] && continue
     fetch_sources
     "build_$library"
@@ -114,8 +122,11 @@ emcmake cmake --preset web -DSKYROOK_WEB_PREFIX="$prefix" >/dev/null
 cmake --build --preset web --parallel "$jobs"
 [ "${1:-}" = build ] && exit 0
 
-game=(node build/web/app/skyrook.js --headless --content content)
 failed=0
+echo "web: the unit tests under node"
+ctest --preset web --parallel "$jobs" || failed=1
+
+game=(node build/web/app/skyrook.js --headless --content content)
 play() {  # play SCRIPT DATA
   if ! "${game[@]}" --script "$1" --data-dir "$2" </dev/null >/dev/null 2>"$2.log"; then
     echo "web: scenario failed: $1" >&2
