@@ -1,21 +1,5 @@
 #include "game/state/game_manager.h"
 
-#include "engine/animation/animator.h"
-#include "engine/ui/graphics.h"
-#include "game/city/police_container.h"
-#include "game/frontend/loading_script.h"
-#include "game/frontend/sound_manger_script.h"
-#include "game/outcome/countdown.h"
-#include "game/outcome/game_over_script.h"
-#include "game/play/game_play_script.h"
-#include "game/powers/dish_controller.h"
-#include "game/powers/intelligent_distance_calculator.h"
-#include "game/presentation/garbage_items_ui.h"
-#include "game/presentation/tps_player_controller.h"
-#include "kits/character/hero_controller.h"
-#include "kits/character/hero_hud.h"
-#include "kits/character/third_person_camera.h"
-
 namespace skyrook {
 
 void GameManager::onCreate() {
