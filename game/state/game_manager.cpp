@@ -1,5 +1,7 @@
 #include "game/state/game_manager.h"
 
+#include "game/state/registry.h"
+
 namespace skyrook {
 
 void GameManager::onCreate() {
@@ -54,5 +56,18 @@ void GameManager::describe(sky::Schema<GameManager>& s) {
         .field("cash_Text", &GameManager::cash_Text)
         .field("time_Text", &GameManager::time_Text);
 }
+
+namespace registry {
+
+bool present() { return GameManager::_Instence.valid(); }
+sky::Ref<GamePlayScript> gamePlay() { return GameManager::get()._gamePlayScript; }
+sky::Ref<TpsPlayerController> hero() { return GameManager::get()._tpsPlayerContoller; }
+sky::Ref<GameOverScript> gameOver() { return GameManager::get()._gameOverScript; }
+sky::Ref<PoliceContainer> police() { return GameManager::get()._policeContainerScript; }
+sky::Ref<GarbageItems_UI> itemsPanel() { return GameManager::get()._garbageItemUIScript; }
+sky::Ref<sky::SceneObject> playerHud() { return GameManager::get().player_UI; }
+sky::Ref<sky::Text> cashText() { return GameManager::get().cash_Text; }
+
+}  // namespace registry
 
 }  // namespace skyrook

@@ -63,7 +63,7 @@ declare -A kits_arrows=()
 # registry; a folder reaches another only by an arrow in this table.
 declare -A game_arrows=(
     [state]=""
-    [ads]="state frontend outcome play"
+    [ads]="state frontend outcome"
     [city]="state play presentation"
     [frontend]="state ads play"
     [missions]="state play powers presentation"
