@@ -64,14 +64,14 @@ declare -A kits_arrows=()
 declare -A game_arrows=(
     [state]=""
     [ads]="state frontend outcome"
-    [city]="state play presentation"
+    [city]="state play"
     [frontend]="state ads play"
     [missions]="state play powers presentation"
     [outcome]="state ads frontend presentation"
     [play]="state ads frontend outcome powers presentation"
-    [powers]="state play presentation"
+    [powers]="state play"
     [presentation]="state play powers"
-    [vehicles]="state frontend play presentation"
+    [vehicles]="state frontend play"
 )
 
 # engine_allows FROM TO: true when module FROM may include module TO; sets $why otherwise.
