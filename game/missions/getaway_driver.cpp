@@ -125,7 +125,7 @@ void GetawayDriver::stop() {
 }
 
 bool GetawayDriver::struckByTheLaser() const {
-    auto* play = registry::present() ? registry::gamePlay().tryGet() : nullptr;
+    auto* play = registry::find(registry::gamePlay);
     sky::SceneObject* beam = play ? play->leser.tryGet() : nullptr;
     if (beam == nullptr || !beam->shownInTree()) return false;
     const Laser* laser = beam->get<Laser>();
