@@ -130,7 +130,7 @@ void PhysicsWorld::Impl::unplace(ColliderRecord& r, std::vector<std::unique_ptr<
         world.removeCollisionObject(r.own.get());
         r.own.reset();
         if (r.role == Role::Trigger) --placedTriggers;
-        // Those leaving with their scene are swept off the list at once (dropAll).
+        // Those being dropped together are swept off the list at once (dropAll).
         if (r.role == Role::Trigger && r.owner != nullptr && !r.leaving && !r.owner->leaving) std::erase(ridingTriggers, &r);
     }
     if (r.role == Role::Child) {
@@ -310,30 +310,8 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c) {
     std::erase_if(colliders, [&](const std::unique_ptr<ColliderRecord>& p) { return p.get() == &r; });
 }
 
-void PhysicsWorld::Impl::dropBody(RigidBody& c) {
-    auto it = bodyIndex.find(&c);
-    if (it == bodyIndex.end()) return;
-    BodyRecord& b = *it->second;
-    if (b.body) {
-        c.velocity_ = toVec(b.body->getLinearVelocity());
-        c.angularVelocity_ = toVec(b.body->getAngularVelocity());
-    }
-    std::fill(std::begin(c.pending_), std::end(c.pending_), Vec3(0));
-    // Its colliders stay and are placed again at the next sync (static, or on another body).
-    std::vector<std::unique_ptr<btCollisionShape>> retired;
-    for (auto& r : colliders)
-        if (r->owner == &b) unplace(*r, retired);
-    if (b.body) unwatch(&Watchers::bodies, *b.object, b);
-    for (SceneObject* part : b.watchedParts) unwatch(&Watchers::parts, *part, b);
-    if (b.inWorld) {
-        wakeAround(*b.body);
-        if (b.asleep()) --asleep;
-        world.removeRigidBody(b.body.get());
-    }
-    bodyIndex.erase(it);
-    std::erase_if(bodies, [&](const std::unique_ptr<BodyRecord>& p) { return p.get() == &b; });
-    topologyDirty = true;
-}
+// Its colliders stay and are placed again at the next sync (static, or on another body).
+void PhysicsWorld::Impl::dropBody(RigidBody& c) { dropAll({&c}, {}); }
 
 void PhysicsWorld::Impl::dropAll(const std::vector<RigidBody*>& goingBodies, const std::vector<Collider*>& goingColliders) {
     // First, so that the shapes outlive every body and compound that held them.

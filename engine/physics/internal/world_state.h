@@ -116,7 +116,7 @@ struct ColliderRecord {
     MoveWatch watch;    // Static and Trigger: its object as of `placed`
     btTransform local;  // Child: its place in the body's compound
     bool changeNoted = false;  // on the world's list of colliders to look at again
-    bool leaving = false;      // dropped with its scene (Impl::dropAll), its lists swept once
+    bool leaving = false;      // being dropped (Impl::dropAll), off its lists in one sweep
 };
 
 struct Settings {
@@ -151,7 +151,7 @@ struct BodyRecord {
     // in: nothing to write back or to update while it sleeps on.
     bool settled = false;
     std::vector<SceneObject*> watchedParts;  // the objects of its colliders elsewhere, as watched
-    bool leaving = false;                    // dropped with its scene (Impl::dropAll)
+    bool leaving = false;                    // being dropped (Impl::dropAll)
 
     bool asleep() const { return body->getActivationState() == ISLAND_SLEEPING; }
 };
