@@ -37,10 +37,18 @@ sky::Ref<sky::HeroController> heroController();
 sky::Ref<sky::ThirdPersonCamera> heroCamera();
 /// `tpsCamera`: the gameplay camera's object.
 sky::Ref<sky::SceneObject> gameplayCamera();
+/// `flyingControls`: the flight buttons' panel.
+sky::Ref<sky::SceneObject> flyingControls();
+/// `flying_btn`: the button that takes off and lands.
+sky::Ref<sky::SceneObject> flyingButton();
 /// `timer`: the level's countdown.
 sky::Ref<Countdown> countdown();
 /// `currentDish`: the dish the laser struck last.
 sky::Ref<DishController> currentDish();
+/// Makes `dish` the registry's `currentDish`, the one entry the game writes.
+void setCurrentDish(sky::Ref<DishController> dish);
+/// `dishUI`: the dish view's controls.
+sky::Ref<sky::SceneObject> dishHud();
 /// `_gameOverScript`: the result screens.
 sky::Ref<GameOverScript> gameOver();
 /// `_policeContainerScript`: the police dispatch.
@@ -49,6 +57,10 @@ sky::Ref<PoliceContainer> police();
 sky::Ref<GarbageItems_UI> itemsPanel();
 /// `player_UI`: the player's HUD.
 sky::Ref<sky::SceneObject> playerHud();
+/// `arrow_UI`: the objective arrow's part of the HUD.
+sky::Ref<sky::SceneObject> arrowHud();
+/// `pauseButton`: the HUD's pause button.
+sky::Ref<sky::SceneObject> pauseButton();
 /// `cash_Text`: the HUD's cash.
 sky::Ref<sky::Text> cashText();
 
