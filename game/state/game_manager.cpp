@@ -62,6 +62,11 @@ namespace registry {
 bool present() { return GameManager::_Instence.valid(); }
 sky::Ref<GamePlayScript> gamePlay() { return GameManager::get()._gamePlayScript; }
 sky::Ref<TpsPlayerController> hero() { return GameManager::get()._tpsPlayerContoller; }
+sky::Ref<sky::HeroController> heroController() { return GameManager::get()._vTPController; }
+sky::Ref<sky::ThirdPersonCamera> heroCamera() { return GameManager::get()._vTPCamera; }
+sky::Ref<sky::SceneObject> gameplayCamera() { return GameManager::get().tpsCamera; }
+sky::Ref<Countdown> countdown() { return GameManager::get().timer; }
+sky::Ref<DishController> currentDish() { return GameManager::get().currentDish; }
 sky::Ref<GameOverScript> gameOver() { return GameManager::get()._gameOverScript; }
 sky::Ref<PoliceContainer> police() { return GameManager::get()._policeContainerScript; }
 sky::Ref<GarbageItems_UI> itemsPanel() { return GameManager::get()._garbageItemUIScript; }

@@ -7,12 +7,16 @@
 #include "engine/core/ref.h"
 
 namespace sky {
+class HeroController;
 class SceneObject;
 class Text;
+class ThirdPersonCamera;
 }  // namespace sky
 
 namespace skyrook {
 
+class Countdown;
+class DishController;
 class GameOverScript;
 class GamePlayScript;
 class GarbageItems_UI;
@@ -27,6 +31,16 @@ bool present();
 sky::Ref<GamePlayScript> gamePlay();
 /// `_tpsPlayerContoller`: the handle on the hero's object.
 sky::Ref<TpsPlayerController> hero();
+/// `_vTPController`: the hero's kit controller (body, speeds, flying flag).
+sky::Ref<sky::HeroController> heroController();
+/// `_vTPCamera`: the hero's third-person view on the gameplay camera.
+sky::Ref<sky::ThirdPersonCamera> heroCamera();
+/// `tpsCamera`: the gameplay camera's object.
+sky::Ref<sky::SceneObject> gameplayCamera();
+/// `timer`: the level's countdown.
+sky::Ref<Countdown> countdown();
+/// `currentDish`: the dish the laser struck last.
+sky::Ref<DishController> currentDish();
 /// `_gameOverScript`: the result screens.
 sky::Ref<GameOverScript> gameOver();
 /// `_policeContainerScript`: the police dispatch.
@@ -37,6 +51,13 @@ sky::Ref<GarbageItems_UI> itemsPanel();
 sky::Ref<sky::SceneObject> playerHud();
 /// `cash_Text`: the HUD's cash.
 sky::Ref<sky::Text> cashText();
+
+/// The target of `entry` when a registry is current and the entry is filled, else nullptr:
+/// `registry::find(registry::gamePlay)`.
+template <class T>
+T* find(sky::Ref<T> (*entry)()) {
+    return present() ? entry().tryGet() : nullptr;
+}
 
 }  // namespace registry
 }  // namespace skyrook

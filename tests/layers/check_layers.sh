@@ -3,8 +3,8 @@
 # kits/ know nothing of the game, only desktop/ and app/ see everything; the physics library only
 # under engine/physics, SDL only under desktop/, SQLite only under engine/prefs; an internal/
 # folder's headers only from their own module. Tests and benchmarks may look inside what they test.
-# Inside a layer: the engine's modules in their order, the kits apart, and the game's folders by
-# the table of arrows below.
+# Headers of the project are named from the root. Inside a layer: the engine's modules in their
+# order, the kits apart, and the game's folders by the table of arrows below.
 # Prints every offending include as FILE:LINE: what is wrong.
 set -uo pipefail
 root="${1:-$(dirname "${BASH_SOURCE[0]}")/../..}"
@@ -47,6 +47,13 @@ while IFS= read -r hit; do
     esac
 done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/internal/' engine kits game app desktop 2>/dev/null)
 
+# The project's own headers are named from the root ("game/play/x.h"), never relative to the
+# including file, so that every rule here sees which folder an include reaches.
+while IFS= read -r hit; do
+    [ -n "$hit" ] && report "$hit" "a header of the project is named from the root (\"engine/...\", \"game/...\")"
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' engine kits game app desktop 2>/dev/null |
+    grep -vE '#[[:space:]]*include[[:space:]]*"(engine|kits|game|app|desktop)/')
+
 # ---- inside a layer: the arrows between its folders -------------------------------------------
 # A file right in engine/, kits/ or game/ (the runtime, the kits' and the game's registration)
 # sees its whole layer, and nothing inside the layer includes it. Between the folders below it,
@@ -64,14 +71,14 @@ declare -A kits_arrows=()
 declare -A game_arrows=(
     [state]=""
     [ads]="state frontend outcome"
-    [city]="state play presentation"
+    [city]="state play"
     [frontend]="state ads play"
     [missions]="state play powers presentation"
     [outcome]="state ads frontend presentation"
     [play]="state ads frontend outcome powers presentation"
-    [powers]="state play presentation"
+    [powers]="state play"
     [presentation]="state play powers"
-    [vehicles]="state frontend play presentation"
+    [vehicles]="state frontend play"
 )
 
 # engine_allows FROM TO: true when module FROM may include module TO; sets $why otherwise.

@@ -30,11 +30,13 @@ echo '#include "kits/path/path_follower.h"' >"$tree/kits/tween/j.cpp"  # one kit
 echo '#include "game/play/g.h"' >"$tree/game/state/k.cpp"              # the registry up into a folder
 echo '#include "game/missions/m.h"' >"$tree/game/play/l.cpp"           # an arrow the table lacks
 echo '#include "game/runtime.h"' >"$tree/game/play/n.cpp"              # the top from inside
+echo '#include "../missions/m.h"' >"$tree/game/play/o.cpp"             # a relative name the rules cannot see
 if output="$(bash "$check" "$tree")"; then
     echo "the check passed a tree with crossings"; exit 1
 fi
 for file in engine/core/a.cpp kits/tween/b.cpp game/play/c.cpp app/d.cpp engine/core/e.cpp game/play/f.cpp \
-    engine/core/h.cpp engine/newer/i.cpp kits/tween/j.cpp game/state/k.cpp game/play/l.cpp game/play/n.cpp; do
+    engine/core/h.cpp engine/newer/i.cpp kits/tween/j.cpp game/state/k.cpp game/play/l.cpp game/play/n.cpp \
+    game/play/o.cpp; do
     grep -q "^$file:1:" <<<"$output" || { echo "no line for $file in:"; echo "$output"; exit 1; }
 done
 for file in engine/ui/button.cpp game/play/g.cpp game/runtime.cpp kits/kit_components.cpp; do
