@@ -1,7 +1,8 @@
 #pragma once
 // The entries of the gameplay scene's registry that components all over the game ask for, without
-// the registry's whole table (game_manager.h, which only the components that run the scene's
-// panels and cameras include). Each reads `GameManager::_Instence` and one of its fields: it throws
+// the registry's whole table (game_manager.h: the registry itself, the runtime that registers it,
+// and the gameplay controller and the result screens, which run the level across the whole table,
+// include that). Each reads `GameManager::_Instence` and one of its fields: it throws
 // MissingReference (caught and logged by the engine at the hook or binding that asked) when there
 // is no registry, and returns the field as it is, empty or not.
 #include "engine/core/ref.h"
