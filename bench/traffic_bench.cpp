@@ -20,7 +20,7 @@
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/citygen/city_builder.h"
 
 
@@ -53,10 +53,9 @@ void BM_HalfHourOfTraffic(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 280; ++i) engine->tick(0.1f);  // the intro and the wake-up
-    skyrook::GameManager& game = skyrook::GameManager::get();
-    game._gamePlayScript->OkButton_OnClick();
-    game.timer->startTimer(3600);
-    for (const auto& enemy : game._gamePlayScript->levelEnemies) enemy->hide();
+    skyrook::registry::gamePlay()->OkButton_OnClick();
+    skyrook::registry::countdown()->startTimer(3600);
+    for (const auto& enemy : skyrook::registry::gamePlay()->levelEnemies) enemy->hide();
     skyrook::CityTraffic* traffic = nullptr;
     for (const auto& c : engine->scene().components())
         if (auto* t = dynamic_cast<skyrook::CityTraffic*>(c.get())) traffic = t;
@@ -64,7 +63,7 @@ void BM_HalfHourOfTraffic(benchmark::State& state) {
         state.SkipWithError("no traffic");
         return;
     }
-    sky::SceneObject& hero = game._tpsPlayerContoller->object();
+    sky::SceneObject& hero = skyrook::registry::hero()->object();
     const sky::Vec3 above = downtownCorner(*traffic->city->layout()) + sky::Vec3{0, 60, 0};
 
     float worst = 0;

@@ -112,7 +112,7 @@ TEST_F(LivingCitySceneTest, InEveryBuiltUpDistrictOnFootAndInFlightPeopleAndCars
     // bringing moving traffic along.
     const Case cases[] = {{"Downtown", false, 30, 15, 8}, {"Midtown", true, 30, 15, 15}, {"Residential", false, 30, 15, 8},
                           {"Residential", true, 30, 15, 15}};
-    GameManager::get().timer->startTimer(3600);  // the level's clock never runs out here: time-up would pause it
+    registry::countdown()->startTimer(3600);  // the level's clock never runs out here: time-up would pause it
     const auto people = all<PedestrianWalk>(scene());
     const auto cars = all<TrafficRoute>(scene());
     constexpr float kStep = 1.0f / 15;
