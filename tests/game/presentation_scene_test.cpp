@@ -47,6 +47,7 @@
 #include "kits/character/item_manager.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 using namespace skyrook;
 
@@ -389,6 +390,8 @@ TEST_F(PresentationSceneTest, HitsFlashTheHeroAndPulseTheScreenEdgeAndAFallenGan
 // his body's fade.
 TEST_F(PresentationSceneTest, AHurtGangsterShowsHisHealthBarAndAKillDrainsItWhileHeFallsAndFades) {
     play(1);
+    skyrook::testing::putHeroInThePoundLot(hero());
+    seconds(1);
     const std::string gangsterPath = "Levels/Level1/Enemy/Gangster1";
     sky::SceneObject& gangster = at(gangsterPath);
     sky::Health& health = *gangster.get<sky::Health>();

@@ -36,6 +36,7 @@
 #include "kits/vehicle/vehicle_driver.h"
 #include "kits/vehicle/vehicle_parts.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 using namespace skyrook;
 
@@ -61,6 +62,8 @@ protected:
         ASSERT_TRUE(ui().click(at("Canvas/ObjectiveDialog/Box/OkButton")));
         tick(1);
         ASSERT_TRUE(GameConstants::isGameStarted);
+        skyrook::testing::putHeroInThePoundLot(hero());
+        seconds(3);  // the ring brings the traffic round him
         // The ring round the hero would take the cars away once he has gone: here they stay, so
         // that what they do where he left them can be watched.
         for (const auto& c : engine->scene().components())

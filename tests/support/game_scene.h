@@ -19,4 +19,13 @@ inline bool openGamePlay(std::unique_ptr<sky::Engine>& engine, int level) {
     return sky::Scenes::get().loadNow("GamePlay");
 }
 
+/// A tester's hand for the tests of level 1's site: puts the hero in the police pound's lot, 14 m in
+/// front of the gangsters' car and facing it, near the site's parked vehicles (the level itself
+/// starts him down the street, 300 m away). Call it once the level is in play (the wake-up puts him
+/// on the spawn point).
+inline void putHeroInThePoundLot(sky::SceneObject& hero) {
+    hero.setPosition({-361, 0.15f, -195});
+    hero.setEulerAngles({0, 0, 0});
+}
+
 }  // namespace skyrook::testing
