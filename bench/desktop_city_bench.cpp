@@ -33,7 +33,7 @@
 #include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/vehicle/vehicle_controller.h"
 
 namespace {
@@ -82,7 +82,7 @@ struct GameWindow {
             return false;
         }
         for (int i = 0; i < static_cast<int>(27.5f / kFrameTime); ++i) engine->tick(kFrameTime);  // the intro
-        skyrook::GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
+        skyrook::registry::gamePlay()->OkButton_OnClick();
         return true;
     }
 };

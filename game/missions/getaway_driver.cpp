@@ -7,9 +7,8 @@
 #include "engine/physics/rigid_body.h"
 #include "game/play/game_play_script.h"
 #include "game/powers/laser.h"
-#include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/citygen/city_layout.h"
 
@@ -37,9 +36,8 @@ void GetawayDriver::onFrame() {
     if (state_ == State::Stopped || !GameConstants::isGameStarted) return;
     if (state_ == State::Fleeing && struckByTheLaser()) return stop();
     if (state_ == State::Waiting) {
-        auto* registry = GameManager::_Instence.tryGet();
-        const auto* heroHandle = registry ? registry->_tpsPlayerContoller.tryGet() : nullptr;
-        const sky::SceneObject* hero = heroHandle ? &heroHandle->object() : nullptr;
+        const auto heroHandle = registry::present() ? registry::hero() : nullptr;
+        const sky::SceneObject* hero = heroHandle ? &sky::componentOf(heroHandle).object() : nullptr;
         if (hero == nullptr || glm::length(flat(hero->position() - target().position())) > noticeDistance) return;
         planGetaway();
         if (way_.empty()) return stop();
@@ -127,8 +125,7 @@ void GetawayDriver::stop() {
 }
 
 bool GetawayDriver::struckByTheLaser() const {
-    auto* registry = GameManager::_Instence.tryGet();
-    auto* play = registry ? registry->_gamePlayScript.tryGet() : nullptr;
+    auto* play = registry::find(registry::gamePlay);
     sky::SceneObject* beam = play ? play->leser.tryGet() : nullptr;
     if (beam == nullptr || !beam->shownInTree()) return false;
     const Laser* laser = beam->get<Laser>();

@@ -2,7 +2,6 @@
 
 #include "game/play/game_play_script.h"
 #include "game/powers/camera_view_gamep_lay.h"
-#include "game/presentation/tps_player_controller.h"
 #include "game/state/game_manager.h"
 #include "kits/character/third_person_camera.h"
 
@@ -41,7 +40,7 @@ sky::Routine DishController::DishCameraDelay() {
     CameraViewGamepLay* glide = gameplayCamera.get<CameraViewGamepLay>();
     if (glide == nullptr) throw sky::MissingReference("tpsCamera " + gameplayCamera.path() + " has no CameraViewGamepLay");
     glide->setEnabled(false);
-    r._tpsPlayerContoller->object().hide();
+    sky::componentOf(r._tpsPlayerContoller).object().hide();
 }
 
 void DishController::describe(sky::Schema<DishController>& s) {

@@ -24,7 +24,7 @@
 #include "game/city/traffic_route.h"
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/health.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/citygen/road_network.h"
@@ -58,15 +58,15 @@ protected:
         ASSERT_TRUE(skyrook::testing::openGamePlay(engine, 1));
         // Past the intro, whose camera cuts to the gameplay camera (a cut shows what it shows).
         for (int i = 0; i < 280; ++i) engine->tick(0.1f);
-        GameManager::get()._gamePlayScript->OkButton_OnClick();
-        for (const auto& enemy : GameManager::get()._gamePlayScript->levelEnemies) enemy->hide();
+        registry::gamePlay()->OkButton_OnClick();
+        for (const auto& enemy : registry::gamePlay()->levelEnemies) enemy->hide();
     }
     void TearDown() override {
         engine.reset();
         GameStateTest::TearDown();
     }
     sky::Scene& scene() { return engine->scene(); }
-    sky::SceneObject& hero() { return GameManager::get()._tpsPlayerContoller->object(); }
+    sky::SceneObject& hero() { return registry::hero()->object(); }
     CityTraffic& traffic() { return *all<CityTraffic>(scene()).front(); }
     PopulationRing& ring() { return *all<PopulationRing>(scene()).front(); }
     const sky::CityLayout& city() { return *traffic().city->layout(); }
@@ -239,7 +239,7 @@ TEST_F(LivingCitySceneTest, FromTwoStarsPoliceCarsChaseTheHeroWithLightsAndSiren
     const Vec3 street = inDistrict("Downtown");
     const auto police = all<PoliceCarChase>(scene());
     ASSERT_FALSE(police.empty());
-    GamePlayScript& play_ = *GameManager::get()._gamePlayScript;
+    GamePlayScript& play_ = *registry::gamePlay();
     auto chasing = [&] {
         int n = 0;
         for (const auto* car : police) n += car->chasing() ? 1 : 0;
