@@ -82,6 +82,7 @@ protected:
         if (unlocked > 0) sky::Prefs::setInt(SaveKeys::unlocklevel, unlocked);
         GameConstants::levelNo = level;
         ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        if (level == 1) skyrook::testing::startLevelOneInThePoundLot(engine->scene());
         frames(2);
     }
     void frames(int n) {
@@ -390,8 +391,6 @@ TEST_F(PresentationSceneTest, HitsFlashTheHeroAndPulseTheScreenEdgeAndAFallenGan
 // his body's fade.
 TEST_F(PresentationSceneTest, AHurtGangsterShowsHisHealthBarAndAKillDrainsItWhileHeFallsAndFades) {
     play(1);
-    skyrook::testing::putHeroInThePoundLot(hero());
-    seconds(1);
     const std::string gangsterPath = "Levels/Level1/Enemy/Gangster1";
     sky::SceneObject& gangster = at(gangsterPath);
     sky::Health& health = *gangster.get<sky::Health>();

@@ -57,13 +57,12 @@ protected:
         installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
         GameConstants::levelNo = 1;
         ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        skyrook::testing::startLevelOneInThePoundLot(engine->scene());
         tick(2);
         ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
         ASSERT_TRUE(ui().click(at("Canvas/ObjectiveDialog/Box/OkButton")));
         tick(1);
         ASSERT_TRUE(GameConstants::isGameStarted);
-        skyrook::testing::putHeroInThePoundLot(hero());
-        seconds(3);  // the ring brings the traffic round him
         // The ring round the hero would take the cars away once he has gone: here they stay, so
         // that what they do where he left them can be watched.
         for (const auto& c : engine->scene().components())

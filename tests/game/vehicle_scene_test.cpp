@@ -77,7 +77,6 @@ protected:
         ASSERT_TRUE(ui().click(at("Canvas/ObjectiveDialog/Box/OkButton")));
         tick(1);
         ASSERT_TRUE(GameConstants::isGameStarted);
-        if (level == 1) skyrook::testing::putHeroInThePoundLot(hero());
     }
 
     sky::UiSystem& ui() { return *engine->module<sky::UiSystem>(); }
