@@ -90,17 +90,20 @@ struct OperationInfo {
 };
 
 /// The registry's key for the component type T, which T's declaration alone gives: a header that
-/// only declares T still names it (its `Ref<T>` fields are read through the registry).
+/// only declares T still names it (its `Ref<T>` fields are read through the registry). It is the
+/// pointer type's mangled name, not its type_info: a file that sees T only declared has a type_info
+/// of its own for T*, and a C++ library that tells type_infos apart by address (the web build's)
+/// would find it equal to no other.
 template <class T>
-std::type_index declaredTypeKey() {
-    return std::type_index(typeid(T*));
+const char* declaredTypeKey() {
+    return typeid(T*).name();
 }
 
 struct ComponentType {
     std::string name;
     std::type_index type = typeid(void);
     /// declaredTypeKey of the type.
-    std::type_index declared = typeid(void*);
+    std::string declared;
     std::function<std::shared_ptr<Component>()> make;
     /// `c` as a pointer to this type (to be cast back to it), or nullptr when `c` is none.
     std::function<void*(Component& c)> cast;
@@ -153,7 +156,7 @@ public:
     /// The type registered as T, which may be only declared here.
     template <class T>
     const ComponentType* findDeclared() const {
-        auto it = byDeclared_.find(declaredTypeKey<T>());
+        auto it = byDeclared_.find(std::string_view(declaredTypeKey<T>()));
         return it == byDeclared_.end() ? nullptr : it->second;
     }
     /// Registered names, sorted, for "expected one of" error lines.
@@ -165,7 +168,7 @@ private:
 
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
     std::map<std::type_index, ComponentType*> byType_;
-    std::map<std::type_index, ComponentType*> byDeclared_;
+    std::map<std::string, ComponentType*, std::less<>> byDeclared_;
 };
 
 // ---- field codecs --------------------------------------------------------------------------

@@ -65,6 +65,16 @@ sky::Ref<sky::SceneObject> pauseButton();
 /// `cash_Text`: the HUD's cash.
 sky::Ref<sky::Text> cashText();
 
+// Every entry's reference type made whole here: a file that hands an entry to find() without
+// calling it itself would otherwise leave the compiler a placeholder for the entry's signature, and
+// the WebAssembly linker matches no placeholder with the entry's definition (the call would trap).
+static_assert(sizeof(sky::Ref<Countdown>) + sizeof(sky::Ref<DishController>) + sizeof(sky::Ref<GameOverScript>) +
+                  sizeof(sky::Ref<GamePlayScript>) + sizeof(sky::Ref<GarbageItems_UI>) +
+                  sizeof(sky::Ref<PoliceContainer>) + sizeof(sky::Ref<TpsPlayerController>) +
+                  sizeof(sky::Ref<sky::HeroController>) + sizeof(sky::Ref<sky::SceneObject>) +
+                  sizeof(sky::Ref<sky::Text>) + sizeof(sky::Ref<sky::ThirdPersonCamera>) >
+              0);
+
 /// The target of `entry` when a registry is current and the entry is filled, else nullptr:
 /// `registry::find(registry::gamePlay)`.
 template <class T>
