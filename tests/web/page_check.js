@@ -159,7 +159,8 @@ function expectApart(before, after, what, least = 0.15) {
 
 async function until(browser, what, test, seconds) {
   for (let waited = 0; waited < seconds * 10; ++waited) {
-    if (await browser.evaluate(test)) return;
+    // While the page navigates (a reload) there is nothing to ask yet.
+    if (await browser.evaluate(test).catch(() => false)) return;
     await sleep(100);
   }
   fail(what + " within " + seconds + " s");
