@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/std_gaps.h"
 #include "engine/core/time.h"
+#include "engine/scene/content_folder.h"
 #include "engine/ui/canvas.h"
 
 namespace sky {
@@ -18,11 +19,6 @@ namespace {
 struct ManagerInCharge {
     AdMediationManager* manager = nullptr;
 };
-
-std::string& contentDir() {
-    static std::string dir = "content";
-    return dir;
-}
 
 // Delays compare accumulated real time; allow for float drift over many small frames.
 constexpr double kTimeSlack = 1e-7;
@@ -67,8 +63,6 @@ void AdMediationManager::describe(Schema<AdMediationManager>& s) {
     s.field("adUnits", &AdMediationManager::adUnits).field("configFile", &AdMediationManager::configFile);
 }
 
-void AdMediationManager::setContentDir(std::string dir) { contentDir() = std::move(dir); }
-
 AdMediationManager* AdMediationManager::current() { return engineState<ManagerInCharge>().manager; }
 
 // ---- lifetime ----
@@ -87,7 +81,7 @@ void AdMediationManager::onCreate() {
 
 void AdMediationManager::onStart() {
     if (duplicate_) return;
-    if (!configFile.empty()) loadAdBehaviourFile((std::filesystem::path(contentDir()) / configFile).string(), behaviour);
+    if (!configFile.empty()) loadAdBehaviourFile((std::filesystem::path(contentFolder()) / configFile).string(), behaviour);
     initialised_ = true;
     record(AdRequestKind::Initialise, "", "adUnits=[" + joined(adUnits, ", ", quoted) + "]");
     const std::string units = joined(adUnits, ", ", asIs);
