@@ -68,7 +68,7 @@ AdMediationManager* AdMediationManager::current() { return engineState<ManagerIn
 // ---- lifetime ----
 
 void AdMediationManager::onCreate() {
-    AdMediationManager*& inCharge = object().scene().engine().state<ManagerInCharge>().manager;
+    AdMediationManager*& inCharge = engineState<ManagerInCharge>().manager;
     if (inCharge != nullptr && inCharge != this) {
         duplicate_ = true;
         Log::info(object().path() + ": an ad mediation manager is already running; this one removes itself");
@@ -114,7 +114,7 @@ void AdMediationManager::holdGameWhileFullScreen() {
 }
 
 void AdMediationManager::onDestroy() {
-    AdMediationManager*& inCharge = object().scene().engine().state<ManagerInCharge>().manager;
+    AdMediationManager*& inCharge = engineState<ManagerInCharge>().manager;
     if (inCharge != this) return;
     inCharge = nullptr;
     if (!Engine::exists()) return;
