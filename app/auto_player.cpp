@@ -16,7 +16,7 @@
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
 #include "kits/character/hero_controller.h"
@@ -221,9 +221,8 @@ void AutoPlayer::setLaser(bool on) {
 }
 
 void AutoPlayer::playLevel() {
-    auto* registry = GameManager::_Instence.tryGet();
-    auto* play = registry ? registry->_gamePlayScript.tryGet() : nullptr;
-    sky::HeroController* hero = registry ? registry->_vTPController.tryGet() : nullptr;
+    auto* play = registry::find(registry::gamePlay);
+    sky::HeroController* hero = registry::find(registry::heroController);
     if (play == nullptr || hero == nullptr) return;
     const int level = GameConstants::levelNo;
     if (level < 1 || static_cast<size_t>(level) > play->LevelsObject.size()) return;
@@ -287,11 +286,10 @@ bool AutoPlayer::flyIfNeeded(sky::HeroController& hero, sky::SceneObject& car) {
 }
 
 void AutoPlayer::aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car, float reach) {
-    auto* registry = GameManager::_Instence.tryGet();
     // The beam leaves from its own object along the view: turn the view until that line meets the car.
-    auto* play = registry->_gamePlayScript.tryGet();
+    auto* play = registry::find(registry::gamePlay);
     const sky::SceneObject* beam = play ? play->leser.tryGet() : nullptr;
-    const sky::SceneObject* camera = registry->tpsCamera.tryGet();
+    const sky::SceneObject* camera = registry::find(registry::gameplayCamera);
     const sky::Vec3 origin = beam ? beam->position() : camera ? camera->position() : hero.position();
     const sky::Vec2 off = controls_.lookAlong(origin, car.position());
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "desktop/mesh_builder.h"
+#include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -263,6 +264,7 @@ void SceneRenderer::gather(const Scene& scene) {
 }
 
 void SceneRenderer::render(const Scene& scene, int width, int height) {
+    Animator::poseWaiting();  // the people's bones, posed only for the picture
     gather(scene);
     models_.collect();
     counts_ = {};

@@ -36,6 +36,8 @@ public:
 
 /// Readable name of a type for log lines ("sky::Button" reads "Button").
 std::string prettyTypeName(const std::type_info& type);
+/// Readable name of the type a pointer type points at: typeid(T*) names T where T is only declared.
+std::string prettyPointeeName(const std::type_info& pointerType);
 
 template <class T>
 class Ref {
@@ -49,7 +51,7 @@ public:
 
     /// A reference to `target`, which is `owner` seen as T. For code that sees T only declared
     /// (a scene file's field reader) and so cannot convert a T* to its Living itself.
-    static Ref adopt(T* target, const Living& owner) {
+    static Ref adopt(T* target, Living& owner) {
         Ref ref;
         if (target == nullptr) return ref;
         ref.weak_ = owner.weak_from_this();
@@ -62,9 +64,9 @@ public:
     bool valid() const { return living_ != nullptr && !weak_.expired() && !living_->destroyed(); }
     explicit operator bool() const { return valid(); }
 
-    /// The target; throws MissingReference when empty.
+    /// The target; throws MissingReference when empty. Needs only T's declaration.
     T* get() const {
-        if (!valid()) throw MissingReference("empty reference to " + prettyTypeName(typeid(T)));
+        if (!valid()) throw MissingReference("empty reference to " + prettyPointeeName(typeid(T*)));
         return raw_;
     }
     T* operator->() const { return get(); }
@@ -72,7 +74,7 @@ public:
     /// The target or nullptr, for code that checks presence on purpose.
     T* tryGet() const { return valid() ? raw_ : nullptr; }
     /// The target as the Living it is, or nullptr when empty (for code that sees T only declared).
-    const Living* living() const { return valid() ? living_ : nullptr; }
+    Living* living() const { return valid() ? living_ : nullptr; }
 
     void reset() {
         weak_.reset();
@@ -92,14 +94,14 @@ private:
 
     void assign(T* target) {
         if (target == nullptr) return;
-        living_ = static_cast<const Living*>(target);
+        living_ = static_cast<Living*>(target);
         weak_ = living_->weak_from_this();
         raw_ = target;
     }
 
     std::weak_ptr<const Living> weak_;
     T* raw_ = nullptr;
-    const Living* living_ = nullptr;  // raw_ as a Living; null exactly when raw_ is
+    Living* living_ = nullptr;  // raw_ as a Living; null exactly when raw_ is
 };
 
 }  // namespace sky

@@ -42,7 +42,7 @@ void AdEventListener::OnSdkInitializedEvent(const std::string&) {
     AdManager::CreateBanner();
     // Opened straight into a level, the gameplay controller asked to hide the banner before the
     // SDK was there to hear it: the banner made now must not stand over the play.
-    if (registry::present() && registry::gamePlay()) AdManager::HideBanner();
+    if (registry::find(registry::gamePlay) != nullptr) AdManager::HideBanner();
     AdManager::Load_Interstitial(AdManager::interstitial_MM);
     AdManager::Load_RewardedVideo();
 }

@@ -18,8 +18,7 @@ const sky::Color kRedLit{1, 0.1f, 0.1f, 1}, kBlueLit{0.2f, 0.35f, 1, 1}, kDark{0
 }  // namespace
 
 int PoliceCarChase::stars() const {
-    if (!registry::present()) return 0;
-    GamePlayScript* play = registry::gamePlay().tryGet();
+    GamePlayScript* play = registry::find(registry::gamePlay);
     return play != nullptr ? play->activeStarts : 0;
 }
 

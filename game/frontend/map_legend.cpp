@@ -14,7 +14,7 @@ namespace skyrook {
 void MapLegend::onLateFrame() {
     targets_.clear();
     finishes_.clear();
-    const GamePlayScript* play = registry::present() ? registry::gamePlay().tryGet() : nullptr;
+    const GamePlayScript* play = registry::find(registry::gamePlay);
     if (play != nullptr) {
         const int level = play->currentLevel_No;
         if (level >= 1 && level <= static_cast<int>(play->LevelsObject.size()))

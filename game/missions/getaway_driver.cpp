@@ -7,7 +7,6 @@
 #include "engine/physics/rigid_body.h"
 #include "game/play/game_play_script.h"
 #include "game/powers/laser.h"
-#include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/registry.h"
 #include "kits/citygen/city_builder.h"
@@ -37,8 +36,8 @@ void GetawayDriver::onFrame() {
     if (state_ == State::Stopped || !GameConstants::isGameStarted) return;
     if (state_ == State::Fleeing && struckByTheLaser()) return stop();
     if (state_ == State::Waiting) {
-        const auto* heroHandle = registry::present() ? registry::hero().tryGet() : nullptr;
-        const sky::SceneObject* hero = heroHandle ? &heroHandle->object() : nullptr;
+        const auto heroHandle = registry::present() ? registry::hero() : nullptr;
+        const sky::SceneObject* hero = heroHandle ? &sky::componentOf(heroHandle).object() : nullptr;
         if (hero == nullptr || glm::length(flat(hero->position() - target().position())) > noticeDistance) return;
         planGetaway();
         if (way_.empty()) return stop();
@@ -126,7 +125,7 @@ void GetawayDriver::stop() {
 }
 
 bool GetawayDriver::struckByTheLaser() const {
-    auto* play = registry::present() ? registry::gamePlay().tryGet() : nullptr;
+    auto* play = registry::find(registry::gamePlay);
     sky::SceneObject* beam = play ? play->leser.tryGet() : nullptr;
     if (beam == nullptr || !beam->shownInTree()) return false;
     const Laser* laser = beam->get<Laser>();

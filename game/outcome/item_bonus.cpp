@@ -26,8 +26,7 @@ void ItemBonus::PayBonus() {
     const int cash = sky::saturatingAdd(sky::Prefs::getInt(SaveKeys::cash, 0), bonus);
     sky::Prefs::setInt(SaveKeys::cash, cash);
     sky::Log::info("item bonus: " + std::to_string(bonus) + " cash for " + (item.empty() ? "(no item)" : item));
-    if (registry::present())
-        if (sky::Text* hudCash = registry::cashText().tryGet()) hudCash->text = "$" + std::to_string(cash);
+    if (sky::Text* hudCash = registry::find(registry::cashText)) hudCash->text = "$" + std::to_string(cash);
 }
 
 void ItemBonus::describe(sky::Schema<ItemBonus>& s) {

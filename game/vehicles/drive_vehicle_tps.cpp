@@ -10,7 +10,6 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "game/play/game_play_script.h"
-#include "game/presentation/tps_player_controller.h"
 #include "game/state/registry.h"
 #include "kits/vehicle/traffic_manager.h"
 #include "kits/vehicle/vehicle_camera.h"
@@ -60,7 +59,7 @@ bool keyFHeld() { return sky::Input::get().key("F"); }
 // ---- the hero's parts --------------------------------------------------------------------------
 
 void DriveVehicleTPS::ComponentsStatus(bool active) {
-    registry::hero()->setEnabled(active);
+    sky::componentOf(registry::hero()).setEnabled(active);
     if (SceneObject* obstacle = characterComponents.myNavMeshObstacle.tryGet()) active ? obstacle->show() : obstacle->hide();
     characterComponents.myRigidbody->setKinematic(!active);
     characterComponents.myCollider->setEnabled(active);

@@ -59,6 +59,7 @@ TEST(DeclaredRef, AFieldReadsWritesAndEmptiesWithoutTheTargetsDefinition) {
         ASSERT_EQ(static_cast<bool>(c.target), k.filled) << k.json;
         if (k.filled) {
             EXPECT_EQ(c.target.living(), &added) << k.json;
+            EXPECT_EQ(&componentOf(c.target), &added) << k.json;
             EXPECT_EQ(test::markOf(*c.target.tryGet()), 7) << k.json;  // the cast found the whole target
         }
         Json written;
@@ -73,4 +74,10 @@ TEST(DeclaredRef, AFieldReadsWritesAndEmptiesWithoutTheTargetsDefinition) {
     engine.tick(0.02f);
     EXPECT_FALSE(c.target);  // a reference whose target is gone reads empty, declared type or not
     EXPECT_EQ(c.target.living(), nullptr);
+    try {
+        componentOf(c.target);
+        ADD_FAILURE() << "an empty reference gave a component";
+    } catch (const MissingReference& e) {
+        EXPECT_STREQ(e.what(), "empty reference to DeclaredTarget");
+    }
 }

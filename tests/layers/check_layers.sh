@@ -3,8 +3,8 @@
 # kits/ know nothing of the game, only desktop/ and app/ see everything; the physics library only
 # under engine/physics, SDL only under desktop/, SQLite only under engine/prefs; an internal/
 # folder's headers only from their own module. Tests and benchmarks may look inside what they test.
-# Inside a layer: the engine's modules in their order, the kits apart, and the game's folders by
-# the table of arrows below.
+# Headers of the project are named from the root. Inside a layer: the engine's modules in their
+# order, the kits apart, and the game's folders by the table of arrows below.
 # Prints every offending include as FILE:LINE: what is wrong.
 set -uo pipefail
 root="${1:-$(dirname "${BASH_SOURCE[0]}")/../..}"
@@ -47,6 +47,13 @@ while IFS= read -r hit; do
     esac
 done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/internal/' engine kits game app desktop 2>/dev/null)
 
+# The project's own headers are named from the root ("game/play/x.h"), never relative to the
+# including file, so that every rule here sees which folder an include reaches.
+while IFS= read -r hit; do
+    [ -n "$hit" ] && report "$hit" "a header of the project is named from the root (\"engine/...\", \"game/...\")"
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' engine kits game app desktop 2>/dev/null |
+    grep -vE '#[[:space:]]*include[[:space:]]*"(engine|kits|game|app|desktop)/')
+
 # ---- inside a layer: the arrows between its folders -------------------------------------------
 # A file right in engine/, kits/ or game/ (the runtime, the kits' and the game's registration)
 # sees its whole layer, and nothing inside the layer includes it. Between the folders below it,
@@ -64,14 +71,14 @@ declare -A kits_arrows=()
 declare -A game_arrows=(
     [state]=""
     [ads]="state frontend outcome"
-    [city]="state play presentation"
+    [city]="state play"
     [frontend]="state ads play"
     [missions]="state play powers presentation"
     [outcome]="state ads frontend presentation"
     [play]="state ads frontend outcome powers presentation"
-    [powers]="state play presentation"
+    [powers]="state play"
     [presentation]="state play powers"
-    [vehicles]="state frontend play presentation"
+    [vehicles]="state frontend play"
 )
 
 # engine_allows FROM TO: true when module FROM may include module TO; sets $why otherwise.
@@ -108,6 +115,8 @@ game_allows() {
 }
 
 # arrows LAYER RULE: every include from one folder of LAYER into another must pass `RULE FROM TO`.
+# The arrows seen are kept in `used` ("layer/from layer/to").
+declare -A used=()
 arrows() {
     local layer="$1" rule="$2" hit file header from to why
     while IFS= read -r hit; do
@@ -122,6 +131,7 @@ arrows() {
             *) report "$hit" "$layer/$to is the top of $layer: nothing inside $layer includes it"; continue ;;
         esac
         [ "$from" = "$to" ] && continue
+        used["$layer/$from $layer/$to"]=1
         "$rule" "$from" "$to" || report "$hit" "$why"
     done < <(grep -rnE --include='*.h' --include='*.cpp' "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]$layer/" "$layer" 2>/dev/null)
 }
@@ -129,6 +139,15 @@ arrows() {
 arrows engine engine_allows
 arrows kits kits_allows
 arrows game game_allows
+
+# The game's table is the map of its folders: an arrow between two folders that no include takes
+# any more goes out of it.
+for from in "${!game_arrows[@]}"; do
+    for to in ${game_arrows[$from]}; do
+        [ -d "game/$from" ] && [ -d "game/$to" ] && [ -z "${used["game/$from game/$to"]:-}" ] &&
+            report "game_arrows[$from]" "game/$from -> game/$to is in the table but no include takes it: take it out"
+    done
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "layers: $failures include(s) cross the layers" >&2
