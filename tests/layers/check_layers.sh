@@ -70,15 +70,15 @@ declare -A kits_arrows=()
 # registry; a folder reaches another only by an arrow in this table.
 declare -A game_arrows=(
     [state]=""
-    [ads]="state frontend outcome"
+    [ads]="state"
     [city]="state play"
-    [frontend]="state ads play"
+    [frontend]="state ads"
     [missions]="state play powers presentation"
     [outcome]="state ads frontend presentation"
     [play]="state ads frontend outcome powers presentation"
     [powers]="state play"
     [presentation]="state play powers"
-    [vehicles]="state frontend play"
+    [vehicles]="state play"
 )
 
 # engine_allows FROM TO: true when module FROM may include module TO; sets $why otherwise.

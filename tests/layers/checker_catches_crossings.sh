@@ -54,14 +54,14 @@ bash "$check" "$copy" >/dev/null || { echo "the copy of the sources failed the c
 echo '#include "game/play/game_play_script.h"' >>"$copy/game/state/game_manager.cpp"
 echo '#include "engine/ui/canvas.h"' >>"$copy/engine/core/scene.cpp"
 echo '#include "kits/character/health.h"' >>"$copy/kits/vehicle/vehicle_driver.cpp"
-sed -i '/#include "game\/frontend\//d' "$copy/game/vehicles/vehicle_control_config.cpp"  # the last include of an arrow
+sed -i '/#include "game\/play\//d' "$copy"/game/vehicles/*  # every include of an arrow
 if output="$(bash "$check" "$copy")"; then
     echo "the check passed the sources with planted includes"; exit 1
 fi
 for file in game/state/game_manager.cpp engine/core/scene.cpp kits/vehicle/vehicle_driver.cpp; do
     grep -q "^$file:[0-9]*:" <<<"$output" || { echo "no line for $file in:"; echo "$output"; exit 1; }
 done
-grep -q "^game_arrows\[vehicles\]: game/vehicles -> game/frontend is in the table but no include takes it" <<<"$output" ||
+grep -q "^game_arrows\[vehicles\]: game/vehicles -> game/play is in the table but no include takes it" <<<"$output" ||
     { echo "no line for the arrow no include takes in:"; echo "$output"; exit 1; }
 [ "$(grep -c . <<<"$output")" -eq 4 ] || { echo "more than the planted faults reported:"; echo "$output"; exit 1; }
 echo "the layer check catches every kind of crossing"
