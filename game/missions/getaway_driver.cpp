@@ -11,12 +11,17 @@
 #include "game/state/registry.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/citygen/city_layout.h"
+#include "kits/vehicle/vehicle_driver.h"
 
 namespace skyrook {
 namespace {
 
 constexpr float kStraight = 0.95f;  // cosine: a lane this close to the heading runs straight on
 constexpr float kMergeAhead = 8;     // metres along the lane at which the car has merged into it
+// How near the centre of the player's car comes to the target's, in the target's own frame, when
+// the two touch: half of both widths (and lengths), and a little for the knock itself.
+constexpr float kRamHalfWidth = 2.4f;
+constexpr float kRamHalfLength = 4.6f;
 
 sky::Vec3 flat(sky::Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -34,7 +39,7 @@ float distanceToLane(const sky::Lane& lane, sky::Vec3 p, float& along) {
 void GetawayDriver::onFrame() {
     if (car.tryGet() == nullptr) return;
     if (state_ == State::Stopped || !GameConstants::isGameStarted) return;
-    if (state_ == State::Fleeing && struckByTheLaser()) return stop();
+    if (state_ == State::Fleeing && (rammed() || (laserStops && struckByTheLaser()))) return stop();
     if (state_ == State::Waiting) {
         const auto heroHandle = registry::present() ? registry::hero() : nullptr;
         const sky::SceneObject* hero = heroHandle ? &sky::componentOf(heroHandle).object() : nullptr;
@@ -132,12 +137,20 @@ bool GetawayDriver::struckByTheLaser() const {
     return laser != nullptr && laser->resting() == &target();
 }
 
+bool GetawayDriver::rammed() const {
+    const sky::VehicleDriver* driven = sky::VehicleDriver::playerVehicle();
+    if (driven == nullptr || &driven->object() == &target()) return false;
+    const sky::Vec3 local = target().inverseTransformPoint(driven->object().position());
+    return std::abs(local.x) < kRamHalfWidth && std::abs(local.z) < kRamHalfLength;
+}
+
 void GetawayDriver::describe(sky::Schema<GetawayDriver>& s) {
     s.field("car", &GetawayDriver::car)
         .field("city", &GetawayDriver::city)
         .field("noticeDistance", &GetawayDriver::noticeDistance)
         .field("speed", &GetawayDriver::speed)
-        .field("getawayMetres", &GetawayDriver::getawayMetres);
+        .field("getawayMetres", &GetawayDriver::getawayMetres)
+        .field("laserStops", &GetawayDriver::laserStops);
 }
 
 }  // namespace skyrook

@@ -1,5 +1,7 @@
 #include "game/state/game_manager.h"
 
+#include <utility>
+
 #include "game/state/registry.h"
 
 namespace skyrook {
@@ -65,12 +67,18 @@ sky::Ref<TpsPlayerController> hero() { return GameManager::get()._tpsPlayerConto
 sky::Ref<sky::HeroController> heroController() { return GameManager::get()._vTPController; }
 sky::Ref<sky::ThirdPersonCamera> heroCamera() { return GameManager::get()._vTPCamera; }
 sky::Ref<sky::SceneObject> gameplayCamera() { return GameManager::get().tpsCamera; }
+sky::Ref<sky::SceneObject> flyingControls() { return GameManager::get().flyingControls; }
+sky::Ref<sky::SceneObject> flyingButton() { return GameManager::get().flying_btn; }
 sky::Ref<Countdown> countdown() { return GameManager::get().timer; }
 sky::Ref<DishController> currentDish() { return GameManager::get().currentDish; }
+void setCurrentDish(sky::Ref<DishController> dish) { GameManager::get().currentDish = std::move(dish); }
+sky::Ref<sky::SceneObject> dishHud() { return GameManager::get().dishUI; }
 sky::Ref<GameOverScript> gameOver() { return GameManager::get()._gameOverScript; }
 sky::Ref<PoliceContainer> police() { return GameManager::get()._policeContainerScript; }
 sky::Ref<GarbageItems_UI> itemsPanel() { return GameManager::get()._garbageItemUIScript; }
 sky::Ref<sky::SceneObject> playerHud() { return GameManager::get().player_UI; }
+sky::Ref<sky::SceneObject> arrowHud() { return GameManager::get().arrow_UI; }
+sky::Ref<sky::SceneObject> pauseButton() { return GameManager::get().pauseButton; }
 sky::Ref<sky::Text> cashText() { return GameManager::get().cash_Text; }
 
 }  // namespace registry

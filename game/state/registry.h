@@ -1,7 +1,8 @@
 #pragma once
 // The entries of the gameplay scene's registry that components all over the game ask for, without
-// the registry's whole table (game_manager.h, which only the components that run the scene's
-// panels and cameras include). Each reads `GameManager::_Instence` and one of its fields: it throws
+// the registry's whole table (game_manager.h: the registry itself, the runtime that registers it,
+// and the gameplay controller and the result screens, which run the level across the whole table,
+// include that). Each reads `GameManager::_Instence` and one of its fields: it throws
 // MissingReference (caught and logged by the engine at the hook or binding that asked) when there
 // is no registry, and returns the field as it is, empty or not.
 #include "engine/core/ref.h"
@@ -37,10 +38,18 @@ sky::Ref<sky::HeroController> heroController();
 sky::Ref<sky::ThirdPersonCamera> heroCamera();
 /// `tpsCamera`: the gameplay camera's object.
 sky::Ref<sky::SceneObject> gameplayCamera();
+/// `flyingControls`: the flight buttons' panel.
+sky::Ref<sky::SceneObject> flyingControls();
+/// `flying_btn`: the button that takes off and lands.
+sky::Ref<sky::SceneObject> flyingButton();
 /// `timer`: the level's countdown.
 sky::Ref<Countdown> countdown();
 /// `currentDish`: the dish the laser struck last.
 sky::Ref<DishController> currentDish();
+/// Makes `dish` the registry's `currentDish`, the one entry the game writes.
+void setCurrentDish(sky::Ref<DishController> dish);
+/// `dishUI`: the dish view's controls.
+sky::Ref<sky::SceneObject> dishHud();
 /// `_gameOverScript`: the result screens.
 sky::Ref<GameOverScript> gameOver();
 /// `_policeContainerScript`: the police dispatch.
@@ -49,6 +58,10 @@ sky::Ref<PoliceContainer> police();
 sky::Ref<GarbageItems_UI> itemsPanel();
 /// `player_UI`: the player's HUD.
 sky::Ref<sky::SceneObject> playerHud();
+/// `arrow_UI`: the objective arrow's part of the HUD.
+sky::Ref<sky::SceneObject> arrowHud();
+/// `pauseButton`: the HUD's pause button.
+sky::Ref<sky::SceneObject> pauseButton();
 /// `cash_Text`: the HUD's cash.
 sky::Ref<sky::Text> cashText();
 

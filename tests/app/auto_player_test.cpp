@@ -96,9 +96,10 @@ protected:
 }  // namespace
 
 TEST_F(AutoPlayerTest, OnItsOwnSiteTheHeroWalks) {
-    const Play p = play([] {});
+    // In the pound's lot, 14 m in front of the car, on open ground.
+    const Play p = play([&] { stand(car().position().x, car().position().z - 14); });
     EXPECT_TRUE(p.completed);
-    EXPECT_FALSE(p.flew) << "the car stands 14 m ahead of the spawn on open ground";
+    EXPECT_FALSE(p.flew) << "the car stands 14 m ahead on open ground";
 }
 
 TEST_F(AutoPlayerTest, AFarCarIsFlownTo) {

@@ -47,6 +47,7 @@
 #include "kits/character/item_manager.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 using namespace skyrook;
 
@@ -81,6 +82,7 @@ protected:
         if (unlocked > 0) sky::Prefs::setInt(SaveKeys::unlocklevel, unlocked);
         GameConstants::levelNo = level;
         ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        if (level == 1) skyrook::testing::startLevelOneInThePoundLot(engine->scene());
         frames(2);
     }
     void frames(int n) {

@@ -36,6 +36,7 @@
 #include "kits/vehicle/vehicle_driver.h"
 #include "kits/vehicle/vehicle_parts.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 using namespace skyrook;
 
@@ -56,6 +57,7 @@ protected:
         installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
         GameConstants::levelNo = 1;
         ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        skyrook::testing::startLevelOneInThePoundLot(engine->scene());
         tick(2);
         ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
         ASSERT_TRUE(ui().click(at("Canvas/ObjectiveDialog/Box/OkButton")));

@@ -115,6 +115,8 @@ game_allows() {
 }
 
 # arrows LAYER RULE: every include from one folder of LAYER into another must pass `RULE FROM TO`.
+# The arrows seen are kept in `used` ("layer/from layer/to").
+declare -A used=()
 arrows() {
     local layer="$1" rule="$2" hit file header from to why
     while IFS= read -r hit; do
@@ -129,6 +131,7 @@ arrows() {
             *) report "$hit" "$layer/$to is the top of $layer: nothing inside $layer includes it"; continue ;;
         esac
         [ "$from" = "$to" ] && continue
+        used["$layer/$from $layer/$to"]=1
         "$rule" "$from" "$to" || report "$hit" "$why"
     done < <(grep -rnE --include='*.h' --include='*.cpp' "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]$layer/" "$layer" 2>/dev/null)
 }
@@ -136,6 +139,15 @@ arrows() {
 arrows engine engine_allows
 arrows kits kits_allows
 arrows game game_allows
+
+# The game's table is the map of its folders: an arrow between two folders that no include takes
+# any more goes out of it.
+for from in "${!game_arrows[@]}"; do
+    for to in ${game_arrows[$from]}; do
+        [ -d "game/$from" ] && [ -d "game/$to" ] && [ -z "${used["game/$from game/$to"]:-}" ] &&
+            report "game_arrows[$from]" "game/$from -> game/$to is in the table but no include takes it: take it out"
+    done
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "layers: $failures include(s) cross the layers" >&2

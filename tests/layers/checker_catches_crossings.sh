@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The layer check itself: a tree with one crossing of each kind fails with a line for each,
 # and the same tree without them passes; then a copy of the game's own sources, which passes,
-# fails with one include planted against each rule inside a layer.
+# fails with one include planted against each rule inside a layer and with the last include of an
+# arrow of the game's table taken away.
 set -euo pipefail
 check="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/check_layers.sh"
 tree="$(mktemp -d)"
@@ -14,6 +15,7 @@ echo '#include <SDL.h>' >"$tree/desktop/window.cpp"
 echo '#include "engine/core/object.h"' >"$tree/engine/ui/button.cpp"    # down the module order
 echo '#include "game/state/registry.h"' >"$tree/game/play/g.cpp"       # every folder reaches the registry
 echo '#include "game/play/g.h"' >"$tree/game/runtime.cpp"              # the top sees its whole layer
+printf '#include "game/play/g.h"\n#include "game/state/registry.h"\n' >"$tree/game/missions/m.cpp"  # arrows of the table
 echo '#include "kits/tween/tweens.h"' >"$tree/kits/kit_components.cpp"
 bash "$check" "$tree" >/dev/null || { echo "a clean tree failed the check"; bash "$check" "$tree"; exit 1; }
 
@@ -52,11 +54,14 @@ bash "$check" "$copy" >/dev/null || { echo "the copy of the sources failed the c
 echo '#include "game/play/game_play_script.h"' >>"$copy/game/state/game_manager.cpp"
 echo '#include "engine/ui/canvas.h"' >>"$copy/engine/core/scene.cpp"
 echo '#include "kits/character/health.h"' >>"$copy/kits/vehicle/vehicle_driver.cpp"
+sed -i '/#include "game\/frontend\//d' "$copy/game/vehicles/vehicle_control_config.cpp"  # the last include of an arrow
 if output="$(bash "$check" "$copy")"; then
     echo "the check passed the sources with planted includes"; exit 1
 fi
 for file in game/state/game_manager.cpp engine/core/scene.cpp kits/vehicle/vehicle_driver.cpp; do
     grep -q "^$file:[0-9]*:" <<<"$output" || { echo "no line for $file in:"; echo "$output"; exit 1; }
 done
-[ "$(grep -c . <<<"$output")" -eq 3 ] || { echo "more than the planted includes reported:"; echo "$output"; exit 1; }
+grep -q "^game_arrows\[vehicles\]: game/vehicles -> game/frontend is in the table but no include takes it" <<<"$output" ||
+    { echo "no line for the arrow no include takes in:"; echo "$output"; exit 1; }
+[ "$(grep -c . <<<"$output")" -eq 4 ] || { echo "more than the planted faults reported:"; echo "$output"; exit 1; }
 echo "the layer check catches every kind of crossing"
