@@ -52,6 +52,7 @@
 #include "game/play/game_play_script.h"
 #include "game/play/hero_flight_motor.h"
 #include "game/play/hero_joystick.h"
+#include "game/play/star_reason.h"
 #include "game/powers/camera_fallow_leser.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/powers/dish_controller.h"
@@ -119,6 +120,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<ImpactWatch>("ImpactWatch");
     registry.add<ArrivalMoment>("ArrivalMoment");
     registry.add<HitCounter>("HitCounter");
+    registry.add<StarReason>("StarReason");
     registry.add<HealthBar>("HealthBar");
     registry.add<LabelClearance>("LabelClearance");
     // powers and cameras: the laser beams, the dish view with its camera glide, the objective
