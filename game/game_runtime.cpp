@@ -23,6 +23,7 @@
 #include "game/city/city_traffic.h"
 #include "game/city/driven_car_detector.h"
 #include "game/city/left_vehicle_return.h"
+#include "game/city/parked_cars.h"
 #include "game/city/pedestrian_walk.h"
 #include "game/city/police_car_chase.h"
 #include "game/city/police_container.h"
@@ -168,6 +169,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<PoliceCarChase>("PoliceCarChase");
     registry.add<DrivenCarDetector>("DrivenCarDetector");
     registry.add<LeftVehicleReturn>("LeftVehicleReturn");
+    registry.add<ParkedCars>("ParkedCars");
     registry.add<RunOverDamage>("RunOverDamage");
     registry.add<RadioBriefing>("RadioBriefing");
     registry.add<TargetWreck>("TargetWreck");

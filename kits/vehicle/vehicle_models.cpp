@@ -243,6 +243,31 @@ const char* vehicleModelName(VehicleModelKind kind) {
 
 float VehicleModelParts::wheelbase() const { return wheels.size() < 2 ? 0 : wheels.front().z - wheels.back().z; }
 
+namespace {
+
+// A model's vertices turned and moved into place, in the colours a renderer would give them with
+// the lamps off.
+void addPlaced(StaticMesh& into, const ModelMesh& mesh, const Quat& turn, Vec3 at, Color paint) {
+    std::vector<StaticVertex> vertices;
+    vertices.reserve(mesh.vertices.size());
+    for (const ModelVertex& v : mesh.vertices) {
+        const bool painted = static_cast<ModelTint>(v.tint) == ModelTint::Paint;
+        const Vec3 colour = painted ? v.color * Vec3{paint.r, paint.g, paint.b} : v.color;
+        vertices.push_back({turn * v.position + at, turn * v.normal, Color{colour.x, colour.y, colour.z, 1}});
+    }
+    into.addMesh(Surface::Plain, vertices, mesh.indices);
+}
+
+}  // namespace
+
+void addStandingVehicle(StaticMesh& into, VehicleModelKind kind, Vec3 at, float yawDegrees, Color paint) {
+    const VehicleModelParts& parts = vehicleModel(kind);
+    const Quat turn = angleAxis(yawDegrees, axis::up);
+    addPlaced(into, *parts.body, turn, at, paint);
+    for (const Vec3& wheel : parts.wheels) addPlaced(into, *parts.wheel, turn, at + turn * wheel, paint);
+    if (parts.door) addPlaced(into, *parts.door, turn, at + turn * parts.doorHinge, paint);
+}
+
 const VehicleModelParts& vehicleModel(VehicleModelKind kind) {
     auto& slot = engineState<VehicleModelLibrary>().kinds[static_cast<size_t>(kind)];
     if (!slot) slot = kind == VehicleModelKind::Motorbike ? makeMotorbike() : makeCar(kind, kCars[static_cast<size_t>(kind)]);

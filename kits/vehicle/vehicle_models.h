@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/render/model_mesh.h"
+#include "engine/render/static_mesh.h"
 
 namespace sky {
 
@@ -43,5 +44,10 @@ struct VehicleModelParts {
 
 /// The meshes and layout of `kind`, made on first use and kept for the engine's life.
 const VehicleModelParts& vehicleModel(VehicleModelKind kind);
+
+/// Adds a vehicle of `kind` standing still (wheels straight, door shut, lamps dark), painted
+/// `paint`, to static geometry: its model space put at `at` (on the ground), turned `yawDegrees`
+/// about y from facing +z. For the many cars that only stand, merged with what is round them.
+void addStandingVehicle(StaticMesh& into, VehicleModelKind kind, Vec3 at, float yawDegrees, Color paint);
 
 }  // namespace sky

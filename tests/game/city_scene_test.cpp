@@ -12,6 +12,7 @@
 #include "engine/render/static_mesh.h"
 #include "engine/render/view_blockers.h"
 #include "engine/scene/scenes.h"
+#include "game/city/parked_cars.h"
 #include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
@@ -20,6 +21,7 @@
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
 #include "kits/citygen/city_builder.h"
+#include "kits/citygen/city_geometry.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 
@@ -65,6 +67,7 @@ protected:
 
 }  // namespace
 
+// The parked cars are among the merged meshes: each a vehicle model's triangles in its chunk.
 TEST_F(CitySceneTest, TheCityIsAFewChunkObjectsOfMergedMeshesAndColliders) {
     int chunks = 0, colliders = 0;
     size_t triangles = 0;
@@ -85,6 +88,24 @@ TEST_F(CitySceneTest, TheCityIsAFewChunkObjectsOfMergedMeshesAndColliders) {
     EXPECT_LT(chunks, 250);  // one per 200 m square of the world, not one per building
     EXPECT_EQ(colliders, solid);
     EXPECT_GT(triangles, 100000u);
+    const auto& parked = city->layout()->parkedCars;
+    ASSERT_GT(parked.size(), 100u);
+    const ParkedCars* drawer = engine->scene().find("City")->get<ParkedCars>();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(static_cast<size_t>(drawer->drawn()), parked.size());
+    // A car's model in its chunk, where it stands: its roof over the middle of the road's
+    // parking strip, where nothing else is drawn that high.
+    const sky::CityParkedCar& car = parked.front();
+    const sky::SceneObject* chunk = sky::cityChunkAt(*city->layout(), city->object(), car.position);
+    ASSERT_NE(chunk, nullptr);
+    const sky::Quat back = sky::angleAxis(-car.heading, sky::axis::up);
+    int roof = 0;
+    for (const auto& batch : chunk->get<sky::StaticMesh>()->batches())
+        for (const sky::StaticVertex& v : batch.vertices) {
+            const sky::Vec3 local = back * (v.position - car.position);  // x across the car, z along it
+            roof += std::abs(local.x) < 0.8f && std::abs(local.z) < 1.5f && local.y > 1.2f && local.y < 1.8f ? 1 : 0;
+        }
+    EXPECT_GT(roof, 4) << "no car's roof over " << car.position.x << ", " << car.position.z;
     EXPECT_EQ(log.errors(), 0);
 }
 
