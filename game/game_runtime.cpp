@@ -15,6 +15,7 @@
 #include "kits/citygen/city_description.h"
 #include "game/ads/ad_event_listener.h"
 #include "game/ads/ad_test_panel.h"
+#include "game/city/bench_sitters.h"
 #include "game/city/car_detector.h"
 #include "game/city/civilian_attack.h"
 #include "game/city/civilian_car.h"
@@ -170,6 +171,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<DrivenCarDetector>("DrivenCarDetector");
     registry.add<LeftVehicleReturn>("LeftVehicleReturn");
     registry.add<ParkedCars>("ParkedCars");
+    registry.add<BenchSitters>("BenchSitters");
     registry.add<RunOverDamage>("RunOverDamage");
     registry.add<RadioBriefing>("RadioBriefing");
     registry.add<TargetWreck>("TargetWreck");

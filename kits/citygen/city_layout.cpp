@@ -472,10 +472,12 @@ private:
             {at.x + r * 0.6f, y + h + r * 2.0f, at.y + r * 0.6f}, Surface::Plain, shade(leaves, 1.1f), false);
         c_.pieces.back().blocksView = true;
     }
-    void bench(Vec2 at, bool alongX) {
+    // A bench, its sitter facing `facing` (along a kerb: the street).
+    void bench(Vec2 at, bool alongX, Vec2 facing) {
         const Vec2 half = alongX ? Vec2(0.9f, 0.3f) : Vec2(0.3f, 0.9f);
         box(PieceRole::Prop, {at.x - half.x, kKerb + 0.35f, at.y - half.y}, {at.x + half.x, kKerb + 0.48f, at.y + half.y},
             Surface::Plain, kWood, false);
+        c_.benches.push_back({{at.x, kKerb + 0.48f, at.y}, std::atan2(facing.x, facing.y) * 57.29578f});
         box(PieceRole::Prop, {at.x - half.x + 0.1f, kKerb, at.y - half.y + 0.1f}, {at.x + half.x - 0.1f, kKerb + 0.35f, at.y + half.y - 0.1f},
             Surface::Plain, kPole, false);
     }
@@ -526,7 +528,7 @@ private:
                     if (!inLot({p - Vec2(2, 2), p + Vec2(2, 2)})) tree(p, kKerb, rng, false);
                 }
             else if (district.kind == DistrictKind::Towers || district.kind == DistrictKind::Plaza)
-                for (float t = 24; t < len - 12; t += 48) bench(s.from + dir * t - s.toRoad * 1.2f, alongX);
+                for (float t = 24; t < len - 12; t += 48) bench(s.from + dir * t - s.toRoad * 1.2f, alongX, s.toRoad);
             // Parked cars along streets with a parking strip.
             const RoadClass& road = s.avenue ? d_.avenue : d_.street;
             if (road.parking <= 0 || s.roadWidth <= 0) continue;
@@ -562,7 +564,7 @@ private:
             tree(p, kInnerY, rng);
         }
         for (float t = in.min.x + 8; t < in.max.x - 8; t += 16)
-            if (std::abs(t - c.x) > 6) bench({t, c.y + 3}, true);
+            if (std::abs(t - c.x) > 6) bench({t, c.y + 3}, true, {0, -1});  // facing the path
         const District& district = d_.districts[static_cast<size_t>(b.district)];
         streetProps(b, district, rng, true);
     }
@@ -579,7 +581,7 @@ private:
             tree({x, in.min.y + 4}, kInnerY, rng);
             tree({x, in.max.y - 4}, kInnerY, rng);
         }
-        for (float x = c.x - r - 6; x <= c.x + r + 6; x += (r + 6)) bench({x, c.y - r - 4}, true);
+        for (float x = c.x - r - 6; x <= c.x + r + 6; x += (r + 6)) bench({x, c.y - r - 4}, true, {0, 1});  // facing the fountain
         const District& district = d_.districts[static_cast<size_t>(b.district)];
         streetProps(b, district, rng, false);
     }
@@ -725,6 +727,7 @@ std::uint64_t CityLayout::hash() const {
                        static_cast<std::int64_t>(p.flat) << 16 | static_cast<std::int64_t>(p.solid) << 17 |
                        static_cast<std::int64_t>(p.drawn) << 18);
     }
+    for (const CityBench& b : benches) h = fnv(fnv(h, b.seat), cm(b.heading));
     for (const CityParkedCar& car : parkedCars) h = fnv(fnv(fnv(fnv(h, car.position), cm(car.heading)), car.paint), car.variety);
     for (const Lane& l : network.lanes()) h = fnv(fnv(fnv(h, l.start), l.end), cm(l.speed));
     for (size_t i = 0; i < network.lanes().size(); ++i)

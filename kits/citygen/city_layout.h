@@ -41,6 +41,12 @@ struct CityParkedCar {
     int variety = 0;         // 0, 1, 2, ...: a different model for each, by the drawer's choice
 };
 
+/// A bench on a sidewalk: where a person sits on it and the way they face (the street).
+struct CityBench {
+    Vec3 seat{0, 0, 0};  // the middle of the seat's top
+    float heading = 0;   // degrees about y from facing +z
+};
+
 struct CityBuilding {
     GroundRect footprint;
     float height = 0;
@@ -67,6 +73,7 @@ public:
     std::vector<CityPiece> pieces;
     std::vector<PieceRole> roles;     // one per piece
     std::vector<CityParkedCar> parkedCars;  // their colliders are among the pieces
+    std::vector<CityBench> benches;         // drawn among the pieces
     std::vector<GroundRect> roads;    // every carriageway piece and intersection square
     RoadNetwork network;
     /// Faults of the description found while laying out (a lot outside every block, ...).

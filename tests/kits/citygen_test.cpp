@@ -64,7 +64,7 @@ TEST(CityLayoutTest, TheSameDescriptionGivesTheSameCityOnEveryRunAndMachine) {
     const CityLayout a = smallCity(), b = smallCity();
     EXPECT_EQ(a.hash(), b.hash());
     // Fixed for this description: a change of the generator or of the numbers it draws shows here.
-    EXPECT_EQ(a.hash(), 11438647104311053634ull) << std::hex << a.hash();
+    EXPECT_EQ(a.hash(), 11150803468591180206ull) << std::hex << a.hash();
     SceneErrors errors;
     CityDescription other = parse(kSmallCity, errors);
     other.seed = 43;
