@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/physics/rigid_body.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/hero_controller.h"
 
 namespace skyrook {
@@ -31,8 +31,7 @@ constexpr float kBends[] = {-120, -60, 60, 120};
 
 // A button of the registry's flight panel: "UpButton", "DownButton" or "FastButton".
 sky::SceneObject* flightButton(const char* name) {
-    auto* registry = GameManager::_Instence.tryGet();
-    sky::SceneObject* panel = registry ? registry->flyingControls.tryGet() : nullptr;
+    sky::SceneObject* panel = registry::find(registry::flyingControls);
     return panel ? panel->find(name) : nullptr;
 }
 
@@ -87,8 +86,7 @@ void AutoFlight::toggleFlight(sky::HeroController& hero, bool on) {
     if (hero.isFlying == on) return;
     const double now = engine_.unscaledTime();
     if (toggledAt_ >= 0 && now - toggledAt_ < kToggleSeconds) return;  // the last tap is on its way
-    auto* registry = GameManager::_Instence.tryGet();
-    if (registry != nullptr && controls_.click(registry->flying_btn.tryGet())) toggledAt_ = now;
+    if (registry::present() && controls_.click(registry::find(registry::flyingButton))) toggledAt_ = now;
 }
 
 // The up button climbs and the down button sinks, each against the hero's drag; the speed asked
@@ -109,8 +107,7 @@ void AutoFlight::land(sky::HeroController& hero) {
 }
 
 void AutoFlight::frame() {
-    auto* registry = GameManager::_Instence.tryGet();
-    sky::HeroController* hero = registry ? registry->_vTPController.tryGet() : nullptr;
+    sky::HeroController* hero = registry::find(registry::heroController);
     if (hero == nullptr || phase_ == Phase::Idle) return;
     const sky::Vec3 at = hero->object().position();
     const double now = engine_.unscaledTime();

@@ -16,7 +16,7 @@
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
 #include "kits/character/hero_controller.h"
@@ -38,6 +38,9 @@ constexpr float kThreatReach = 14;     // metres: a gangster this near, in sight
 constexpr float kEdgeRoom = 1.5f;      // metres of floor a standing spot keeps on every side
 constexpr float kChaseReach = 90;      // metres: a car driving off is shot from this far, once in sight
 constexpr float kCloseRadius = 7;     // metres: the spot of last resort, where there is no room farther off
+constexpr double kAimingSeconds = 3;    // a gangster the view turns onto this long without the laser on it is left alone
+constexpr double kIgnoreSeconds = 10;   // for this long
+constexpr double kNoHeadwaySeconds = 20; // no car counted in this long on foot: the plan does not work, try another spot
 constexpr float kSpotRadii[] = {12, 9, 15};        // metres from the car at which the hero may stand to shoot
 constexpr float kSpotBearings[] = {0, 30, -30, 60, -60, 90, -90, 120, -120};  // degrees from the car's front
 
@@ -78,8 +81,9 @@ bool drivingOff(sky::SceneObject& content, const sky::SceneObject& car) {
 }
 
 // Where the hero can stand to shoot `car`: on the car's own level, in front of it or to a side
-// (never behind, where the shoved car goes), with the car in sight; the spot nearest the hero first.
-std::optional<sky::Vec3> standingSpot(const sky::SceneObject& hero, const sky::SceneObject& car) {
+// (never behind, where the shoved car goes), with the car in sight; the spot nearest the hero first,
+// or, on a retry, the `skip`th one after it (where the first did not work).
+std::optional<sky::Vec3> standingSpot(const sky::SceneObject& hero, const sky::SceneObject& car, int skip) {
     const sky::Vec3 at = car.position();
     const float floor = survey::surfaceAt(at.x, at.z).value_or(at.y);
     sky::Vec3 ahead{car.forward().x, 0, car.forward().z};
@@ -90,6 +94,7 @@ std::optional<sky::Vec3> standingSpot(const sky::SceneObject& hero, const sky::S
         const auto ground = survey::surfaceAt(x, z);
         return ground && std::abs(*ground - floor) <= 1;
     };
+    std::optional<sky::Vec3> last;
     // The usual distances first; close by only where there is no room farther off (a narrow deck).
     for (const auto& radii : {std::vector<float>(std::begin(kSpotRadii), std::end(kSpotRadii)), std::vector<float>{kCloseRadius}}) {
         std::vector<sky::Vec3> spots;
@@ -108,10 +113,13 @@ std::optional<sky::Vec3> standingSpot(const sky::SceneObject& hero, const sky::S
             if (!onTheFloor(spot.x + kEdgeRoom, spot.z) || !onTheFloor(spot.x - kEdgeRoom, spot.z) ||
                 !onTheFloor(spot.x, spot.z + kEdgeRoom) || !onTheFloor(spot.x, spot.z - kEdgeRoom))
                 continue;
-            if (survey::inSight({spot.x, *ground + kEyeHeight, spot.z}, car, hero)) return sky::Vec3{spot.x, *ground, spot.z};
+            if (survey::inSight({spot.x, *ground + kEyeHeight, spot.z}, car, hero)) {
+                last = sky::Vec3{spot.x, *ground, spot.z};
+                if (skip-- <= 0) return last;
+            }
         }
     }
-    return std::nullopt;
+    return last;
 }
 
 }  // namespace
@@ -191,8 +199,10 @@ void AutoPlayer::finishLevel(bool completed, const std::string& why) {
     else
         std::printf("level %d: failed (%s) after %.1f s%s\n", level_, why.c_str(), took, flown.c_str());
     std::fflush(stdout);
-    levelStartedAt_ = playStartedAt_ = -1;
+    levelStartedAt_ = playStartedAt_ = progressAt_ = -1;
     stuck_ = false;
+    retries_ = 0;
+    retry_ = false;
     headwayCheckAt_ = hiddenSince_ = -1;
     if (completed) ++completed_;
     if (!completed) {
@@ -221,9 +231,8 @@ void AutoPlayer::setLaser(bool on) {
 }
 
 void AutoPlayer::playLevel() {
-    auto* registry = GameManager::_Instence.tryGet();
-    auto* play = registry ? registry->_gamePlayScript.tryGet() : nullptr;
-    sky::HeroController* hero = registry ? registry->_vTPController.tryGet() : nullptr;
+    auto* play = registry::find(registry::gamePlay);
+    sky::HeroController* hero = registry::find(registry::heroController);
     if (play == nullptr || hero == nullptr) return;
     const int level = GameConstants::levelNo;
     if (level < 1 || static_cast<size_t>(level) > play->LevelsObject.size()) return;
@@ -239,9 +248,19 @@ void AutoPlayer::playLevel() {
     collectCars(*content, cars);
     if (cars.empty()) return stopControls();  // the last car is on its way in
     const sky::Vec3 at = hero->object().position();
+    // A plan that counts no car in a long while on foot is given up: the next flight goes to another
+    // spot. Time in the air does not count.
+    const double now = engine_.unscaledTime();
+    if (cars.size() != carsLeft_ || progressAt_ < 0 || flight_.active()) carsLeft_ = cars.size(), progressAt_ = now;
+    if (now - progressAt_ > kNoHeadwaySeconds) {
+        retry_ = true;
+        ++retries_;
+        progressAt_ = now;
+    }
     // A gangster coming at the hero is dealt with first, by the laser, from where the hero stands.
-    if (!flight_.active() && hero->isGrounded()) {
-        if (sky::SceneObject* threat = nearestThreat(*content, hero->object(), kThreatReach)) {
+    if (!flight_.active() && !retry_ && hero->isGrounded()) {
+        sky::SceneObject* threat = nearestThreat(*content, hero->object(), kThreatReach);
+        if (threat != nullptr && !(threat == ignoredThreat_ && now < ignoredUntil_)) {
             if (survey::inSight(at + sky::Vec3{0, kEyeHeight, 0}, *threat, hero->object())) return aimAndShoot(hero->object(), *threat, kThreatReach);
         }
     }
@@ -263,14 +282,15 @@ bool AutoPlayer::flyIfNeeded(sky::HeroController& hero, sky::SceneObject& car) {
         flight_.frame();
         return true;
     }
-    // Judged on the ground only: a hero who has just landed is still coming down.
-    if (hero.isFlying || !hero.isGrounded() || hero.isDead()) return false;
+    // Judged on the ground only: a hero who has just landed is still coming down. A plan given up
+    // takes off from wherever the hero is (perched on a wall's top or a box, say).
+    if (hero.isFlying || (!hero.isGrounded() && !retry_) || hero.isDead()) return false;
     const sky::Vec3 at = hero.object().position(), carAt = car.position();
     const float floor = survey::surfaceAt(carAt.x, carAt.z).value_or(carAt.y);
     const bool far = planarDistance(at, carAt) > kFlyBeyond;
     const bool otherLevel = std::abs(at.y - floor) > kLevelStep;
-    if (!far && !otherLevel && !stuck_) return false;
-    std::optional<sky::Vec3> spot = standingSpot(hero.object(), car);
+    if (!far && !otherLevel && !stuck_ && !retry_) return false;
+    std::optional<sky::Vec3> spot = standingSpot(hero.object(), car, retries_);
     // With the car in sight from nowhere near it, as close as the way in allows.
     if (!spot) {
         const sky::Vec3 back = at - carAt;
@@ -279,6 +299,7 @@ bool AutoPlayer::flyIfNeeded(sky::HeroController& hero, sky::SceneObject& car) {
         spot->y = survey::surfaceAt(spot->x, spot->z).value_or(floor);
     }
     stuck_ = false;
+    retry_ = false;
     headwayCheckAt_ = hiddenSince_ = -1;
     setLaser(false);
     flight_.start(*spot);
@@ -287,11 +308,10 @@ bool AutoPlayer::flyIfNeeded(sky::HeroController& hero, sky::SceneObject& car) {
 }
 
 void AutoPlayer::aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car, float reach) {
-    auto* registry = GameManager::_Instence.tryGet();
     // The beam leaves from its own object along the view: turn the view until that line meets the car.
-    auto* play = registry->_gamePlayScript.tryGet();
+    auto* play = registry::find(registry::gamePlay);
     const sky::SceneObject* beam = play ? play->leser.tryGet() : nullptr;
-    const sky::SceneObject* camera = registry->tpsCamera.tryGet();
+    const sky::SceneObject* camera = registry::find(registry::gameplayCamera);
     const sky::Vec3 origin = beam ? beam->position() : camera ? camera->position() : hero.position();
     const sky::Vec2 off = controls_.lookAlong(origin, car.position());
 
@@ -301,6 +321,7 @@ void AutoPlayer::aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car, floa
     if (approach && distance > 4) {
         // Walk along the view once it faces the car; the laser stays off while walking.
         setLaser(false);
+        aimingSince_ = -1;
         const bool walking = std::abs(off.x) < 20;
         controls_.move(0, walking ? 1.0f : 0.0f);
         // A walk that gains nothing (a wall, a fence, a building in the way) gives way to a flight.
@@ -327,6 +348,14 @@ void AutoPlayer::aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car, floa
         stuck_ = true;
     const bool aimed = std::abs(off.x) < kAimDegrees && std::abs(off.y) < kAimDegrees;
     if (laserSince_ < 0 && aimed) setLaser(true);
+    // A gangster the view cannot be brought onto from here (too steep below, too close) is left
+    // alone a while: the cars come first.
+    if (laserSince_ >= 0 || aimingSince_ < 0) aimingSince_ = now;
+    if (car.get<sky::AIController>() != nullptr && now - aimingSince_ > kAimingSeconds) {
+        ignoredThreat_ = &car;
+        ignoredUntil_ = now + kIgnoreSeconds;
+        aimingSince_ = -1;
+    }
     if (laserSince_ >= 0 && now - laserSince_ > kMissSeconds) {
         // The beam has not brought it home: let go and come closer before trying again.
         setLaser(false);

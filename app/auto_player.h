@@ -16,6 +16,11 @@
 // car's level, in front of it or to a side (the beam shoves a car backwards, towards its finish
 // point), nearest the hero first. On foot again, the hero aims and shoots as before.
 //
+// It keeps trying: a plan that counts no car in 20 s on foot is given up, and the hero takes off
+// from wherever he is (perched on a wall's top, say) to another standing spot, a different one at
+// each retry; a gangster the view cannot be brought onto (too steep below him, too close) is left
+// alone for a while instead of being aimed at for ever.
+//
 // One line per level goes to stdout: "level N: completed in S s" or "level N: failed ... after S s",
 // with the number of flights when there were any ("level N: completed in S s, 2 flights").
 #include <string>
@@ -63,11 +68,18 @@ private:
     double playStartedAt_ = -1;   // real time at which the current level's objective was confirmed
     double nextClickAt_ = 0;      // menu clicks keep half a second apart, as a person's do
     double laserSince_ = -1;      // real time the laser button went down, or -1
+    double aimingSince_ = -1;     // real time since which the view turns onto the car with the laser off, or -1
+    const sky::SceneObject* ignoredThreat_ = nullptr;  // a gangster out of the view's reach, left alone
+    double ignoredUntil_ = 0;     // until this real time
     double approachUntil_ = 0;    // after a miss, walk closer until this time
     double headwayCheckAt_ = -1;  // while walking: when the headway is next judged, or -1
     float headwayFrom_ = 0;       // the distance to the car at the last judgement
     double hiddenSince_ = -1;     // real time since which the car in reach is out of the beam's sight, or -1
     bool stuck_ = false;          // walking will not do: the last walk made no headway, or the car stays hidden
+    bool retry_ = false;          // the plan is given up: take off from wherever the hero is, to another spot
+    double progressAt_ = -1;      // real time at which the level's count of cars last went down
+    size_t carsLeft_ = 0;         // the level's cars still to count at that time
+    int retries_ = 0;             // plans given up in this level: each flight after one goes to another spot
     int flightsBefore_ = 0;       // flights before the current level
     bool levelChosen_ = false;    // the level's tile was clicked in the level selection
     bool onResult_ = false;       // a level ended: its result screen leads on to the next

@@ -10,7 +10,7 @@
 #include "game/powers/dish_controller.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 
 namespace skyrook {
 
@@ -26,20 +26,17 @@ void addGameScenarioValues() {
     Scenario::addValue("masterVolume", [] { return sky::AudioListener::volume(); });
     // Values of the running gameplay scene read -1 outside it.
     Scenario::addValue("hitCount", [] {
-        auto* registry = GameManager::_Instence.tryGet();
-        auto* play = registry ? registry->_gamePlayScript.tryGet() : nullptr;
+        auto* play = registry::find(registry::gamePlay);
         return play ? play->hitCount : -1.0;
     });
     Scenario::addValue("timeLeft", [] {
-        auto* registry = GameManager::_Instence.tryGet();
-        auto* timer = registry ? registry->timer.tryGet() : nullptr;
+        auto* timer = registry::find(registry::countdown);
         return timer ? timer->timeLeft : -1.0;
     });
     // The hero's world position; the current dish's turn (yaw) and tilt (z angle), degrees; the
     // mini-map's accumulated "Map X" and "Map Y" pan and its orthographic size.
     const auto hero = []() -> sky::SceneObject* {
-        auto* registry = GameManager::_Instence.tryGet();
-        auto* extras = registry ? registry->_tpsPlayerContoller.tryGet() : nullptr;
+        auto* extras = registry::find(registry::hero);
         return extras ? &extras->object() : nullptr;
     };
     const auto heroAxis = [hero](int axis) { return [hero, axis] { return hero() ? hero()->position()[axis] : -1.0; }; };
@@ -48,8 +45,7 @@ void addGameScenarioValues() {
     Scenario::addValue("heroZ", heroAxis(2));
     const auto dishAngle = [](int axis) {
         return [axis] {
-            auto* registry = GameManager::_Instence.tryGet();
-            auto* dish = registry ? registry->currentDish.tryGet() : nullptr;
+            auto* dish = registry::find(registry::currentDish);
             return dish ? dish->dish->localEulerAngles()[axis] : -1.0;
         };
     };

@@ -7,7 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/input/virtual_axes.h"
 #include "engine/ui/ui_system.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/third_person_camera.h"
 
@@ -23,9 +23,8 @@ constexpr float kFullTurnDegrees = 15;
 }  // namespace
 
 bool HeroControls::find() {
-    auto* registry = GameManager::_Instence.tryGet();
-    sky::ThirdPersonCamera* view = registry ? registry->_vTPCamera.tryGet() : nullptr;
-    sky::HeroController* walker = registry ? registry->_vTPController.tryGet() : nullptr;
+    sky::ThirdPersonCamera* view = registry::find(registry::heroCamera);
+    sky::HeroController* walker = registry::find(registry::heroController);
     if (view == nullptr || walker == nullptr) return false;
     lookX_ = view->lookAxisX, lookY_ = view->lookAxisY;
     moveX_ = walker->horizontalAxis, moveY_ = walker->verticalAxis;
@@ -33,8 +32,7 @@ bool HeroControls::find() {
 }
 
 sky::Vec2 HeroControls::lookAlong(sky::Vec3 from, sky::Vec3 to) {
-    auto* registry = GameManager::_Instence.tryGet();
-    sky::ThirdPersonCamera* view = registry ? registry->_vTPCamera.tryGet() : nullptr;
+    sky::ThirdPersonCamera* view = registry::find(registry::heroCamera);
     if (view == nullptr) return {180, 0};
     const sky::Vec3 want = to - from;
     const sky::Vec3 have = view->object().forward();

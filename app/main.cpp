@@ -20,7 +20,7 @@
 #include "game/game_runtime.h"
 #include "game/outcome/countdown.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/ads/ad_mediation_manager.h"
 
 #ifdef SKYROOK_HAS_DESKTOP
@@ -61,8 +61,7 @@ public:
 
 private:
     static std::string timeLeft() {
-        auto* registry = skyrook::GameManager::_Instence.tryGet();
-        auto* timer = registry ? registry->timer.tryGet() : nullptr;
+        auto* timer = skyrook::registry::find(skyrook::registry::countdown);
         if (timer == nullptr) return "-";
         const int s = static_cast<int>(timer->timeLeft < 0 ? 0 : timer->timeLeft);
         char text[16];

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/scenario.h"
+#include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 
@@ -48,6 +49,7 @@ void addObject(Hasher& h, const sky::SceneObject& o) {
 }  // namespace
 
 std::uint64_t stateHash(sky::Engine& engine) {
+    sky::Animator::poseWaiting();  // the bones as the animation stage leaves them
     Hasher h;
     h.add(engine.frame());
     h.add(engine.time());

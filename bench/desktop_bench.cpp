@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_counters.h"
 #include "desktop/desktop.h"
 #include "desktop/gl.h"
 #include "engine/core/engine.h"
@@ -55,8 +56,9 @@ struct Window {
     }
     void run(benchmark::State& state) {
         desktop->frame(kFrameTime);  // shaders and glyphs are ready before the clock starts
+        const double cpuBefore = bench::processCpuSeconds();
         for (auto _ : state) desktop->frame(kFrameTime);
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        bench::countFrames(state, cpuBefore);
     }
 };
 
@@ -308,8 +310,9 @@ void main() { outColor = uColor; }
         w.desktop->present();
     };
     frame();
+    const double cpuBefore = bench::processCpuSeconds();
     for (auto _ : state) frame();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    bench::countFrames(state, cpuBefore);
     reportFill(state);
     glDeleteBuffers(1, &buffer);
     glDeleteVertexArrays(1, &vao);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/downtown_drive.h"
+#include "bench/frame_counters.h"
 #include "desktop/desktop.h"
 #include "desktop/scene_view.h"
 #include "engine/core/engine.h"
@@ -33,7 +34,7 @@
 #include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/vehicle/vehicle_controller.h"
 
 namespace {
@@ -82,7 +83,7 @@ struct GameWindow {
             return false;
         }
         for (int i = 0; i < static_cast<int>(27.5f / kFrameTime); ++i) engine->tick(kFrameTime);  // the intro
-        skyrook::GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
+        skyrook::registry::gamePlay()->OkButton_OnClick();
         return true;
     }
 };
@@ -199,9 +200,10 @@ void gamePlayFrame(benchmark::State& state, std::optional<View> (*place)(Scene&)
     eye.lookAt(view->lookAt);
     eye.add<Camera>().farClip = 2000;
     w.desktop->frame(kFrameTime);  // uploads and shaders before the clock starts
+    const double cpuBefore = bench::processCpuSeconds();
     for (auto _ : state) w.desktop->frame(kFrameTime);
+    bench::countFrames(state, cpuBefore);
     const desktop::SceneRenderer::Counts counts = w.desktop->sceneCounts();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["chunks"] = static_cast<double>(counts.statics);
     state.counters["draws"] = static_cast<double>(counts.staticDraws + counts.meshes);
     state.counters["triangles"] = static_cast<double>(counts.staticTriangles);
@@ -221,13 +223,14 @@ void BM_DesktopGamePlayDriving(benchmark::State& state) {
     if (!w.open(state)) return;
     const auto drive = bench::startDriving(*w.engine, state, [&] { w.desktop->frame(kFrameTime); });
     if (!drive) return;
+    const double cpuBefore = bench::processCpuSeconds();
     for (auto _ : state) {
         drive->steer();
         w.desktop->frame(kFrameTime);
     }
+    bench::countFrames(state, cpuBefore);
     VirtualAxes::clearAll();
     const desktop::SceneRenderer::Counts counts = w.desktop->sceneCounts();
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draws"] = static_cast<double>(counts.staticDraws + counts.meshes);
     state.counters["km/h at the end"] = drive->car->get<VehicleController>()->speedKmh();
     state.SetLabel("driving 120 km/h through downtown");

@@ -12,7 +12,7 @@
 #include "engine/input/virtual_axes.h"
 #include "engine/physics/rigid_body.h"
 #include "game/presentation/tps_player_controller.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/citygen/city_layout.h"
 #include "kits/vehicle/vehicle_game_control.h"
@@ -42,7 +42,7 @@ std::optional<DowntownDrive> startDriving(sky::Engine& engine, benchmark::State&
     };
     DowntownDrive drive;
     drive.car = engine.scene().find("Level1CarA");
-    sky::SceneObject& hero = skyrook::GameManager::_Instence->_tpsPlayerContoller->object();
+    sky::SceneObject& hero = skyrook::registry::hero()->object();
     hero.setPosition(engine.scene().find("Level1CarA/Handle")->position());
     seconds(0.2f);
     sky::VehicleGameControl::driving = true;  // the get-in button

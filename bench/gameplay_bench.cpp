@@ -14,7 +14,7 @@
 #include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/vehicle/vehicle_controller.h"
 
 namespace {
@@ -43,7 +43,7 @@ void BM_GameplayFrame(benchmark::State& state) {
     const bool flyingWithBeam = state.range(0) != 0;
     auto engine = levelOneInPlay(state);
     if (!engine) return;
-    skyrook::GamePlayScript& play = *skyrook::GameManager::_Instence->_gamePlayScript;
+    skyrook::GamePlayScript& play = *skyrook::registry::gamePlay();
     play.OkButton_OnClick();
     if (flyingWithBeam) {
         play.FlyingButton_Onclick();
@@ -65,7 +65,7 @@ BENCHMARK(BM_GameplayFrame)->Arg(0)->Arg(1)->Iterations(3000)->Unit(benchmark::k
 void BM_DrivingFrame(benchmark::State& state) {
     auto engine = levelOneInPlay(state);
     if (!engine) return;
-    skyrook::GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
+    skyrook::registry::gamePlay()->OkButton_OnClick();
     const auto drive = bench::startDriving(*engine, state, [&] { engine->tick(kFrameTime); });
     if (!drive) return;
     for (auto _ : state) {

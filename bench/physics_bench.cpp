@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -111,5 +112,47 @@ void BM_RaycastInBusyScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RaycastInBusyScene)->Unit(benchmark::kMicrosecond);
+
+// Leaving a scene: a city's worth of static walls, a car for every 20 of them and a trigger for
+// every 10, all let go when the scene is replaced. The time should grow with the count, not its
+// square.
+void BM_SceneUnload(benchmark::State& state) {
+    const int walls = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(walls))));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto made = std::make_unique<Engine>();
+        Engine& engine = *made;
+        engine.addModule<PhysicsWorld>();
+        SceneObject& ground = engine.scene().create("Ground");
+        ground.setPosition({0, -0.5f, 0});
+        ground.add<BoxCollider>().setSize({side * 8.0f, 1, side * 8.0f});
+        for (int i = 0; i < walls; ++i) {
+            const Vec3 at{(i % side) * 8.0f - side * 4.0f, 1, (i / side) * 8.0f - side * 4.0f};
+            SceneObject& wall = engine.scene().create("Wall");
+            wall.setPosition(at);
+            wall.add<BoxCollider>().setSize({4, 2, 1});
+            if (i % 10 == 0) {
+                SceneObject& zone = engine.scene().create("Zone");
+                zone.setPosition(at + Vec3(0, 0, 3));
+                zone.add<BoxCollider>().setTrigger(true);
+            }
+            if (i % 20 == 0) {
+                SceneObject& car = engine.scene().create("Car");
+                car.setPosition(at + Vec3(2, 0, 2));
+                car.add<BoxCollider>().setSize({1, 1, 2});
+                car.add<RigidBody>();
+            }
+        }
+        for (int i = 0; i < 3; ++i) engine.tick(1.0f / 60.0f);
+        state.ResumeTiming();
+        engine.replaceScene("Next");
+        state.PauseTiming();
+        made.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SceneUnload)->ArgName("walls")->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

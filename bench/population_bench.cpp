@@ -16,7 +16,7 @@
 #include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/vehicle/vehicle_driver.h"
 
 namespace {
@@ -59,7 +59,7 @@ void BM_PopulatedCityFrame(benchmark::State& state) {
         return;
     }
     seconds(*engine, 27.5f);  // the intro and the wake-up
-    skyrook::GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
+    skyrook::registry::gamePlay()->OkButton_OnClick();
     const skyrook::CityPopulation* population = nullptr;
     for (const auto& c : engine->scene().components())
         if (auto* p = dynamic_cast<skyrook::CityPopulation*>(c.get())) population = p;

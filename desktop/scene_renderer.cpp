@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "desktop/mesh_builder.h"
+#include "engine/animation/animator.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/physics/physics_world.h"
@@ -262,6 +263,7 @@ void SceneRenderer::gather(const Scene& scene) {
 }
 
 void SceneRenderer::render(const Scene& scene, int width, int height) {
+    Animator::poseWaiting();  // the people's bones, posed only for the picture
     gather(scene);
     models_.collect();
     counts_ = {};

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 
 namespace sky {
 namespace {
+
+// The engine's Animators whose pose waits (posing on demand), in the order they were left waiting.
+struct WaitingPoses {
+    std::vector<Animator*> animators;
+};
 
 constexpr std::string_view kAnyState = "any";
 
@@ -59,7 +65,31 @@ void Animator::onCreate() { build(); }
 
 void Animator::onEnable() { Engine::current().addAnimated(this); }
 
-void Animator::onDisable() { Engine::current().removeAnimated(this); }
+void Animator::onDisable() {
+    poseIfWaiting();
+    Engine::current().removeAnimated(this);
+}
+
+void Animator::setPoseOnDemand(bool onDemand) {
+    if (!onDemand) poseIfWaiting();
+    poseOnDemand_ = onDemand;
+}
+
+void Animator::poseWaiting() {
+    std::vector<Animator*>& waiting = engineState<WaitingPoses>().animators;
+    for (Animator* a : waiting) {
+        a->poseWaits_ = false;
+        a->pose();
+    }
+    waiting.clear();
+}
+
+void Animator::poseIfWaiting() {
+    if (!poseWaits_) return;
+    poseWaits_ = false;
+    std::erase(engineState<WaitingPoses>().animators, this);
+    pose();
+}
 
 int Animator::stateIndex(const std::string& name) const {
     for (size_t i = 0; i < states.size(); ++i)
@@ -68,11 +98,13 @@ int Animator::stateIndex(const std::string& name) const {
 }
 
 void Animator::rebuild() {
+    poseIfWaiting();
     built_ = false;
     values_.clear();
     layers_.clear();
     routes_.clear();
     clipBones_.clear();
+    blendTracks_.clear();
     build();
 }
 
@@ -208,6 +240,7 @@ Animator::Layer* Animator::layer(int index) {
 }
 
 void Animator::play(const std::string& state, int layerIndex, float normalizedTime) {
+    poseIfWaiting();
     Layer* l = layer(layerIndex);
     if (l == nullptr) return;
     const int s = stateIndex(state);
@@ -249,6 +282,11 @@ float Animator::normalizedTime(int layerIndex) {
 }
 
 SceneObject* Animator::boneObject(const std::string& humanoidBone) {
+    setPoseOnDemand(false);
+    return findBone(humanoidBone);
+}
+
+SceneObject* Animator::findBone(const std::string& humanoidBone) {
     for (const AnimatorBone& b : bones)
         if (b.bone == humanoidBone) return b.object.tryGet();
     if (!isHumanoidBone(humanoidBone)) reportOnce("\"" + humanoidBone + "\" is not a humanoid bone name");
@@ -307,7 +345,17 @@ double Animator::stateSpeed(const AnimatorState& st) {
 const std::vector<SceneObject*>& Animator::bonesOf(const PoseClip& clip) {
     auto [it, added] = clipBones_.try_emplace(&clip);
     if (added)
-        for (const PoseTrack& t : clip.tracks) it->second.push_back(boneObject(t.bone));
+        for (const PoseTrack& t : clip.tracks) it->second.push_back(findBone(t.bone));
+    return it->second;
+}
+
+const std::vector<int>& Animator::blendTracksOf(const PoseClip& from, const PoseClip& to) {
+    auto [it, added] = blendTracks_.try_emplace({&from, &to});
+    if (added)
+        for (const PoseTrack& t : to.tracks) {
+            const auto same = std::find_if(from.tracks.begin(), from.tracks.end(), [&](const PoseTrack& f) { return f.bone == t.bone; });
+            it->second.push_back(same == from.tracks.end() ? -1 : static_cast<int>(same - from.tracks.begin()));
+        }
     return it->second;
 }
 
@@ -326,12 +374,10 @@ void Animator::pose() {
             if (bone == nullptr) continue;
             PoseClip::Sample now = clip.sample(clip.tracks[i], l.time);
             if (from != nullptr) {
-                for (const PoseTrack& t : from->tracks) {
-                    if (t.bone != clip.tracks[i].bone) continue;
-                    const PoseClip::Sample then = from->sample(t, l.previousTime);
+                if (const int t = blendTracksOf(*from, clip)[i]; t >= 0) {
+                    const PoseClip::Sample then = from->sample(from->tracks[static_cast<size_t>(t)], l.previousTime);
                     now.rotation = glm::slerp(then.rotation, now.rotation, w);
                     if (now.position && then.position) now.position = glm::mix(*then.position, *now.position, w);
-                    break;
                 }
             }
             bone->setLocalRotation(now.rotation);
@@ -370,7 +416,12 @@ void Animator::advance(float dt) {
         }
         if (chosen != nullptr) fire(*chosen, l);
     }
-    pose();
+    if (!poseOnDemand_) {
+        pose();
+    } else if (!poseWaits_) {
+        poseWaits_ = true;
+        engineState<WaitingPoses>().animators.push_back(this);
+    }
 }
 
 }  // namespace sky

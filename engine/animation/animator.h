@@ -25,11 +25,20 @@
 // that a walk turns into a run without a jump. A state's `speedParameter` names a float parameter
 // that multiplies its speed: code sets it to how fast the character goes over the clip's stride.
 //
+// Posing on demand. The bones of a character that move nothing but its picture (the city's people)
+// need not be posed every frame: after setPoseOnDemand(true) the animation stage only notes that
+// the pose waits, and poseWaiting() poses every waiting one (the renderer before it draws, the
+// state hash before it reads the objects), from the same state, so the bones end up exactly as if
+// they had been posed in the stage. Asking for a bone object (boneObject()), a jump to a state, a
+// rebuild or hiding the object poses a waiting pose first; asking for a bone also ends posing on
+// demand, as the code that asked reads the bones from then on.
+//
 // Fields are read when the component is created (or at its first use, if that comes earlier) and
 // must not change afterwards. Mistakes in them (unknown state or parameter names, conditions that
 // do not fit the parameter's type) are logged once then and the faulty transition is left out.
 // Unknown parameter, state, layer or bone names in calls log an error once per name and are
 // ignored. Hiding the object pauses the controller and keeps its state and parameters.
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -149,6 +158,10 @@ public:
     float normalizedTime(int layer = 0);
     /// The object mapped to a humanoid bone ("RightUpperArm"), or nullptr.
     SceneObject* boneObject(const std::string& humanoidBone);
+    /// Poses the bones only when they are needed (see the top of this file) or, false, every frame.
+    void setPoseOnDemand(bool onDemand);
+    /// Poses the bones of every Animator of the engine whose pose waits.
+    static void poseWaiting();
     /// Reads the fields again, for code that sets up an Animator it has just added to a live
     /// object (which read them when it was added): parameters take their defaults and every layer
     /// starts afresh in its first state.
@@ -195,17 +208,26 @@ private:
     double stateSpeed(const AnimatorState& st);
     /// Poses the bones from the layers' clips.
     void pose();
+    /// Poses the bones now if their pose waits.
+    void poseIfWaiting();
+    /// The object mapped to a humanoid bone, or nullptr (an error line for a name that is none).
+    SceneObject* findBone(const std::string& humanoidBone);
     /// The bone objects of a clip's tracks, looked up once per clip.
     const std::vector<SceneObject*>& bonesOf(const PoseClip& clip);
+    /// For each track of `to`, the index of `from`'s track of the same bone (-1: none), found once.
+    const std::vector<int>& blendTracksOf(const PoseClip& from, const PoseClip& to);
     /// Logs `text` the first time it is reported.
     void reportOnce(const std::string& text);
 
     bool built_ = false;
+    bool poseOnDemand_ = false;
+    bool poseWaits_ = false;
     std::unordered_map<std::string, Value> values_;
     std::vector<Layer> layers_;
     std::vector<Route> routes_;  // the transitions that passed the checks, in list order
     std::set<std::string> reported_;
     std::unordered_map<const PoseClip*, std::vector<SceneObject*>> clipBones_;
+    std::map<std::pair<const PoseClip*, const PoseClip*>, std::vector<int>> blendTracks_;
 };
 
 }  // namespace sky

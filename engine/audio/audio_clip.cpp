@@ -7,6 +7,8 @@
 #include <numbers>
 #include <string_view>
 
+#include "engine/math/random.h"
+
 namespace sky {
 namespace {
 
@@ -69,15 +71,12 @@ private:
         return 0;
     }
 
-    // A fixed linear congruential sequence keeps every render of a clip identical.
-    float random() {
-        state_ = state_ * 1664525u + 1013904223u;
-        return static_cast<float>(state_ >> 8) * (2.0f / 16777216.0f) - 1.0f;
-    }
+    // A fixed seed keeps every render of a clip identical.
+    float random() { return noise_.range(-1.0f, 1.0f); }
 
     AudioClip::Wave wave_;
     double phase_ = 0;
-    std::uint32_t state_ = 0x2545F491u;
+    Random noise_{0x2545F491u};
     float from_ = 0, to_ = 0;  // the noise glides between these
 };
 

@@ -91,6 +91,14 @@ private:
     bool active_ = false;
 };
 
+/// The component `ref` points at, for code that sees its type only declared (to show its object
+/// or enable it); throws MissingReference when `ref` is empty, as using it does.
+template <class T>
+Component& componentOf(const Ref<T>& ref) {
+    ref.get();
+    return *static_cast<Component*>(ref.living());
+}
+
 /// The frame_hooks that T (or a base of it below Component) overrides, worked out when T is
 /// compiled: a hook T leaves alone still names Component's own empty one.
 template <class T>

@@ -18,4 +18,10 @@ std::string prettyTypeName(const std::type_info& type) {
     return name;
 }
 
+std::string prettyPointeeName(const std::type_info& pointerType) {
+    std::string name = prettyTypeName(pointerType);
+    if (!name.empty() && name.back() == '*') name.pop_back();
+    return name;
+}
+
 }  // namespace sky

@@ -89,11 +89,21 @@ struct OperationInfo {
     std::function<void(Component&, const Arg&)> call;
 };
 
+/// The registry's key for the component type T, which T's declaration alone gives: a header that
+/// only declares T still names it (its `Ref<T>` fields are read through the registry).
+template <class T>
+std::type_index declaredTypeKey() {
+    return std::type_index(typeid(T*));
+}
+
 struct ComponentType {
     std::string name;
     std::type_index type = typeid(void);
+    /// declaredTypeKey of the type.
+    std::type_index declared = typeid(void*);
     std::function<std::shared_ptr<Component>()> make;
-    std::function<bool(const Component&)> isInstance;
+    /// `c` as a pointer to this type (to be cast back to it), or nullptr when `c` is none.
+    std::function<void*(Component& c)> cast;
     /// The per-frame hooks the type overrides (frame_hooks).
     unsigned frameHooks = frame_hooks::all;
     std::vector<FieldInfo> fields;
@@ -101,6 +111,7 @@ struct ComponentType {
 
     const FieldInfo* field(std::string_view n) const;
     const OperationInfo* operation(std::string_view n) const;
+    bool isInstance(const Component& c) const { return cast(const_cast<Component&>(c)) != nullptr; }
 };
 
 /// A resolved call of an operation: the click list entry of a button, an animation event.
@@ -137,7 +148,14 @@ public:
     template <class T>
     void add(std::string name);
     const ComponentType* find(std::string_view name) const;
+    /// The type registered for the run-time type `type` (typeid of a complete type).
     const ComponentType* find(std::type_index type) const;
+    /// The type registered as T, which may be only declared here.
+    template <class T>
+    const ComponentType* findDeclared() const {
+        auto it = byDeclared_.find(declaredTypeKey<T>());
+        return it == byDeclared_.end() ? nullptr : it->second;
+    }
     /// Registered names, sorted, for "expected one of" error lines.
     std::vector<std::string> names() const;
 
@@ -147,6 +165,7 @@ private:
 
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName_;
     std::map<std::type_index, ComponentType*> byType_;
+    std::map<std::type_index, ComponentType*> byDeclared_;
 };
 
 // ---- field codecs --------------------------------------------------------------------------
@@ -202,15 +221,18 @@ struct FieldCodec<Ref<SceneObject>> {
     static bool read(const Json& j, Ref<SceneObject>& out, FieldReader& r);
     static void write(const Ref<SceneObject>& value, Json& out);
 };
+/// A reference to a component of a registered type. T may be only declared where the field is
+/// described: the registry finds T by its declaration and casts to it, so a header declares the
+/// components it refers to instead of including them.
 template <class T>
-struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
+struct FieldCodec<Ref<T>> {
     static constexpr const char* expected = "a component path \"@Object:Type\" or null";
     static bool read(const Json& j, Ref<T>& out, FieldReader& r) {
         if (jsonIsNull(j)) {
             out.reset();
             return true;
         }
-        const ComponentType* type = ComponentRegistry::global().find(std::type_index(typeid(T)));
+        const ComponentType* type = ComponentRegistry::global().findDeclared<T>();
         const std::string* path = jsonText(j);
         if (path == nullptr || type == nullptr) {
             r.fail(expected);
@@ -218,13 +240,14 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         }
         Component* c = r.component(*path, *type);
         if (c == nullptr) return false;
-        out = Ref<T>(static_cast<T*>(c));
+        out = Ref<T>::adopt(static_cast<T*>(type->cast(*c)), *c);
         return true;
     }
     static void write(const Ref<T>& value, Json& out) {
-        const ComponentType* type = ComponentRegistry::global().find(std::type_index(typeid(T)));
-        if (!value || type == nullptr) return jsonSetNull(out);
-        jsonSetText(out, "@" + value->object().path() + ":" + type->name);
+        const ComponentType* type = ComponentRegistry::global().findDeclared<T>();
+        const Living* target = value.living();
+        if (target == nullptr || type == nullptr) return jsonSetNull(out);
+        jsonSetText(out, "@" + static_cast<const Component*>(target)->object().path() + ":" + type->name);
     }
 };
 template <>
@@ -372,12 +395,14 @@ void ComponentRegistry::add(std::string name) {
     auto type = std::make_unique<ComponentType>();
     type->name = name;
     type->type = std::type_index(typeid(T));
+    type->declared = declaredTypeKey<T>();
     type->make = [] { return std::make_shared<T>(); };
-    type->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+    type->cast = [](Component& c) -> void* { return dynamic_cast<T*>(&c); };
     type->frameHooks = frameHooksOf<T>();
     Schema<T> schema(*type);
     T::describe(schema);
     byType_[type->type] = type.get();
+    byDeclared_[type->declared] = type.get();
     byName_[std::move(name)] = std::move(type);
 }
 

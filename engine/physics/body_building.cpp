@@ -130,10 +130,11 @@ void PhysicsWorld::Impl::unplace(ColliderRecord& r, std::vector<std::unique_ptr<
         world.removeCollisionObject(r.own.get());
         r.own.reset();
         if (r.role == Role::Trigger) --placedTriggers;
-        if (r.role == Role::Trigger && r.owner != nullptr) std::erase(ridingTriggers, &r);
+        // Those being dropped together are swept off the list at once (dropAll).
+        if (r.role == Role::Trigger && r.owner != nullptr && !r.leaving && !r.owner->leaving) std::erase(ridingTriggers, &r);
     }
     if (r.role == Role::Child) {
-        std::erase(r.owner->children, &r);
+        if (!r.leaving && !r.owner->leaving) std::erase(r.owner->children, &r);
         r.owner->shapeDirty = true;
     }
     if (r.shape) retired.push_back(std::move(r.shape));
@@ -309,28 +310,55 @@ void PhysicsWorld::Impl::dropCollider(const Collider& c) {
     std::erase_if(colliders, [&](const std::unique_ptr<ColliderRecord>& p) { return p.get() == &r; });
 }
 
-void PhysicsWorld::Impl::dropBody(RigidBody& c) {
-    auto it = bodyIndex.find(&c);
-    if (it == bodyIndex.end()) return;
-    BodyRecord& b = *it->second;
-    if (b.body) {
-        c.velocity_ = toVec(b.body->getLinearVelocity());
-        c.angularVelocity_ = toVec(b.body->getAngularVelocity());
-    }
-    std::fill(std::begin(c.pending_), std::end(c.pending_), Vec3(0));
-    // Its colliders stay and are placed again at the next sync (static, or on another body).
+// Its colliders stay and are placed again at the next sync (static, or on another body).
+void PhysicsWorld::Impl::dropBody(RigidBody& c) { dropAll({&c}, {}); }
+
+void PhysicsWorld::Impl::dropAll(const std::vector<RigidBody*>& goingBodies, const std::vector<Collider*>& goingColliders) {
+    // First, so that the shapes outlive every body and compound that held them.
     std::vector<std::unique_ptr<btCollisionShape>> retired;
-    for (auto& r : colliders)
-        if (r->owner == &b) unplace(*r, retired);
-    if (b.body) unwatch(&Watchers::bodies, *b.object, b);
-    for (SceneObject* part : b.watchedParts) unwatch(&Watchers::parts, *part, b);
-    if (b.inWorld) {
-        wakeAround(*b.body);
-        if (b.asleep()) --asleep;
-        world.removeRigidBody(b.body.get());
+    for (RigidBody* c : goingBodies) {
+        auto it = bodyIndex.find(c);
+        if (it == bodyIndex.end()) continue;
+        BodyRecord& b = *it->second;
+        b.leaving = true;
+        if (b.body) {
+            c->velocity_ = toVec(b.body->getLinearVelocity());
+            c->angularVelocity_ = toVec(b.body->getAngularVelocity());
+        }
+        std::fill(std::begin(c->pending_), std::end(c->pending_), Vec3(0));
+        if (b.body) unwatch(&Watchers::bodies, *b.object, b);
+        for (SceneObject* part : b.watchedParts) unwatch(&Watchers::parts, *part, b);
+        if (b.inWorld) {
+            wakeAround(*b.body);
+            if (b.asleep()) --asleep;
+            world.removeRigidBody(b.body.get());
+        }
+        bodyIndex.erase(it);
     }
-    bodyIndex.erase(it);
-    std::erase_if(bodies, [&](const std::unique_ptr<BodyRecord>& p) { return p.get() == &b; });
+    for (Collider* c : goingColliders)
+        if (auto it = colliderIndex.find(c); it != colliderIndex.end()) it->second->leaving = true;
+
+    // The lists that name records, swept once each.
+    auto goes = [](const ColliderRecord* r) { return r->leaving || (r->owner != nullptr && r->owner->leaving); };
+    std::erase_if(ridingTriggers, goes);
+    std::erase_if(changedColliders, [](const ColliderRecord* r) { return r->leaving; });
+    std::erase_if(touching, [](const TouchPair& p) { return p.first->leaving || p.second->leaving; });
+    // A body that stays lets go of its leaving children's shapes at once, rebuilt once.
+    std::vector<BodyRecord*> rebuilt;
+    for (auto& r : colliders)
+        if (r->leaving && r->role == Role::Child && !r->owner->leaving) rebuilt.push_back(r->owner);
+    std::sort(rebuilt.begin(), rebuilt.end());
+    rebuilt.erase(std::unique(rebuilt.begin(), rebuilt.end()), rebuilt.end());
+    for (BodyRecord* b : rebuilt)
+        std::erase_if(b->children, [](const ColliderRecord* r) { return r->leaving; });
+    // A leaving body's colliders that stay are placed again at the next sync (static, or on
+    // another body).
+    for (auto& r : colliders)
+        if (r->leaving || (r->owner != nullptr && r->owner->leaving)) unplace(*r, retired);
+    for (BodyRecord* b : rebuilt) rebuildBody(*b);
+    for (Collider* c : goingColliders) colliderIndex.erase(c);
+    std::erase_if(colliders, [](const std::unique_ptr<ColliderRecord>& r) { return r->leaving; });
+    std::erase_if(bodies, [](const std::unique_ptr<BodyRecord>& b) { return b->leaving; });
     topologyDirty = true;
 }
 

@@ -144,19 +144,20 @@ void PhysicsWorld::onPhysicsStep(float step) {
 
 void PhysicsWorld::onSceneUnload(Scene& scene) {
     auto ofScene = [&](const Component& c) { return &c.object().scene() == &scene && !keptTree(c.object()); };
-    // Bodies first, so that leaving colliders need not rebuild them.
     std::vector<RigidBody*> bodies;
     for (auto& b : impl_->bodies)
         if (ofScene(*b->component)) bodies.push_back(b->component);
-    for (RigidBody* b : bodies) leave(*b);
     std::vector<Collider*> colliders;
     for (auto& r : impl_->colliders)
         if (ofScene(*r->collider)) colliders.push_back(r->collider);
-    for (Collider* c : colliders) leave(*c);
-    std::vector<BoxCollider2D*> boxes;
-    for (BoxCollider2D* box : impl_->contacts2d.boxes())
-        if (ofScene(*box)) boxes.push_back(box);
-    for (BoxCollider2D* box : boxes) leave(*box);
+    impl_->dropAll(bodies, colliders);
+    for (RigidBody* b : bodies) b->world_ = nullptr;
+    for (Collider* c : colliders) c->world_ = nullptr;
+    impl_->contacts2d.removeIf([&](BoxCollider2D& box) {
+        if (!ofScene(box)) return false;
+        box.world_ = nullptr;
+        return true;
+    });
 }
 
 void PhysicsWorld::join(Collider& c) {

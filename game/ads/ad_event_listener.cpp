@@ -3,8 +3,7 @@
 #include "engine/core/log.h"
 #include "game/ads/ad_manager.h"
 #include "game/outcome/game_over_script.h"
-#include "game/play/game_play_script.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/ads/ad_sdk.h"
 
 namespace skyrook {
@@ -12,8 +11,7 @@ namespace {
 
 /// The result screens of the running gameplay scene, or nullptr outside one.
 GameOverScript* gameOverScript() {
-    GameManager* registry = GameManager::_Instence.tryGet();
-    return registry != nullptr ? registry->_gameOverScript.get() : nullptr;
+    return registry::present() ? registry::gameOver().get() : nullptr;
 }
 
 }  // namespace
@@ -44,8 +42,7 @@ void AdEventListener::OnSdkInitializedEvent(const std::string&) {
     AdManager::CreateBanner();
     // Opened straight into a level, the gameplay controller asked to hide the banner before the
     // SDK was there to hear it: the banner made now must not stand over the play.
-    const GameManager* registry = GameManager::_Instence.tryGet();
-    if (registry != nullptr && registry->_gamePlayScript.tryGet() != nullptr) AdManager::HideBanner();
+    if (registry::find(registry::gamePlay) != nullptr) AdManager::HideBanner();
     AdManager::Load_Interstitial(AdManager::interstitial_MM);
     AdManager::Load_RewardedVideo();
 }

@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/math/random.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/vehicle_body.h"
@@ -49,23 +50,8 @@ constexpr int kVolumeLayer = 16;    // traffic cars' volumes
 constexpr int kBuildingLayer = 17;  // the city's buildings and props
 constexpr int kHandleLayer = 8;     // door-handle volumes
 constexpr float kRideHeight = 0.25f;  // the car's origin above the road at rest
-
-// Deterministic choices, the same on every machine (no library distributions).
-class Dice {
-public:
-    explicit Dice(std::uint32_t seed) : state_(seed * 2654435761u + 0x9e3779b9u) {}
-    std::uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-    int below(int n) { return n <= 0 ? 0 : static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
-    float unit() { return static_cast<float>(next() % 10000u) / 10000.0f; }
-
-private:
-    std::uint32_t state_;
-};
+// The population's streams of choices drawn from its one seed: traffic, pedestrians, police.
+constexpr std::uint64_t kTrafficDice = 1, kPedestrianDice = 2, kPoliceDice = 3;
 
 SceneObject& lamp(SceneObject& parent, const std::string& name, Vec3 at) {
     SceneObject& o = parent.scene().create(name, &parent);
@@ -147,7 +133,7 @@ struct TrafficCar {
     TrafficRoute& route;
 };
 
-TrafficCar makeTrafficCar(SceneObject& car, int n, Dice& dice, const CityPopulation& population) {
+TrafficCar makeTrafficCar(SceneObject& car, int n, sky::Random& dice, const CityPopulation& population) {
     car.setName("TrafficCar" + std::to_string(n));
     car.setLayer(kVolumeLayer);
     if (SceneObject* handle = car.find("Handle")) handle->setLayer(kHandleLayer);
@@ -247,7 +233,7 @@ void CityPopulation::makeTraffic(const sky::RoadNetwork& roads) {
         sky::Log::error(object().path() + " CityPopulation: no traffic without its car (" + trafficCarPrefab + ")");
         return;
     }
-    Dice dice(static_cast<std::uint32_t>(seed));
+    sky::Random dice = sky::Random::forKeys(static_cast<std::uint64_t>(seed), kTrafficDice);
     std::vector<int> avenueLanes;
     float fastest = 0;
     for (const sky::Lane& l : roads.lanes()) fastest = std::max(fastest, l.speed);
@@ -320,7 +306,7 @@ void CityPopulation::makePedestrians(const sky::RoadNetwork& roads) {
         sky::Log::error(object().path() + " CityPopulation: no CityTraffic (traffic); nobody walks the city");
         return;
     }
-    Dice dice(static_cast<std::uint32_t>(seed) + 101);
+    sky::Random dice = sky::Random::forKeys(static_cast<std::uint64_t>(seed), kPedestrianDice);
     SceneObject& root = object().scene().create("Pedestrians", &object());
     SceneObject& goals = object().scene().create("Goals", &root);
     const sky::ComponentType* pedestrianType = sky::ComponentRegistry::global().find("CivilianPeople");
@@ -424,7 +410,7 @@ void CityPopulation::makePolice(const sky::RoadNetwork& roads) {
                 patrolRound(*round, officersPerSite, root, n, *container);
     // And on the beat in every district, round blocks spread over it.
     if (const sky::CityLayout* layout = city->layout(); layout != nullptr && officersPerDistrict > 0) {
-        Dice dice(static_cast<std::uint32_t>(seed) + 303);
+        sky::Random dice = sky::Random::forKeys(static_cast<std::uint64_t>(seed), kPoliceDice);
         for (size_t d = 0; d < layout->description.districts.size(); ++d) {
             std::vector<const sky::CityBlock*> blocks;
             for (const sky::CityBlock& b : layout->blocks)

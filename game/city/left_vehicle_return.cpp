@@ -3,8 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/rigid_body.h"
 #include "game/city/out_of_sight.h"
-#include "game/presentation/tps_player_controller.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/vehicle/vehicle_driver.h"
 #include "kits/vehicle/vehicle_parts.h"
 
@@ -41,8 +40,8 @@ bool LeftVehicleReturn::left() const {
 void LeftVehicleReturn::onFrame() {
     if (!left() || glm::distance(object().position(), place_) < kAtItsPlace) return;
     const sky::SceneObject* hero = nullptr;
-    if (GameManager* registry = GameManager::_Instence.tryGet())
-        if (TpsPlayerController* controller = registry->_tpsPlayerContoller.tryGet()) hero = &controller->object();
+    if (registry::present())
+        if (const auto handle = registry::hero()) hero = &sky::componentOf(handle).object();
     if (playerCanSee(hero, returnDistance, object().position()) || playerCanSee(hero, returnDistance, place_)) return;
     object().setPosition(place_);
     object().setRotation(turn_);

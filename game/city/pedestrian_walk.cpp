@@ -15,6 +15,9 @@ namespace {
 
 using sky::Vec3;
 
+// A pedestrian's stream of choices, apart from a traffic car's of the same seed.
+constexpr std::uint64_t kWalkDice = 1;
+
 constexpr float kReached = 1.2f;  // metres from the goal that count as there
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -26,12 +29,9 @@ bool PedestrianWalk::running() const {
     return brain != nullptr && brain->patrolSpeed >= CivilianPeople::runningSpeed - 1e-4f;
 }
 
-std::uint32_t PedestrianWalk::roll() {
-    if (dice_ == 0) dice_ = static_cast<std::uint32_t>(seed) * 2654435761u + 777u;
-    dice_ ^= dice_ << 13;
-    dice_ ^= dice_ >> 17;
-    dice_ ^= dice_ << 5;
-    return dice_;
+sky::Random& PedestrianWalk::dice() {
+    if (!dice_) dice_ = sky::Random::forKeys(static_cast<std::uint64_t>(seed), kWalkDice);
+    return *dice_;
 }
 
 Vec3 PedestrianWalk::pointFor(int from, int to) const {
@@ -97,11 +97,11 @@ void PedestrianWalk::chooseNext() {
             if (step.to == from_ && steps.size() > 1) continue;  // no turning back at a corner
             (step.crossing ? across : along).push_back(&step);
         }
-        const bool cross = !across.empty() && (along.empty() || unit() < crossChance);
+        const bool cross = !across.empty() && (along.empty() || dice().chance(crossChance));
         const auto& pool = cross ? across : along;
         if (pool.empty()) pick = &steps.front();
-        else pick = pool[roll() % pool.size()];
-        if (unit() < idleChance) idle_ = idleSeconds * (0.5f + unit());
+        else pick = pool[dice().below(pool.size())];
+        if (dice().chance(idleChance)) idle_ = idleSeconds * dice().range(0.5f, 1.5f);
     }
     from_ = here;
     to_ = pick->to;

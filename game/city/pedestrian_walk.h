@@ -9,10 +9,12 @@
 // `danger`: it turns round if it was walking towards it and at every corner takes the way that
 // leads farthest from it, across a road without waiting.
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 #include "engine/math/math.h"
+#include "engine/math/random.h"
 
 namespace sky {
 class AIController;
@@ -61,8 +63,8 @@ private:
     sky::Vec3 pointFor(int from, int to) const;  // the goal at `to` on the walk from `from`
     void chooseNext();
     bool crossingOpen(int from, int to) const;
-    std::uint32_t roll();
-    float unit() { return static_cast<float>(roll() % 10000u) / 10000.0f; }
+    /// Its own choices, drawn from `seed` from the first on.
+    sky::Random& dice();
 
     int from_ = -1, to_ = -1;
     bool stepIsCrossing_ = false;
@@ -70,7 +72,7 @@ private:
     bool waiting_ = false;
     bool wasRunning_ = false;
     float idle_ = 0;
-    std::uint32_t dice_ = 0;
+    std::optional<sky::Random> dice_;
 };
 
 }  // namespace skyrook

@@ -8,7 +8,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/city/traffic_route.h"
 #include "game/play/game_play_script.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 
 namespace skyrook {
 namespace {
@@ -18,9 +18,7 @@ const sky::Color kRedLit{1, 0.1f, 0.1f, 1}, kBlueLit{0.2f, 0.35f, 1, 1}, kDark{0
 }  // namespace
 
 int PoliceCarChase::stars() const {
-    GameManager* registry = GameManager::_Instence.tryGet();
-    if (registry == nullptr) return 0;
-    GamePlayScript* play = registry->_gamePlayScript.tryGet();
+    GamePlayScript* play = registry::find(registry::gamePlay);
     return play != nullptr ? play->activeStarts : 0;
 }
 

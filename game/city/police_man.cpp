@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "game/city/police_container.h"
 #include "game/play/game_play_script.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 
 namespace skyrook {
 
@@ -12,14 +12,14 @@ void PoliceMan::AlertPoliceMan() {
     if (isAlerted) return;
     sky::Log::info("Älerted Police Man Index is: " + std::to_string(indexNumber));
     turnAggressive();
-    GameManager::_Instence->_gamePlayScript->ActicePoliceStars();
+    registry::gamePlay()->ActicePoliceStars();
     if (auto* voice = object().get<sky::AudioSource>(); voice != nullptr && whistleClip && voice->active())
         voice->playOneShot(whistleClip);
 }
 
 void PoliceMan::RemoveThisPoliceMan() {
     sky::Log::info("My index is: " + std::to_string(indexNumber));
-    PoliceContainer& police = *GameManager::_Instence->_policeContainerScript;
+    PoliceContainer& police = *registry::police();
     police.Remove_PoliceMan_FromList(indexNumber);
     police.FindNearestPoliceMan();
 }

@@ -34,13 +34,6 @@ float segmentDistance(Vec3 p, Vec3 a, Vec3 b) {
 
 }  // namespace
 
-float PopulationRing::unit() {
-    dice_ ^= dice_ << 13;
-    dice_ ^= dice_ >> 17;
-    dice_ ^= dice_ << 5;
-    return static_cast<float>(dice_ % 100000u) / 100000.0f;
-}
-
 // Judged a metre up, where a car's body and a person's chest are, not at the ground.
 bool PopulationRing::unseen(Vec3 point) const { return !playerCanSee(hero.tryGet(), heroSight, point + Vec3{0, 1, 0}); }
 
@@ -108,10 +101,10 @@ bool PopulationRing::placeCar(TrafficRoute& car, Vec3 at) {
     int bestLane = -1;
     float bestAlong = 0, bestScore = -INFINITY;
     for (int t = 0; t < kTries; ++t) {
-        const int lane = lanes_[static_cast<size_t>(unit() * static_cast<float>(lanes_.size())) % lanes_.size()];
+        const int lane = lanes_[dice_.below(lanes_.size())];
         const sky::Lane& l = roads.lanes()[static_cast<size_t>(lane)];
         if (l.length() < 24 || traffic->nearStandingCar(lane, kKeepOffStandingCars)) continue;
-        const float along = 5 + unit() * (l.length() - 20);  // clear of the stop line and the crossing
+        const float along = dice_.range(5, l.length() - 15);  // clear of the stop line and the crossing
         const Vec3 p = roads.pointOnLane(lane, along);
         const float d = flatDistance(p, at);
         if (d < nearest || d > radius || ahead(p, at) <= bestScore || !unseen(p)) continue;
@@ -137,12 +130,12 @@ bool PopulationRing::placePerson(PedestrianWalk& person, Vec3 at) {
     int bestFrom = -1, bestTo = -1;
     float bestF = 0, bestScore = -INFINITY;
     for (int t = 0; t < kTries; ++t) {
-        const int from = walkPoints_[static_cast<size_t>(unit() * static_cast<float>(walkPoints_.size())) % walkPoints_.size()];
+        const int from = walkPoints_[dice_.below(walkPoints_.size())];
         std::vector<sky::RoadNetwork::WalkStep> steps = roads.walkSteps(from);
         steps.erase(std::remove_if(steps.begin(), steps.end(), [](const auto& s) { return s.crossing; }), steps.end());
         if (steps.empty()) continue;
-        const int to = steps[static_cast<size_t>(unit() * static_cast<float>(steps.size())) % steps.size()].to;
-        const float f = unit();
+        const int to = steps[dice_.below(steps.size())].to;
+        const float f = dice_.unit();
         const Vec3 p = person.placeOn(from, to, f);
         const float d = flatDistance(p, at);
         if (d < nearest || d > radius || ahead(p, at) <= bestScore || !unseen(p)) continue;

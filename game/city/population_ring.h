@@ -17,6 +17,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 #include "engine/math/math.h"
+#include "engine/math/random.h"
 
 namespace skyrook {
 
@@ -61,7 +62,6 @@ private:
     bool unseen(sky::Vec3 point) const;
     /// Metres `point` lies ahead of `at` the way the hero heads.
     float ahead(sky::Vec3 point, sky::Vec3 at) const;
-    float unit();
 
     std::vector<int> lanes_;
     std::vector<int> walkPoints_;
@@ -70,7 +70,7 @@ private:
     sky::Vec3 heading_{0, 0, 0};  // flat, unit; zero until he moves
     size_t nextCar_ = 0, nextPerson_ = 0;
     int moves_ = 0;
-    unsigned dice_ = 2463534242u;
+    sky::Random dice_{2463534242u};
 };
 
 }  // namespace skyrook

@@ -17,6 +17,9 @@ namespace {
 using sky::Lane;
 using sky::Vec3;
 
+// A traffic car's stream of choices, apart from a pedestrian's of the same seed.
+constexpr std::uint64_t kRouteDice = 2;
+
 constexpr float kStopBack = 8.5f;     // the car's centre this far before its lane's end stands at the stop line
 constexpr float kCarLength = 4.6f;
 constexpr float kPlanAhead = 70;      // metres of route planned ahead of the car
@@ -81,7 +84,7 @@ bool TrafficRoute::driving() const {
 void TrafficRoute::startOn(int lane, float along) {
     const sky::RoadNetwork* roads = traffic.tryGet() != nullptr ? traffic->roads() : nullptr;
     if (roads == nullptr || lane < 0 || lane >= static_cast<int>(roads->lanes().size())) return;
-    if (dice_ == 0) dice_ = static_cast<std::uint32_t>(seed) * 2654435761u + 12345u;
+    if (!dice_) dice_ = sky::Random::forKeys(static_cast<std::uint64_t>(seed), kRouteDice);
     signIn();  // made in code, its traffic is set after it was enabled
     legs_.clear();
     committedLeg_ = -1;
@@ -141,13 +144,6 @@ void TrafficRoute::planAhead() {
     }
 }
 
-std::uint32_t TrafficRoute::roll() {
-    dice_ ^= dice_ << 13;
-    dice_ ^= dice_ >> 17;
-    dice_ ^= dice_ << 5;
-    return dice_;
-}
-
 int TrafficRoute::chooseNext(int lane) {
     const sky::RoadNetwork& roads = *traffic->roads();
     const Lane& from = roads.lanes()[static_cast<size_t>(lane)];
@@ -200,7 +196,7 @@ int TrafficRoute::chooseNext(int lane) {
     }
     int total = 0;
     for (int w : weight) total += w;
-    int pick = static_cast<int>(roll() % static_cast<std::uint32_t>(total));
+    int pick = dice_->below(total);
     for (size_t i = 0; i < allowed.size(); ++i) {
         if (pick < weight[i]) return allowed[i];
         pick -= weight[i];

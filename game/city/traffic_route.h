@@ -20,10 +20,12 @@
 // steps, the car drives on (CivilianCar::ResumeTheCivilianCar).
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 #include "engine/math/math.h"
+#include "engine/math/random.h"
 
 namespace sky {
 class Collider;
@@ -110,7 +112,6 @@ private:
     /// May the car pass the stop line at the end of its lane now?
     bool mayGo(const Leg& leg, int legIndex, float toStop) const;
     void trackCrossing();
-    std::uint32_t roll();
 
     std::deque<Leg> legs_;
     float speed_ = 0;
@@ -120,7 +121,7 @@ private:
     int committedLeg_ = -1;
     bool signedIn_ = false;
     int stepsClear_ = 0;  // physics steps since an obstacle was last in the volume  // lane of the leg whose stop line it has been let past
-    std::uint32_t dice_ = 0;
+    std::optional<sky::Random> dice_;  // drawn from `seed`, from the first start on
 };
 
 }  // namespace skyrook

@@ -7,15 +7,14 @@
 #include "engine/ui/ui_rect.h"
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 
 namespace skyrook {
 
 void MapLegend::onLateFrame() {
     targets_.clear();
     finishes_.clear();
-    const GameManager* registry = GameManager::_Instence.tryGet();
-    const GamePlayScript* play = registry != nullptr ? registry->_gamePlayScript.tryGet() : nullptr;
+    const GamePlayScript* play = registry::find(registry::gamePlay);
     if (play != nullptr) {
         const int level = play->currentLevel_No;
         if (level >= 1 && level <= static_cast<int>(play->LevelsObject.size()))

@@ -7,17 +7,21 @@
 #include "engine/physics/rigid_body.h"
 #include "game/play/game_play_script.h"
 #include "game/powers/laser.h"
-#include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/citygen/city_layout.h"
+#include "kits/vehicle/vehicle_driver.h"
 
 namespace skyrook {
 namespace {
 
 constexpr float kStraight = 0.95f;  // cosine: a lane this close to the heading runs straight on
 constexpr float kMergeAhead = 8;     // metres along the lane at which the car has merged into it
+// How near the centre of the player's car comes to the target's, in the target's own frame, when
+// the two touch: half of both widths (and lengths), and a little for the knock itself.
+constexpr float kRamHalfWidth = 2.4f;
+constexpr float kRamHalfLength = 4.6f;
 
 sky::Vec3 flat(sky::Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -35,11 +39,10 @@ float distanceToLane(const sky::Lane& lane, sky::Vec3 p, float& along) {
 void GetawayDriver::onFrame() {
     if (car.tryGet() == nullptr) return;
     if (state_ == State::Stopped || !GameConstants::isGameStarted) return;
-    if (state_ == State::Fleeing && struckByTheLaser()) return stop();
+    if (state_ == State::Fleeing && (rammed() || (laserStops && struckByTheLaser()))) return stop();
     if (state_ == State::Waiting) {
-        auto* registry = GameManager::_Instence.tryGet();
-        const auto* heroHandle = registry ? registry->_tpsPlayerContoller.tryGet() : nullptr;
-        const sky::SceneObject* hero = heroHandle ? &heroHandle->object() : nullptr;
+        const auto heroHandle = registry::present() ? registry::hero() : nullptr;
+        const sky::SceneObject* hero = heroHandle ? &sky::componentOf(heroHandle).object() : nullptr;
         if (hero == nullptr || glm::length(flat(hero->position() - target().position())) > noticeDistance) return;
         planGetaway();
         if (way_.empty()) return stop();
@@ -127,12 +130,18 @@ void GetawayDriver::stop() {
 }
 
 bool GetawayDriver::struckByTheLaser() const {
-    auto* registry = GameManager::_Instence.tryGet();
-    auto* play = registry ? registry->_gamePlayScript.tryGet() : nullptr;
+    auto* play = registry::find(registry::gamePlay);
     sky::SceneObject* beam = play ? play->leser.tryGet() : nullptr;
     if (beam == nullptr || !beam->shownInTree()) return false;
     const Laser* laser = beam->get<Laser>();
     return laser != nullptr && laser->resting() == &target();
+}
+
+bool GetawayDriver::rammed() const {
+    const sky::VehicleDriver* driven = sky::VehicleDriver::playerVehicle();
+    if (driven == nullptr || &driven->object() == &target()) return false;
+    const sky::Vec3 local = target().inverseTransformPoint(driven->object().position());
+    return std::abs(local.x) < kRamHalfWidth && std::abs(local.z) < kRamHalfLength;
 }
 
 void GetawayDriver::describe(sky::Schema<GetawayDriver>& s) {
@@ -140,7 +149,8 @@ void GetawayDriver::describe(sky::Schema<GetawayDriver>& s) {
         .field("city", &GetawayDriver::city)
         .field("noticeDistance", &GetawayDriver::noticeDistance)
         .field("speed", &GetawayDriver::speed)
-        .field("getawayMetres", &GetawayDriver::getawayMetres);
+        .field("getawayMetres", &GetawayDriver::getawayMetres)
+        .field("laserStops", &GetawayDriver::laserStops);
 }
 
 }  // namespace skyrook

@@ -6,7 +6,7 @@
 #include "engine/ui/graphics.h"
 #include "game/outcome/slider_arrow.h"
 #include "game/presentation/garbage_items_ui.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "game/state/save_keys.h"
 
 namespace skyrook {
@@ -26,8 +26,7 @@ void ItemBonus::PayBonus() {
     const int cash = sky::saturatingAdd(sky::Prefs::getInt(SaveKeys::cash, 0), bonus);
     sky::Prefs::setInt(SaveKeys::cash, cash);
     sky::Log::info("item bonus: " + std::to_string(bonus) + " cash for " + (item.empty() ? "(no item)" : item));
-    if (const GameManager* registry = GameManager::_Instence.tryGet())
-        if (sky::Text* hudCash = registry->cash_Text.tryGet()) hudCash->text = "$" + std::to_string(cash);
+    if (sky::Text* hudCash = registry::find(registry::cashText)) hudCash->text = "$" + std::to_string(cash);
 }
 
 void ItemBonus::describe(sky::Schema<ItemBonus>& s) {

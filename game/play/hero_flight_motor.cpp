@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "game/play/game_play_script.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/hero_motor.h"
 
 namespace skyrook {
@@ -25,7 +25,7 @@ void HeroFlightMotor::beforeGroundCheck(sky::HeroMotor& motor) const {
         motor.sprintSpeed = flyingSprintSpeed;
         return;
     }
-    const bool seated = GameManager::_Instence->_gamePlayScript->sit;
+    const bool seated = registry::gamePlay()->sit;
     motor.skipGroundCheck = seated;
     if (!seated) motor.sprintSpeed = footSprintSpeed;
 }

@@ -2,8 +2,7 @@
 
 #include "game/play/game_play_script.h"
 #include "game/powers/camera_view_gamep_lay.h"
-#include "game/presentation/tps_player_controller.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/third_person_camera.h"
 
 namespace skyrook {
@@ -28,20 +27,19 @@ void DishController::DishCameraDelayCall() { start(DishCameraDelay()); }
 
 sky::Routine DishController::DishCameraDelay() {
     co_await sky::wait(switchDelaySeconds);
-    GameManager& r = GameManager::get();
     // The dish current now, which a later laser contact may have changed since the call.
-    r.currentDish->dishCamera->show();
-    sky::SceneObject& gameplayCamera = *r.tpsCamera;
+    registry::currentDish()->dishCamera->show();
+    sky::SceneObject& gameplayCamera = *registry::gameplayCamera();
     gameplayCamera.hide();
-    r.dishUI->show();
-    r.player_UI->hide();
-    r._vTPCamera->setEnabled(true);
-    r._gamePlayScript->pauseButton->hide();
+    registry::dishHud()->show();
+    registry::playerHud()->hide();
+    registry::heroCamera()->setEnabled(true);
+    registry::gamePlay()->pauseButton->hide();
     // Disabled, so that the glide stays off when the back button shows the gameplay camera again.
     CameraViewGamepLay* glide = gameplayCamera.get<CameraViewGamepLay>();
     if (glide == nullptr) throw sky::MissingReference("tpsCamera " + gameplayCamera.path() + " has no CameraViewGamepLay");
     glide->setEnabled(false);
-    r._tpsPlayerContoller->object().hide();
+    sky::componentOf(registry::hero()).object().hide();
 }
 
 void DishController::describe(sky::Schema<DishController>& s) {

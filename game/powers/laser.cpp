@@ -7,7 +7,7 @@
 #include "engine/render/line_renderer.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/powers/dish_controller.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
 #include "kits/character/third_person_camera.h"
@@ -76,14 +76,13 @@ void Laser::strike(sky::SceneObject& struck) {
 }
 
 void Laser::takeOverDish(sky::SceneObject& dish) {
-    GameManager& registry = *GameManager::_Instence;
-    registry.currentDish = &required<DishController>(dish, "DishController");
-    registry._vTPCamera->setEnabled(false);
+    registry::setCurrentDish(&required<DishController>(dish, "DishController"));
+    registry::heroCamera()->setEnabled(false);
     // The target goes in first: the glide is never enabled without one.
-    auto& glide = required<CameraViewGamepLay>(*registry.tpsCamera, "CameraViewGamepLay");
-    glide.currentView = registry.currentDish->dishCamera;
+    auto& glide = required<CameraViewGamepLay>(*registry::gameplayCamera(), "CameraViewGamepLay");
+    glide.currentView = registry::currentDish()->dishCamera;
     glide.setEnabled(true);
-    registry.currentDish->DishCameraDelayCall();
+    registry::currentDish()->DishCameraDelayCall();
 }
 
 void Laser::onLateFrame() {

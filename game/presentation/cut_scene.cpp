@@ -9,7 +9,7 @@
 #include "game/play/game_play_script.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "game/state/level_constants.h"
 #include "game/state/save_keys.h"
 
@@ -24,11 +24,10 @@ constexpr float laserShotSeconds[] = {1, 2, 3, 3, 3, 2};
 
 void CutScene::onStart() {
     cutSceneCamera->object().show();
-    GameManager& r = GameManager::get();
-    r.player_UI->hide();
-    r.tpsCamera->hide();
-    r.arrow_UI->hide();
-    r.pauseButton->hide();
+    registry::playerHud()->hide();
+    registry::gameplayCamera()->hide();
+    registry::arrowHud()->hide();
+    registry::pauseButton()->hide();
     const int level = GameConstants::levelNo;
     const bool playedBefore = level < sky::Prefs::getInt(SaveKeys::unlocklevel, 1) || introsWatched.count(level) > 0;
     introsWatched.insert(level);
@@ -69,7 +68,7 @@ void CutScene::lookAtViewpoint(size_t index) {
 void CutScene::lookAtLevelEnemy() {
     const auto level = LevelConstants::index(GameConstants::levelNo, "enemy position for the intro");
     if (!level) return;
-    const auto& positions = GameManager::get()._gamePlayScript->EnemiesPostion;
+    const auto& positions = registry::gamePlay()->EnemiesPostion;
     if (sky::SceneObject* enemy = entry(positions, static_cast<size_t>(*level), "EnemiesPostion"))
         cutSceneCamera->currentView = enemy;
 }
@@ -77,16 +76,15 @@ void CutScene::lookAtLevelEnemy() {
 void CutScene::handOver() {
     handedOver_ = true;
     if (sky::SceneObject* skip = skipButton.tryGet()) skip->hide();
-    GameManager& r = GameManager::get();
-    GamePlayScript& play = *r._gamePlayScript;
+    GamePlayScript& play = *registry::gamePlay();
     play.InitialValues();
-    r.player_UI->show();
+    registry::playerHud()->show();
     cutSceneCamera->object().hide();
-    r.tpsCamera->show();
+    registry::gameplayCamera()->show();
     play.wakeUp_Animation->object().show();
     play.PlayerAwake();
-    r.arrow_UI->show();
-    r.pauseButton->show();
+    registry::arrowHud()->show();
+    registry::pauseButton()->show();
     object().hide();
 }
 

@@ -1,12 +1,12 @@
 #include "game/presentation/garbage_item_container.h"
 
 #include "game/presentation/garbage_items_ui.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 
 namespace skyrook {
 
 void GarbageItemContainer::UpdateReward() {
-    GameManager::_Instence->_garbageItemUIScript->UpdateItems_OnUI(itemSprite, itemDiscription, itemName);
+    registry::itemsPanel()->UpdateItems_OnUI(itemSprite, itemDiscription, itemName);
     _HeroItemManager->addItem(_ItemRefenrce);
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/animation/animation_player.h"
 #include "engine/ui/graphics.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 
 namespace skyrook {
 
@@ -28,7 +28,7 @@ void GarbageItems_UI::CloseSlidingDialog() { gameSlider_UI->hide(); }
 
 void GarbageItems_UI::BackButton_OnClick() {
     Collector_UI->hide();
-    GameManager::_Instence->player_UI->show();
+    registry::playerHud()->show();
 }
 
 void GarbageItems_UI::OpenHeroInventory() { BackButton_OnClick(); }

@@ -6,7 +6,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "game/state/level_constants.h"
 
 namespace skyrook {
@@ -55,9 +55,9 @@ const sky::SceneObject* TpsPlayerController::levelEnemy() {
     // its last seconds. Nothing to measure then, and nothing wrong.
     if (level == 0) return nullptr;
     std::string missing;
-    if (const GameManager* registry = GameManager::_Instence.tryGet(); registry == nullptr) {
+    if (!registry::present()) {
         missing = "there is no gameplay registry";
-    } else if (const GamePlayScript* play = registry->_gamePlayScript.tryGet(); play == nullptr) {
+    } else if (const GamePlayScript* play = registry::gamePlay().tryGet(); play == nullptr) {
         missing = "the registry has no gameplay controller";
     } else if (level < 1 || level > LevelConstants::levelCount) {
         missing = "level " + std::to_string(level) + " is outside 1 to 10";

@@ -1,20 +1,8 @@
 #include "game/state/game_manager.h"
 
-#include "engine/animation/animator.h"
-#include "engine/ui/graphics.h"
-#include "game/city/police_container.h"
-#include "game/frontend/loading_script.h"
-#include "game/frontend/sound_manger_script.h"
-#include "game/outcome/countdown.h"
-#include "game/outcome/game_over_script.h"
-#include "game/play/game_play_script.h"
-#include "game/powers/dish_controller.h"
-#include "game/powers/intelligent_distance_calculator.h"
-#include "game/presentation/garbage_items_ui.h"
-#include "game/presentation/tps_player_controller.h"
-#include "kits/character/hero_controller.h"
-#include "kits/character/hero_hud.h"
-#include "kits/character/third_person_camera.h"
+#include <utility>
+
+#include "game/state/registry.h"
 
 namespace skyrook {
 
@@ -70,5 +58,29 @@ void GameManager::describe(sky::Schema<GameManager>& s) {
         .field("cash_Text", &GameManager::cash_Text)
         .field("time_Text", &GameManager::time_Text);
 }
+
+namespace registry {
+
+bool present() { return GameManager::_Instence.valid(); }
+sky::Ref<GamePlayScript> gamePlay() { return GameManager::get()._gamePlayScript; }
+sky::Ref<TpsPlayerController> hero() { return GameManager::get()._tpsPlayerContoller; }
+sky::Ref<sky::HeroController> heroController() { return GameManager::get()._vTPController; }
+sky::Ref<sky::ThirdPersonCamera> heroCamera() { return GameManager::get()._vTPCamera; }
+sky::Ref<sky::SceneObject> gameplayCamera() { return GameManager::get().tpsCamera; }
+sky::Ref<sky::SceneObject> flyingControls() { return GameManager::get().flyingControls; }
+sky::Ref<sky::SceneObject> flyingButton() { return GameManager::get().flying_btn; }
+sky::Ref<Countdown> countdown() { return GameManager::get().timer; }
+sky::Ref<DishController> currentDish() { return GameManager::get().currentDish; }
+void setCurrentDish(sky::Ref<DishController> dish) { GameManager::get().currentDish = std::move(dish); }
+sky::Ref<sky::SceneObject> dishHud() { return GameManager::get().dishUI; }
+sky::Ref<GameOverScript> gameOver() { return GameManager::get()._gameOverScript; }
+sky::Ref<PoliceContainer> police() { return GameManager::get()._policeContainerScript; }
+sky::Ref<GarbageItems_UI> itemsPanel() { return GameManager::get()._garbageItemUIScript; }
+sky::Ref<sky::SceneObject> playerHud() { return GameManager::get().player_UI; }
+sky::Ref<sky::SceneObject> arrowHud() { return GameManager::get().arrow_UI; }
+sky::Ref<sky::SceneObject> pauseButton() { return GameManager::get().pauseButton; }
+sky::Ref<sky::Text> cashText() { return GameManager::get().cash_Text; }
+
+}  // namespace registry
 
 }  // namespace skyrook

@@ -1,7 +1,8 @@
 #pragma once
 // The gameplay scene's registry: a table of references to the scene's main components, panels,
 // buttons and texts, filled in the scene file. Every gameplay component reaches the others through
-// `GameManager::_Instence` and one of these fields, never by searching the scene.
+// `GameManager::_Instence` and one of these fields, never by searching the scene; most read the
+// entries they need through game/state/registry.h and never see this table.
 //
 // Fields of the police and the collected-items panel join the table with the components they point
 // at.

@@ -10,8 +10,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "game/play/game_play_script.h"
-#include "game/presentation/tps_player_controller.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/vehicle/traffic_manager.h"
 #include "kits/vehicle/vehicle_camera.h"
 #include "kits/vehicle/vehicle_controller.h"
@@ -40,7 +39,7 @@ SceneObject& rootOf(SceneObject& o) {
     return *root;
 }
 
-GamePlayScript& gamePlay() { return *GameManager::_Instence->_gamePlayScript; }
+GamePlayScript& gamePlay() { return *registry::gamePlay(); }
 
 void turnLocal(SceneObject& o, Quat target, float degreesPerSecond) {
     o.setLocalRotation(sky::rotateTowards(o.localRotation(), target, degreesPerSecond * sky::Time::delta()));
@@ -60,7 +59,7 @@ bool keyFHeld() { return sky::Input::get().key("F"); }
 // ---- the hero's parts --------------------------------------------------------------------------
 
 void DriveVehicleTPS::ComponentsStatus(bool active) {
-    GameManager::_Instence->_tpsPlayerContoller->setEnabled(active);
+    sky::componentOf(registry::hero()).setEnabled(active);
     if (SceneObject* obstacle = characterComponents.myNavMeshObstacle.tryGet()) active ? obstacle->show() : obstacle->hide();
     characterComponents.myRigidbody->setKinematic(!active);
     characterComponents.myCollider->setEnabled(active);

@@ -99,10 +99,13 @@ void PersonModel::build() {
     a->bones.clear();
     for (size_t i = 0; i < made.size(); ++i) a->bones.push_back({skeleton[i].name, Ref<SceneObject>(*made[i])});
     a->rebuild();
+    a->setPoseOnDemand(true);  // the bones move nothing but the picture
     tracked_ = false;
 }
 
 SceneObject* PersonModel::bone(const std::string& name) const {
+    // Whoever reads a bone sees it posed every frame from now on.
+    if (Animator* a = animator_.tryGet()) a->setPoseOnDemand(false);
     const auto& skeleton = humanoidSkeleton();
     for (size_t i = 0; i < bones_.size(); ++i)
         if (name == skeleton[i].name) return bones_[i].tryGet();

@@ -12,7 +12,9 @@
 // from where the object goes, with a little hysteresis between them); Walk and Run play as fast as
 // that speed over their stride ("WalkPace", "RunPace"), so the planted foot does not slide; the
 // trigger "Attack" (an AIController's hit) plays Strike, or Shoot for a person who `shoots`;
-// "isDead" falls and stays down; "Sitting" sits. Poses blend over a quarter of a second.
+// "isDead" falls and stays down; "Sitting" sits. Poses blend over a quarter of a second. The bones
+// move nothing but the picture, so the Animator poses them on demand (animator.h) until code asks
+// for one (bone()).
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 #include "kits/character/humanoid.h"
@@ -35,7 +37,7 @@ public:
 
     /// Makes (or takes) the skeleton and the renderer, and the Animator's states anew.
     void build();
-    /// The bone object of a humanoid bone name, or nullptr (after build()).
+    /// The bone object of a humanoid bone name, or nullptr (after build()); posed every frame from then on.
     SceneObject* bone(const std::string& name) const;
     /// Metres per second over the ground in the last frame.
     float speed() const { return speed_; }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "kits/citygen/city_random.h"
+#include "engine/math/random.h"
 
 namespace sky {
 
@@ -110,7 +110,7 @@ private:
     // Road centre lines across [lo, hi]: a promenade of sidewalk width at each edge, roads on both
     // sides, blocks of random size between, stretched together to fill the span exactly.
     void placeLines(std::vector<float>& centres, std::vector<float>& widths, float lo, float hi, std::uint64_t key) {
-        CityRandom rng = CityRandom::forKeys(d_.seed, key);
+        Random rng = Random::forKeys(d_.seed, key);
         const float span = hi - lo - 2 * d_.sidewalk;
         const float mean = (d_.block.x + d_.block.y) * 0.5f + d_.street.width();
         const int blocks = std::max(1, static_cast<int>(std::lround(span / mean)));
@@ -312,7 +312,7 @@ private:
     void fillBlock(size_t index) {
         const CityBlock& b = c_.blocks[index];
         const District& district = d_.districts[static_cast<size_t>(b.district)];
-        CityRandom rng = CityRandom::forKeys(d_.seed, 10, static_cast<std::uint64_t>(b.column), static_cast<std::uint64_t>(b.row));
+        Random rng = Random::forKeys(d_.seed, 10, static_cast<std::uint64_t>(b.column), static_cast<std::uint64_t>(b.row));
         if (nearLandmark(b)) {
             flat(PieceRole::Ground, b.inner, kInnerY, Surface::Sidewalk, kPlazaStone);
             streetProps(b, district, rng, false);
@@ -346,7 +346,7 @@ private:
 
     // Building lots in one or two rows along the block's long side, each a building set back by
     // `gapLo`..`gapHi` from its lot's edges.
-    void lots(const CityBlock& b, const District& district, CityRandom& rng, float gapLo, float gapHi) {
+    void lots(const CityBlock& b, const District& district, Random& rng, float gapLo, float gapHi) {
         const GroundRect in = b.inner;
         const bool alongX = in.size().x >= in.size().y;
         const float length = alongX ? in.size().x : in.size().y;
@@ -371,7 +371,7 @@ private:
         }
     }
 
-    void building(GroundRect foot, const CityBlock& b, const District& district, CityRandom& rng) {
+    void building(GroundRect foot, const CityBlock& b, const District& district, Random& rng) {
         const Color base = district.palette[static_cast<size_t>(rng.below(static_cast<int>(district.palette.size())))];
         const Color wall = shade(base, rng.range(0.85f, 1.12f));
         float h = rng.range(district.height.x, district.height.y);
@@ -462,7 +462,7 @@ private:
     }
     // `solid`: the trunk gets a collider (trees in parks and squares; the thin trunks along the
     // kerbs are street furniture, like the lamps, and have none).
-    void tree(Vec2 at, float y, CityRandom& rng, bool solid = true) {
+    void tree(Vec2 at, float y, Random& rng, bool solid = true) {
         const float h = rng.range(2.2f, 3.2f), r = rng.range(1.3f, 2.2f);
         box(PieceRole::Prop, {at.x - 0.2f, y, at.y - 0.2f}, {at.x + 0.2f, y + h, at.y + 0.2f}, Surface::Plain, kBark, solid);
         const Color leaves = shade(kLeaves, rng.range(0.8f, 1.25f));
@@ -483,7 +483,7 @@ private:
     }
     // A car at the kerb in the direction `toRoad` from the block, facing the way the lane next to it
     // runs (traffic keeps to the right, so the kerb is on the driver's right).
-    void parkedCar(Vec2 at, Vec2 toRoad, CityRandom& rng) {
+    void parkedCar(Vec2 at, Vec2 toRoad, Random& rng) {
         static const Color paints[] = {{0.7f, 0.1f, 0.1f, 1},  {0.1f, 0.25f, 0.6f, 1}, {0.85f, 0.85f, 0.82f, 1},
                                        {0.15f, 0.15f, 0.16f, 1}, {0.55f, 0.57f, 0.6f, 1}, {0.9f, 0.7f, 0.1f, 1}};
         const int colour = rng.below(6);
@@ -498,7 +498,7 @@ private:
 
     // Lamps, trees and benches along the four sides of the block's sidewalk, parked cars in the
     // parking strips of the streets round it; the corners stay clear for the crossings.
-    void streetProps(const CityBlock& b, const District& district, CityRandom& rng, bool leafy) {
+    void streetProps(const CityBlock& b, const District& district, Random& rng, bool leafy) {
         const GroundRect a = b.area;
         const float kerbIn = 0.7f;
         struct Side {
@@ -541,7 +541,7 @@ private:
         }
     }
 
-    void park(const CityBlock& b, CityRandom& rng) {
+    void park(const CityBlock& b, Random& rng) {
         const GroundRect in = b.inner;
         flat(PieceRole::Ground, in, kInnerY, Surface::Grass, kLawn);
         const Vec2 c = in.center();
@@ -569,7 +569,7 @@ private:
         streetProps(b, district, rng, true);
     }
 
-    void plaza(const CityBlock& b, CityRandom& rng) {
+    void plaza(const CityBlock& b, Random& rng) {
         const GroundRect in = b.inner;
         flat(PieceRole::Ground, in, kInnerY, Surface::Sidewalk, kPlazaStone);
         const Vec2 c = in.center();
@@ -587,7 +587,7 @@ private:
     }
 
     // Containers stacked along the yard's edges, away from any open lot.
-    void yard(const CityBlock& b, CityRandom& rng) {
+    void yard(const CityBlock& b, Random& rng) {
         static const Color boxes[] = {{0.7f, 0.2f, 0.15f, 1}, {0.15f, 0.35f, 0.6f, 1}, {0.2f, 0.5f, 0.3f, 1}, {0.75f, 0.55f, 0.15f, 1}};
         const GroundRect in = b.inner;
         for (float x = in.min.x + 2; x + 12.5f < in.max.x - 2; x += 13) {

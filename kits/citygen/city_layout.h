@@ -3,7 +3,7 @@
 // building and prop as boxes, the ground pieces, and the road network. Pure data: nothing here
 // touches a scene (city_geometry.h turns it into meshes and colliders).
 //
-// The same description gives the same layout on every machine: the layout draws on CityRandom
+// The same description gives the same layout on every machine: the layout draws on the seeded Random (engine/math/random.h)
 // only, each block from its own stream, and uses no trigonometry.
 #include <cstdint>
 #include <string>

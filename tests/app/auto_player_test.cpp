@@ -17,7 +17,7 @@
 #include "engine/scene/scenes.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/ads/ad_sdk.h"
 #include "kits/character/hero_controller.h"
 #include "tests/support/game_fixture.h"
@@ -43,7 +43,7 @@ protected:
         sky::AdSdk::events().clear();
         GameStateTest::TearDown();
     }
-    sky::HeroController& hero() const { return *GameManager::_Instence->_vTPController; }
+    sky::HeroController& hero() const { return *registry::heroController(); }
     sky::SceneObject& car() const { return *engine->scene().find("Levels/Level1/Car1"); }
 
     // What the player did in one level.
@@ -67,7 +67,7 @@ protected:
             }
             player.afterFrame();
             out.flew = out.flew || hero().isFlying;
-            out.firedInFlight = out.firedInFlight || (hero().isFlying && GameManager::_Instence->_gamePlayScript->leser->shownInTree());
+            out.firedInFlight = out.firedInFlight || (hero().isFlying && registry::gamePlay()->leser->shownInTree());
             out.highest = std::max(out.highest, hero().object().position().y);
         }
         out.completed = player.allCompleted();
@@ -96,9 +96,10 @@ protected:
 }  // namespace
 
 TEST_F(AutoPlayerTest, OnItsOwnSiteTheHeroWalks) {
-    const Play p = play([] {});
+    // In the pound's lot, 14 m in front of the car, on open ground.
+    const Play p = play([&] { stand(car().position().x, car().position().z - 14); });
     EXPECT_TRUE(p.completed);
-    EXPECT_FALSE(p.flew) << "the car stands 14 m ahead of the spawn on open ground";
+    EXPECT_FALSE(p.flew) << "the car stands 14 m ahead on open ground";
 }
 
 TEST_F(AutoPlayerTest, AFarCarIsFlownTo) {

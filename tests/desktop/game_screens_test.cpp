@@ -14,7 +14,7 @@
 #include "game/frontend/sound_manger_script.h"
 #include "game/play/game_play_script.h"
 #include "game/presentation/hero_pose.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "game/vehicles/drive_vehicle_tps.h"
 #include "kits/character/health.h"
 #include "kits/character/hero_controller.h"
@@ -97,7 +97,7 @@ protected:
         hero.setPosition(position);
         hero.setRotation(fromEuler({0, yaw, 0}));
         hero.get<RigidBody>()->setVelocity({0, 0, 0});
-        skyrook::GameManager::_Instence->_vTPCamera->setOrbit(yaw, pitch);
+        skyrook::registry::heroCamera()->setOrbit(yaw, pitch);
         frames(60);
     }
     static Vec2 centreOf(SceneObject& o) { return canvasToScreen(o.get<UiRect>()->canvasRect().center()); }
@@ -260,7 +260,7 @@ TEST_F(GameScreensTest, TheMusicAndSoundSwitchesShowOnAndOff) {
         if (std::string(s.scene) == "MainMenu") {
             ASSERT_TRUE(ui.click(at("Canvas/MainMenu/SettingsButton")));
         } else {
-            skyrook::GameManager::get()._gamePlayScript->PauseButton_OnClick();
+            skyrook::registry::gamePlay()->PauseButton_OnClick();
         }
         frames(2);
         const std::string button = s.button, name = s.name;

@@ -14,6 +14,7 @@
 #include "kits/ads/ad_sdk.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 namespace sky::desktop::testing {
 
@@ -70,12 +71,13 @@ protected:
         SceneObject* o = engine->scene().find(path);
         return o != nullptr && o->shownInTree();
     }
-    /// Level 1 loaded and played through its intro until the objective dialog shows (wrap in
+    /// Level 1 loaded (the hero in the pound's lot, tests/support/game_scene.h) and played through its intro until the objective dialog shows (wrap in
     /// ASSERT_NO_FATAL_FAILURE). The intro's frames are not drawn (the cases look at the play
     /// after it; drawing them in software was most of a case's time), all after it are.
     void openLevelOne() {
         skyrook::GameConstants::levelNo = 1;
         ASSERT_TRUE(Scenes::get().loadNow("GamePlay"));
+        skyrook::testing::startLevelOneInThePoundLot(engine->scene());
         frames(2);
         ASSERT_TRUE(untilUnseen([&] { return shown("Canvas/ObjectiveDialog"); }, 30));
         frames(1);

@@ -372,6 +372,47 @@ TEST_F(Physics, SceneChangeDropsTheOldSceneAndTheNewOneSimulates) {
     EXPECT_FALSE(world.raycast({0, 5, 0}, {0, -1, 0}, 100).has_value());  // the old box is gone
 }
 
+// A kept car (a body with a child box and a riding trigger) crosses a scene change while the old
+// scene's wall, crate, zone and box of the interface go; the zone was inside the car's trigger,
+// and the crate rested on the wall.
+TEST_F(Physics, SceneChangeDropsTheOldSceneTogetherAndKeptObjectsGoOnAsBefore) {
+    std::vector<std::string> log;
+    SceneObject& car = make("Car", {0, 0, 0});
+    car.keepAcrossScenes();
+    RigidBody& carBody = floatingBody(car);
+    make("Body", {0, 0, 0}, &car).add<BoxCollider>();
+    SceneObject& handle = make("Handle", {0, 0, 3}, &car);
+    handle.add<BoxCollider>().setTrigger(true);
+    handle.add<TriggerLog>().out = &log;
+    make("Wall", {0, 0, 20}).add<BoxCollider>().setSize({4, 2, 1});
+    SceneObject& crate = make("Crate", {0, 1.6f, 20});
+    crate.add<BoxCollider>();
+    crate.add<RigidBody>().mass = 1;
+    make("Zone", {0, 0, 3}).add<BoxCollider>().setTrigger(true);
+    SceneObject& panel = make("Panel", {0, 0, 0});
+    panel.add<BoxCollider2D>();
+    frames(60);
+    ASSERT_EQ(stepsOf(log, "Handle", "begin"), std::vector<int>{1});
+
+    engine.replaceScene("Next");
+    log.clear();
+    SceneObject& slider = make("Slider", {0, 0, 0});
+    slider.add<BoxCollider2D>();
+    auto& contacts = slider.add<ContactLog>();
+    SceneObject& gate = make("Gate", {3, 0, 3});
+    gate.add<BoxCollider>().setTrigger(true);
+    carBody.setVelocity({50, 0, 0});  // a metre a step: the handle touches the gate after the second
+    frames(3);
+    EXPECT_EQ(stepsOf(log, "Handle", "end"), std::vector<int>{}) << "the zone went without an end";
+    EXPECT_EQ(stepsOf(log, "Handle", "begin"), std::vector<int>{62}) << "the riding trigger rides on to the new gate";
+    EXPECT_FALSE(world.raycast({0, 0.5f, 30}, {0, 0, -1}, 8).has_value()) << "wall and crate are gone";
+    const auto hit = world.raycast({3, 0, -10}, {0, 0, 1}, 20);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider->object().name(), "Body") << "the car's own box is still on its body";
+    EXPECT_NEAR(car.position().x, 3.0f, 1e-3f) << "the kept body still moves";
+    EXPECT_TRUE(contacts.others.empty()) << "the old panel's box is gone";
+}
+
 // ---- ray casts ----------------------------------------------------------------------------------
 
 struct RayCase {

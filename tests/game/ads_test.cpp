@@ -10,6 +10,7 @@
 #include "game/ads/ad_test_panel.h"
 #include "game/frontend/config_file.h"
 #include "game/game_runtime.h"
+#include "game/state/game_manager.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/temp_folder.h"

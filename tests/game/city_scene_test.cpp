@@ -20,7 +20,7 @@
 #include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/motion.h"
 #include "kits/character/person_model.h"
@@ -53,7 +53,7 @@ protected:
     void seconds(float s) {
         for (int i = 0; i < static_cast<int>(s / kFrame); ++i) engine->tick(kFrame);
     }
-    sky::HeroController& hero() { return *GameManager::_Instence->_vTPController; }
+    sky::HeroController& hero() { return *registry::heroController(); }
     sky::SceneObject& heroObject() { return hero().object(); }
     /// The first mid-rise building of the layout at least `minSide` metres on each side.
     const sky::CityBuilding& building(sky::DistrictKind kind, float minSide) {
@@ -120,10 +120,10 @@ TEST_F(CitySceneTest, TheHeroRunsIntoAWallAndStopsThenStandsOnTheRoof) {
     // Through the intro and the wake-up, then three metres south of the south wall, the stick
     // held towards north (whichever way the camera looks) for three seconds.
     seconds(28);
-    GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
+    registry::gamePlay()->OkButton_OnClick();
     heroObject().setPosition({c.x, 0.2f, b.footprint.min.y - 3});
     for (int i = 0; i < static_cast<int>(3 / kFrame); ++i) {
-        const sky::Vec3 f = glm::normalize(sky::planar(GameManager::_Instence->tpsCamera->forward()));
+        const sky::Vec3 f = glm::normalize(sky::planar(registry::gameplayCamera()->forward()));
         const sky::Vec3 right = glm::cross(sky::axis::up, f);
         sky::VirtualAxes::set(hero().verticalAxis, f.z);
         sky::VirtualAxes::set(hero().horizontalAxis, right.z);
@@ -147,7 +147,7 @@ TEST_F(CitySceneTest, TheHeroRunsIntoAWallAndStopsThenStandsOnTheRoof) {
 // low and high: it never ends inside a wall, nor in a tree's leaves or within 0.1 m of them.
 TEST_F(CitySceneTest, TheCameraNeverEndsInsideAWallOrATreesLeavesWhereverItOrbits) {
     seconds(28);
-    GameManager::_Instence->_gamePlayScript->OkButton_OnClick();
+    registry::gamePlay()->OkButton_OnClick();
     auto& camera = *engine->scene().find("GameplayCamera")->get<sky::ThirdPersonCamera>();
     camera.followSmooth = 0;  // the pivot on the hero at once, so that every spot is quick
     const sky::CityLayout& c = *city->layout();

@@ -13,6 +13,7 @@
 #include "game/city/driven_car_detector.h"
 #include "game/city/police_container.h"
 #include "game/city/police_man.h"
+#include "game/state/game_manager.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
 #include "kits/character/hero_controller.h"

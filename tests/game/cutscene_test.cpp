@@ -8,6 +8,7 @@
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/presentation/cut_scene.h"
 #include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
 #include "tests/game/gameplay_world.h"
 
 using namespace skyrook;

@@ -10,6 +10,7 @@
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/powers/dish_controller.h"
 #include "game/presentation/tps_player_controller.h"
+#include "game/state/game_manager.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/game/gameplay_world.h"
 #include "tests/support/game_fixture.h"

@@ -51,6 +51,7 @@
 #include "game/state/level_constants.h"
 #include "kits/ads/ad_mediation_manager.h"
 #include "kits/character/third_person_camera.h"
+#include "kits/vehicle/vehicle_model.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 
@@ -226,11 +227,18 @@ TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
         for (sky::SceneObject* car : levelCars) {
             EXPECT_NE(car->get<sky::RigidBody>(), nullptr);
             EXPECT_NE(car->get<sky::BoxCollider>(), nullptr);
-            // Vehicle models with wheels, but for the bundles of boxes of level 5.
-            if (level == 5)
+            // The city's vehicle models, with their wheels, but for the bundles of boxes of level 5.
+            if (level == 5) {
                 EXPECT_NE(car->get<sky::MeshRenderer>(), nullptr) << car->path();
-            else
-                EXPECT_NE(car->find("WheelFL"), nullptr) << car->path() << " is no vehicle";
+            } else {
+                const auto* model = car->get<sky::VehicleModel>();
+                ASSERT_NE(model, nullptr) << car->path() << " is no vehicle";
+                EXPECT_NE(model->model, sky::VehicleModelKind::Motorbike) << car->path();
+                if (level == 1) {  // the level in play has built its look: body and wheels
+                    EXPECT_NE(model->bodyRenderer(), nullptr) << car->path() << " shows no body";
+                    EXPECT_NE(car->find("Wheel"), nullptr) << car->path() << " has no wheels";
+                }
+            }
             float d = 1e9f;
             for (sky::SceneObject* f : finishes) d = std::min(d, glm::distance(car->position(), f->position()));
             EXPECT_GT(d, kNearest[i][0]) << car->path();

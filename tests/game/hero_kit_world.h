@@ -79,14 +79,10 @@ struct HeroKit {
         world.play->leser = &beam;
         thirdPerson.target = &hero;
         glide.setEnabled(false);
-        GameManager& r = *world.registry;
-        r._vTPController = &controller;
-        r._vTPCamera = &thirdPerson;
-        r._vTPSAnimator = &animator;
-        r.flyingControls = &flyingControls;
-        r.playerControls = &playerControls;
-        r.dishUI = &panel("DishUI", false);
+        fillRegistry();
     }
+    /// Puts the hero's kit, his panels and the dish panel in the registry's table.
+    void fillRegistry();
 
     /// A dish tagged "dish" with a 2 m box, its bowl, its hidden camera and hidden beam.
     DishController& dish(const std::string& name, sky::Vec3 position) {

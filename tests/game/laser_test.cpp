@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/powers/camera_fallow_leser.h"
+#include "game/state/game_manager.h"
 #include "tests/game/hero_kit_world.h"
 
 using namespace skyrook;

@@ -16,7 +16,7 @@
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/health.h"
 #include "kits/character/hero_controller.h"
 #include "kits/citygen/city_builder.h"
@@ -58,7 +58,7 @@ protected:
         frames(1);
         ASSERT_TRUE(skyrook::GameConstants::isGameStarted);
     }
-    sky::SceneObject& hero() { return skyrook::GameManager::_Instence->_tpsPlayerContoller->object(); }
+    sky::SceneObject& hero() { return skyrook::registry::hero()->object(); }
     std::string level(int n) { return "Levels/Level" + std::to_string(n); }
 
     std::unique_ptr<sky::Engine> engine;

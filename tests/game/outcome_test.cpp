@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
 #include "game/game_runtime.h"
+#include "game/state/game_manager.h"
 #include "game/state/save_keys.h"
 #include "kits/character/health.h"
 #include "kits/character/hero_controller.h"

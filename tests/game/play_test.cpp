@@ -15,6 +15,7 @@
 #include "game/game_runtime.h"
 #include "game/play/finish_point.h"
 #include "game/state/game_constants.h"
+#include "game/state/game_manager.h"
 #include "game/state/level_constants.h"
 #include "game/state/save_keys.h"
 #include "tests/game/gameplay_world.h"

@@ -20,7 +20,7 @@
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
 #include "kits/citygen/city_builder.h"
@@ -61,7 +61,7 @@ protected:
     }
     void seconds(float s) { frames(static_cast<int>(s / kFrame + 0.5f)); }
     sky::Scene& scene() { return engine->scene(); }
-    sky::SceneObject& hero() { return GameManager::get()._tpsPlayerContoller->object(); }
+    sky::SceneObject& hero() { return registry::hero()->object(); }
     /// Six round each of the ten sites, two on the beat in every district.
     size_t officersInTheCity() {
         const CityPopulation& population = *all<CityPopulation>(scene()).front();
@@ -69,7 +69,7 @@ protected:
     }
     int starsShown() {
         int n = 0;
-        for (const auto& star : GameManager::get()._gamePlayScript->policeStars) n += star->shownSelf() ? 1 : 0;
+        for (const auto& star : registry::gamePlay()->policeStars) n += star->shownSelf() ? 1 : 0;
         return n;
     }
 };
@@ -82,11 +82,11 @@ TEST_F(PopulationSceneTest, TheCityHasItsTrafficItsPedestriansOfEveryKindAndSixO
     std::map<CivilianGender, int> kinds;
     for (auto* p : people) ++kinds[p->civilianGender];
     EXPECT_EQ(kinds.size(), 5u);
-    PoliceContainer& police = *GameManager::get()._policeContainerScript;
+    PoliceContainer& police = *registry::police();
     EXPECT_EQ(police.policeMen.size(), officersInTheCity());
     for (size_t i = 0; i < police.policeMen.size(); ++i) EXPECT_EQ(police.policeMen[i]->indexNumber, static_cast<int>(i));
     // Each level's spawn point has six officers within a block or so.
-    for (const auto& spawn : GameManager::get()._gamePlayScript->LevelSpawnPoint) {
+    for (const auto& spawn : registry::gamePlay()->LevelSpawnPoint) {
         int near = 0;
         for (const auto& officer : police.policeMen)
             near += glm::distance(officer->object().position(), spawn->position()) < 250 ? 1 : 0;
@@ -96,7 +96,7 @@ TEST_F(PopulationSceneTest, TheCityHasItsTrafficItsPedestriansOfEveryKindAndSixO
 }
 
 TEST_F(PopulationSceneTest, CallingThePoliceAlertsTheNearestOfficerAndTakingHimOutCallsTheNext) {
-    PoliceContainer& police = *GameManager::get()._policeContainerScript;
+    PoliceContainer& police = *registry::police();
     PoliceMan& nearest = *police.policeMen[0];
     hero().setPosition(nearest.object().position() + sky::Vec3(2, 0, 0));
     police.FindNearestPoliceMan();
@@ -150,7 +150,7 @@ TEST_F(PopulationSceneTest, ATrafficCarStopsForTheHeroAndDrivesOnWithAShout) {
 TEST_F(PopulationSceneTest, TenMinutesOfTrafficWithNobodyInTheWayNeverStopAnyCarFor20Seconds) {
     // The hero far outside the city, on the sea wall's far side; the level's gangsters away too.
     auto park = [&] { hero().setPosition({5000, 0, 5000}); };
-    for (const auto& enemy : GameManager::get()._gamePlayScript->levelEnemies) enemy->hide();
+    for (const auto& enemy : registry::gamePlay()->levelEnemies) enemy->hide();
     const auto cars = all<CivilianCar>(scene());
     std::vector<float> stopped(cars.size(), 0), longest(cars.size(), 0);
     std::vector<float> travelled(cars.size(), 0), last(cars.size(), 0);

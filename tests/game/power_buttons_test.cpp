@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "game/state/game_manager.h"
 #include "tests/game/hero_kit_world.h"
 
 using namespace skyrook;

@@ -37,7 +37,7 @@
 #include "game/presentation/hero_pose.h"
 #include "game/presentation/label_clearance.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "game/presentation/arrival_moment.h"
 #include "game/presentation/impact_effects.h"
 #include "game/presentation/impact_watch.h"
@@ -47,6 +47,7 @@
 #include "kits/character/item_manager.h"
 #include "kits/character/third_person_camera.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 using namespace skyrook;
 
@@ -81,6 +82,7 @@ protected:
         if (unlocked > 0) sky::Prefs::setInt(SaveKeys::unlocklevel, unlocked);
         GameConstants::levelNo = level;
         ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        if (level == 1) skyrook::testing::startLevelOneInThePoundLot(engine->scene());
         frames(2);
     }
     void frames(int n) {
@@ -301,7 +303,7 @@ TEST_F(PresentationSceneTest, TheIntroOffersSkipFromALevelsSecondPlayOnAndSkipHa
     EXPECT_FALSE(shown("Intro")) << "the intro did not end";
     EXPECT_FALSE(at("Intro/IntroCamera").shownSelf());
     EXPECT_TRUE(shown("GameplayCamera"));
-    EXPECT_TRUE(GameManager::get()._gamePlayScript->wakeUp_Animation->isPlaying()) << "no wake-up";
+    EXPECT_TRUE(registry::gamePlay()->wakeUp_Animation->isPlaying()) << "no wake-up";
     // The intro shows the lasers of the current level's own tour, and they stay lit in the level.
     for (const auto& laser : at("Intro").get<CutScene>()->cameraLeser)
         EXPECT_TRUE(laser->shownInTree()) << laser->path() << " went out with the intro";
@@ -332,7 +334,7 @@ TEST_F(PresentationSceneTest, TheHudCountsTheCarsOfLevelsThatNeedMoreThanOne) {
     EXPECT_EQ(at(counter).localScale().x, 1.0f);
     sky::AudioSystem::get().clearRequests();
     at("Levels/Level3/Car1").setPosition(finish->position() + sky::Vec3{0, 1, 0});
-    ASSERT_TRUE(until([&] { return GameManager::get()._gamePlayScript->hitCount == 1; }, 2)) << "the car did not count";
+    ASSERT_TRUE(until([&] { return registry::gamePlay()->hitCount == 1; }, 2)) << "the car did not count";
     // The frame of the count: the chime is asked for and the counter pulses, both at once.
     EXPECT_EQ(chimes(), 1);
     EXPECT_EQ(text(counter + "/Label").text, "1 / 3");
@@ -466,7 +468,7 @@ TEST_F(PresentationSceneTest, TheLasersGlowCoreAndFlaresFollowTheBeamAndTheStrik
     check(true);
     // High over the city, looking up into the open sky: nothing struck.
     hero().setPosition(hero().position() + sky::Vec3{0, 800, 0});
-    GameManager::_Instence->_vTPCamera->setOrbit(0, -30);
+    registry::heroCamera()->setOrbit(0, -30);
     frames(3);
     ASSERT_GT(glm::distance(beam.worldPosition(0), beam.worldPosition(1)), 4000.0f);
     check(false);

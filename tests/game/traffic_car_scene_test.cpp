@@ -26,7 +26,7 @@
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "game/vehicles/drive_vehicle_tps.h"
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
@@ -36,6 +36,7 @@
 #include "kits/vehicle/vehicle_driver.h"
 #include "kits/vehicle/vehicle_parts.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/game_scene.h"
 
 using namespace skyrook;
 
@@ -56,6 +57,7 @@ protected:
         installGame(*engine, {SKYROOK_CONTENT_DIR, ""});
         GameConstants::levelNo = 1;
         ASSERT_TRUE(sky::Scenes::get().loadNow("GamePlay"));
+        skyrook::testing::startLevelOneInThePoundLot(engine->scene());
         tick(2);
         ASSERT_TRUE(until([&] { return at("Canvas/ObjectiveDialog").shownInTree(); }, 30));
         ASSERT_TRUE(ui().click(at("Canvas/ObjectiveDialog/Box/OkButton")));
@@ -91,14 +93,14 @@ protected:
         sky::VirtualAxes::set("Horizontal", horizontal);
         sky::VirtualAxes::set("Vertical", vertical);
     }
-    sky::SceneObject& hero() { return GameManager::get()._tpsPlayerContoller->object(); }
+    sky::SceneObject& hero() { return registry::hero()->object(); }
     DriveVehicleTPS& drive() { return *hero().get<DriveVehicleTPS>(); }
     sky::SceneObject& car() { return at(kCar); }
     sky::PathFollower& path() { return *car().get<sky::PathFollower>(); }
     sky::VehicleStatus status() { return car().get<sky::VehicleDriver>()->status; }
     int starsShown() {
         int n = 0;
-        for (const auto& star : GameManager::get()._gamePlayScript->policeStars) n += star->shownSelf() ? 1 : 0;
+        for (const auto& star : registry::gamePlay()->policeStars) n += star->shownSelf() ? 1 : 0;
         return n;
     }
 
@@ -236,7 +238,7 @@ TEST_F(TrafficCarSceneTest, APedestrianHitByADrivenCarScreamsAndThePoliceCome) {
     EXPECT_EQ(pedestrian->aiContoller->patrolSpeed, 1.5f) << "it runs";
     EXPECT_EQ(starsShown(), 1) << "the police are called";
     int alerted = 0;
-    for (const auto& officer : GameManager::get()._policeContainerScript->policeMen) alerted += officer->isAlerted ? 1 : 0;
+    for (const auto& officer : registry::police()->policeMen) alerted += officer->isAlerted ? 1 : 0;
     EXPECT_EQ(alerted, 1);
 }
 

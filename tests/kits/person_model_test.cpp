@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
@@ -146,6 +149,85 @@ TEST_F(PersonWorld, TheClipFollowsWhatThePersonDoesAndBlendsIntoTheNext) {
     EXPECT_EQ(b.currentState(), "Fall");
     EXPECT_LT(fighter.bone("Hips")->position().y, 0.2f);
     EXPECT_LT(fighter.bone("Head")->position().y, 0.3f) << "lying down";
+}
+
+// The people's bones are posed only when something needs them, and then exactly as if they had been
+// posed every frame: a person left on demand and one whose bones are read every frame go through
+// the same moves, and at each look the two skeletons agree bit for bit.
+TEST_F(PersonWorld, BonesPosedOnDemandEndAsIfPosedEveryFrame) {
+    PersonModel& watched = person(HumanoidKind::Officer, true);
+    PersonModel& lazy = person(HumanoidKind::Officer, true);
+    watched.bone("Hips");  // read from now on: posed every frame
+    auto& a = *watched.object().get<Animator>();
+    auto& b = *lazy.object().get<Animator>();
+    // Every bone's local place and turn under `root`, in tree order, as raw floats.
+    const auto skeleton = [](const SceneObject& root) {
+        std::vector<float> out;
+        const auto add = [&](const auto& self, const SceneObject& o) -> void {
+            for (const SceneObject* bone : o.children()) {
+                const Vec3 p = bone->localPosition();
+                const Quat r = bone->localRotation();
+                out.insert(out.end(), {p.x, p.y, p.z, r.x, r.y, r.z, r.w});
+                self(self, *bone);
+            }
+        };
+        add(add, root);
+        return out;
+    };
+    const auto sameBits = [](const std::vector<float>& x, const std::vector<float>& y) {
+        return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof(float)) == 0;
+    };
+    const auto both = [&](auto move) {
+        move(watched, a);
+        move(lazy, b);
+    };
+    const auto frames = [&](float speed, int n) {
+        for (int i = 0; i < n; ++i) {
+            both([&](PersonModel& p, Animator&) { p.object().translate({0, 0, speed * kFrame}); });
+            engine.tick(kFrame);
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<void()> moves;
+    } steps[] = {
+        {"standing", [&] { frames(0, 20); }},
+        {"walking, blended from the idle", [&] { frames(1.3f, 10); }},
+        {"running, blended from the walk", [&] { frames(4.0f, 40); }},
+        {"stopping", [&] { frames(0, 5); }},
+        {"shooting", [&] {
+             both([](PersonModel&, Animator& x) { x.setTrigger("Attack"); });
+             frames(0, 8);
+         }},
+        {"a jump to a state the frame after a move", [&] {
+             frames(1.3f, 1);
+             both([](PersonModel&, Animator& x) { x.play("Run", 0, 0.3f); });
+             frames(4.0f, 3);
+         }},
+        {"hidden in the middle of a blend, then shown", [&] {
+             frames(0, 3);
+             both([](PersonModel& p, Animator&) { p.object().setShown(false); });
+             frames(0, 10);
+             both([](PersonModel& p, Animator&) { p.object().setShown(true); });
+             frames(0, 4);
+         }},
+        {"sitting", [&] {
+             both([](PersonModel& p, Animator&) { p.sitting = true; });
+             frames(0, 30);
+         }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.moves();
+        const bool waited = !sameBits(skeleton(watched.object()), skeleton(lazy.object()));
+        Animator::poseWaiting();
+        EXPECT_TRUE(waited) << "the pose waits until it is needed";
+        EXPECT_TRUE(sameBits(skeleton(watched.object()), skeleton(lazy.object())));
+    }
+    // Asking for a bone poses it every frame again.
+    lazy.bone("Hips");
+    frames(0, 2);
+    EXPECT_TRUE(sameBits(skeleton(watched.object()), skeleton(lazy.object())));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 # kits/ know nothing of the game, only desktop/ and app/ see everything; the physics library only
 # under engine/physics, SDL only under desktop/, SQLite only under engine/prefs; an internal/
 # folder's headers only from their own module. Tests and benchmarks may look inside what they test.
+# Headers of the project are named from the root. Inside a layer: the engine's modules in their
+# order, the kits apart, and the game's folders by the table of arrows below.
 # Prints every offending include as FILE:LINE: what is wrong.
 set -uo pipefail
 root="${1:-$(dirname "${BASH_SOURCE[0]}")/../..}"
@@ -44,6 +46,108 @@ while IFS= read -r hit; do
         *) report "$hit" "internal headers of $module are for $module alone" ;;
     esac
 done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/internal/' engine kits game app desktop 2>/dev/null)
+
+# The project's own headers are named from the root ("game/play/x.h"), never relative to the
+# including file, so that every rule here sees which folder an include reaches.
+while IFS= read -r hit; do
+    [ -n "$hit" ] && report "$hit" "a header of the project is named from the root (\"engine/...\", \"game/...\")"
+done < <(grep -rnE --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' engine kits game app desktop 2>/dev/null |
+    grep -vE '#[[:space:]]*include[[:space:]]*"(engine|kits|game|app|desktop)/')
+
+# ---- inside a layer: the arrows between its folders -------------------------------------------
+# A file right in engine/, kits/ or game/ (the runtime, the kits' and the game's registration)
+# sees its whole layer, and nothing inside the layer includes it. Between the folders below it,
+# an include is an arrow FROM -> TO that the layer's rule below must allow.
+
+# The engine's modules, lowest first: each includes only modules before it.
+engine_order=(math core input platform scene physics animation render audio ui prefs)
+
+# The kits know nothing of each other: a kit that needs another takes it as a field or a callback.
+declare -A kits_arrows=()
+
+# The game's folders round the gameplay scene's registry in state/, which includes nothing of the
+# rest of the game (it declares the components it refers to). Every other folder reaches the
+# registry; a folder reaches another only by an arrow in this table.
+declare -A game_arrows=(
+    [state]=""
+    [ads]="state frontend outcome"
+    [city]="state play"
+    [frontend]="state ads play"
+    [missions]="state play powers presentation"
+    [outcome]="state ads frontend presentation"
+    [play]="state ads frontend outcome powers presentation"
+    [powers]="state play"
+    [presentation]="state play powers"
+    [vehicles]="state frontend play"
+)
+
+# engine_allows FROM TO: true when module FROM may include module TO; sets $why otherwise.
+engine_allows() {
+    local i from_at=-1 to_at=-1
+    for i in "${!engine_order[@]}"; do
+        [ "${engine_order[$i]}" = "$1" ] && from_at=$i
+        [ "${engine_order[$i]}" = "$2" ] && to_at=$i
+    done
+    if [ "$from_at" -lt 0 ] || [ "$to_at" -lt 0 ]; then
+        why="engine/$([ "$from_at" -lt 0 ] && echo "$1" || echo "$2") has no place in the engine's module order (${engine_order[*]})"
+        return 1
+    fi
+    why="engine/$1 comes before engine/$2 in the module order (${engine_order[*]}): it cannot include it"
+    [ "$to_at" -lt "$from_at" ]
+}
+
+kits_allows() {
+    why="kits/$1 includes kits/$2: a kit knows nothing of the other kits"
+    [[ " ${kits_arrows[$1]:-} " == *" $2 "* ]]
+}
+
+game_allows() {
+    if [ -z "${game_arrows[$1]+set}" ]; then
+        why="game/$1 has no row in the game's table of arrows"
+        return 1
+    fi
+    if [ "$1" = state ]; then
+        why="game/state includes game/$2: the registry includes nothing of the rest of the game"
+    else
+        why="game/$1 includes game/$2, which the game's table of arrows does not allow (game/$1 may reach: ${game_arrows[$1]})"
+    fi
+    [[ " ${game_arrows[$1]} " == *" $2 "* ]]
+}
+
+# arrows LAYER RULE: every include from one folder of LAYER into another must pass `RULE FROM TO`.
+# The arrows seen are kept in `used` ("layer/from layer/to").
+declare -A used=()
+arrows() {
+    local layer="$1" rule="$2" hit file header from to why
+    while IFS= read -r hit; do
+        [ -n "$hit" ] || continue
+        file="${hit%%:*}"
+        header="$(sed -E 's/.*[<"]([^>"]+)[>"].*/\1/' <<<"${hit#*:*:}")"
+        from="${file#"$layer"/}"
+        to="${header#"$layer"/}"
+        case "$from" in */*) from="${from%%/*}" ;; *) continue ;; esac  # the layer's own top files see it all
+        case "$to" in
+            */*) to="${to%%/*}" ;;
+            *) report "$hit" "$layer/$to is the top of $layer: nothing inside $layer includes it"; continue ;;
+        esac
+        [ "$from" = "$to" ] && continue
+        used["$layer/$from $layer/$to"]=1
+        "$rule" "$from" "$to" || report "$hit" "$why"
+    done < <(grep -rnE --include='*.h' --include='*.cpp' "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]$layer/" "$layer" 2>/dev/null)
+}
+
+arrows engine engine_allows
+arrows kits kits_allows
+arrows game game_allows
+
+# The game's table is the map of its folders: an arrow between two folders that no include takes
+# any more goes out of it.
+for from in "${!game_arrows[@]}"; do
+    for to in ${game_arrows[$from]}; do
+        [ -d "game/$from" ] && [ -d "game/$to" ] && [ -z "${used["game/$from game/$to"]:-}" ] &&
+            report "game_arrows[$from]" "game/$from -> game/$to is in the table but no include takes it: take it out"
+    done
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "layers: $failures include(s) cross the layers" >&2

@@ -11,6 +11,11 @@ class Contacts2D {
 public:
     void add(BoxCollider2D& box);
     void remove(const BoxCollider2D& box);
+    /// Removes every box for which `goes(box)` holds, in one pass.
+    template <class Goes>
+    void removeIf(Goes goes) {
+        std::erase_if(boxes_, [&](BoxCollider2D* box) { return goes(*box); });
+    }
     bool contains(const BoxCollider2D& box) const;
     /// Joined boxes in the order they joined.
     const std::vector<BoxCollider2D*>& boxes() const { return boxes_; }

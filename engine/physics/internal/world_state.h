@@ -116,6 +116,7 @@ struct ColliderRecord {
     MoveWatch watch;    // Static and Trigger: its object as of `placed`
     btTransform local;  // Child: its place in the body's compound
     bool changeNoted = false;  // on the world's list of colliders to look at again
+    bool leaving = false;      // being dropped (Impl::dropAll), off its lists in one sweep
 };
 
 struct Settings {
@@ -150,6 +151,7 @@ struct BodyRecord {
     // in: nothing to write back or to update while it sleeps on.
     bool settled = false;
     std::vector<SceneObject*> watchedParts;  // the objects of its colliders elsewhere, as watched
+    bool leaving = false;                    // being dropped (Impl::dropAll)
 
     bool asleep() const { return body->getActivationState() == ISLAND_SLEEPING; }
 };
@@ -270,6 +272,10 @@ struct PhysicsWorld::Impl {
 
     void dropCollider(const Collider& c);
     void dropBody(RigidBody& c);
+    /// Drops these bodies and colliders together (a scene's, when it unloads), in time linear in
+    /// the world's size: one pass over each list, where dropping them one by one scans the lists
+    /// once for each.
+    void dropAll(const std::vector<RigidBody*>& goingBodies, const std::vector<Collider*>& goingColliders);
 
     std::vector<RayHit> cast(Vec3 origin, Vec3 direction, float maxDistance, unsigned mask, bool triggers, bool all);
 
