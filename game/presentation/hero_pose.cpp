@@ -8,6 +8,7 @@
 #include "engine/physics/rigid_body.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/humanoid.h"
+#include "kits/character/person_model.h"
 
 namespace skyrook {
 namespace {
@@ -34,6 +35,10 @@ void bend(sky::Ref<sky::SceneObject>& limb, float degreesX) {
 }
 
 }  // namespace
+
+void HeroPose::onStart() {
+    if (sky::PersonModel* b = body.tryGet()) b->poseEveryFrame();
+}
 
 void HeroPose::onLateFrame() {
     const float dt = sky::Time::delta();
@@ -128,6 +133,7 @@ bool HeroPose::powerArms(float dt) {
 
 void HeroPose::describe(sky::Schema<HeroPose>& s) {
     s.field("motor", &HeroPose::motor)
+        .field("body", &HeroPose::body)
         .field("hips", &HeroPose::hips)
         .field("leftUpperArm", &HeroPose::leftUpperArm)
         .field("rightUpperArm", &HeroPose::rightUpperArm)

@@ -19,6 +19,7 @@
 namespace sky {
 class Animator;
 class HeroController;
+class PersonModel;
 }  // namespace sky
 
 namespace skyrook {
@@ -26,6 +27,8 @@ namespace skyrook {
 class HeroPose : public sky::Component {
 public:
     sky::Ref<sky::HeroController> motor;  // the hero's motor
+    /// The body whose bones these are: posed every frame for this pose to build on.
+    sky::Ref<sky::PersonModel> body;
     sky::Ref<sky::SceneObject> hips;
     sky::Ref<sky::SceneObject> leftUpperArm, rightUpperArm, leftLowerArm, rightLowerArm;
     sky::Ref<sky::SceneObject> leftUpperLeg, rightUpperLeg, leftLowerLeg, rightLowerLeg;
@@ -37,6 +40,7 @@ public:
     /// Degrees the hips lean forward at full flight speed.
     float flightLean = 78;
 
+    void onStart() override;
     void onLateFrame() override;
 
     /// Hips lean of the last frame, degrees forward.

@@ -99,8 +99,13 @@ void PersonModel::build() {
     a->bones.clear();
     for (size_t i = 0; i < made.size(); ++i) a->bones.push_back({skeleton[i].name, Ref<SceneObject>(*made[i])});
     a->rebuild();
-    a->setPoseOnDemand(true);  // the bones move nothing but the picture
+    a->setPoseOnDemand(!posedEveryFrame_);  // unless read, the bones move nothing but the picture
     tracked_ = false;
+}
+
+void PersonModel::poseEveryFrame() {
+    posedEveryFrame_ = true;
+    if (Animator* a = animator_.tryGet()) a->setPoseOnDemand(false);
 }
 
 SceneObject* PersonModel::bone(const std::string& name) const {

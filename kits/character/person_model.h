@@ -37,6 +37,9 @@ public:
 
     /// Makes (or takes) the skeleton and the renderer, and the Animator's states anew.
     void build();
+    /// For code that reads or turns the bones after the animation stage through its own references
+    /// (a pose laid over the clips): the bones are posed in the stage every frame from now on.
+    void poseEveryFrame();
     /// The bone object of a humanoid bone name, or nullptr (after build()); posed every frame from then on.
     SceneObject* bone(const std::string& name) const;
     /// Metres per second over the ground in the last frame.
@@ -50,6 +53,7 @@ public:
 
 private:
     bool built_ = false;
+    bool posedEveryFrame_ = false;
     HumanoidKind builtKind_ = HumanoidKind::Man;
     std::vector<Ref<SceneObject>> bones_;
     Ref<MeshRenderer> renderer_;
