@@ -5,6 +5,7 @@
 
 #include "desktop/mesh_builder.h"
 #include "engine/animation/animator.h"
+#include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/physics/physics_world.h"
@@ -270,7 +271,7 @@ void SceneRenderer::render(const Scene& scene, int width, int height) {
     counts_.uploads = statics_.gather(frame_.statics);
     const std::vector<Camera*> cameras = Camera::allActive();
     if (!cameras.empty())
-        shadows_.gather(frame_.all, scene.engine().module<PhysicsWorld>(), cameras.front()->object().position());
+        shadows_.gather(frame_.all, Engine::current().module<PhysicsWorld>(), cameras.front()->object().position());
     glEnable(GL_SCISSOR_TEST);
     for (size_t i = 0; i < cameras.size(); ++i) drawCamera(*cameras[i], width, height, i == 0);
     glDisable(GL_SCISSOR_TEST);

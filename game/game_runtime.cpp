@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/schema.h"
 #include "engine/runtime.h"
+#include "engine/scene/content_folder.h"
 #include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/key_map.h"
@@ -218,7 +219,7 @@ void findCityDescriptions(const sky::Json& json, std::vector<std::string>& out) 
 void checkConfiguration(const std::filesystem::path& contentDir, std::vector<std::string>& faults) {
     ErrorLines errors;
     {
-        ConfigFolderForCheck folder(contentDir.string());
+        sky::ContentFolderForCheck folder(contentDir.string());
         AdManager::checkConfigFile();
         GameUtilities::checkConfigFile();
         VehicleControlConfig::readMode(VehicleControlConfig().file);
@@ -289,7 +290,6 @@ void installGame(sky::Engine& engine, const GameRuntimeOptions& options) {
     if (!options.dataDir.empty()) runtime.prefsFile = options.dataDir / "prefs.db";
     sky::installEngineModules(engine, runtime);
     engine.addModule<sky::Tweens>();
-    sky::AdMediationManager::setContentDir(options.contentDir.string());
 }
 
 }  // namespace skyrook

@@ -81,18 +81,40 @@ cmake --build --preset web --parallel "$jobs"
 [ "${1:-}" = build ] && exit 0
 
 game=(node build/web/app/skyrook.js --headless --content content)
-failed=0
-while IFS= read -r script; do
+# The runs go side by side, as many at once as there are cores, each from a fresh save.
+runs="$(mktemp -d)"
+trap 'rm -rf "$runs"' EXIT
+script_run() {  # script_run SCRIPT: quiet unless it fails
+  local data status
   data="$(mktemp -d)"
-  if ! "${game[@]}" --script "$script" --data-dir "$data" </dev/null >/dev/null 2>"$data.log"; then
-    echo "web: scenario failed: $script" >&2
+  "${game[@]}" --script "$1" --data-dir "$data" </dev/null >/dev/null 2>"$data.log"
+  status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "web: scenario failed: $1" >&2
     tail -n 5 "$data.log" >&2
-    failed=1
   fi
   rm -rf "$data" "$data.log"
-done < <(find content/scenarios -maxdepth 1 -type f -name '*.scn' | sort)
-data="$(mktemp -d)"
-echo "web: the automatic player, levels 1 to 10 from a fresh save, under node"
-"${game[@]}" --autoplay all --data-dir "$data" </dev/null 2>/dev/null | grep -E '^(level|the automatic)' || failed=1
-rm -rf "$data"
-exit "$failed"
+  return "$status"
+}
+autoplay_run() {
+  local data status
+  data="$(mktemp -d)"
+  echo "web: the automatic player, levels 1 to 10 from a fresh save, under node"
+  "${game[@]}" --autoplay all --data-dir "$data" </dev/null 2>/dev/null | grep -E '^(level|the automatic)'
+  status=$?
+  rm -rf "$data"
+  return "$status"
+}
+n=0
+start() {  # start COMMAND...: in the background; its output is shown when it ends
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  local log="$runs/$n"
+  n=$((n + 1))
+  ( if "$@" >"$log.out" 2>&1; then :; else echo failed >"$log.failed"; fi
+    cat "$log.out" ) &
+}
+start autoplay_run  # the longest first
+while IFS= read -r script; do start script_run "$script"; done \
+  < <(find content/scenarios -maxdepth 1 -type f -name '*.scn' | sort)
+wait
+[ -z "$(ls "$runs"/*.failed 2>/dev/null)" ]

@@ -7,7 +7,6 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/math/random.h"
@@ -16,7 +15,7 @@
 #include "engine/physics/vehicle_body.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_file.h"
-#include "engine/scene/scenes.h"
+#include "engine/scene/content_folder.h"
 #include "game/city/car_detector.h"
 #include "game/city/civilian_attack.h"
 #include "game/city/civilian_car.h"
@@ -292,15 +291,13 @@ void CityPopulation::makePoliceCar(SceneObject& car, TrafficRoute& route) {
 }
 
 sky::ScenePlan CityPopulation::trafficCarPlan() const {
-    std::string dir = ".";
-    if (auto* scenes = sky::Engine::current().module<sky::Scenes>()) dir = scenes->contentDir();
     sky::Json instance = sky::Json::object();
     instance["prefab"] = trafficCarPrefab;
     instance["name"] = "TrafficCar";
     sky::Json file = sky::Json::object();
     file["objects"] = sky::Json::array();
     file["objects"].push_back(std::move(instance));
-    return sky::planSceneText(dir, object().path() + " trafficCarPrefab", file.dump());
+    return sky::planSceneText(sky::contentFolder(), object().path() + " trafficCarPrefab", file.dump());
 }
 
 void CityPopulation::makePedestrians(const sky::RoadNetwork& roads) {

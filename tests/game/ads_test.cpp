@@ -6,7 +6,8 @@
 #include <optional>
 #include <set>
 
-#include "engine/core/log.h"
+#include "engine/scene/content_folder.h"
+#include "engine//core/log.h"
 #include "game/ads/ad_test_panel.h"
 #include "game/frontend/config_file.h"
 #include "game/game_runtime.h"
@@ -234,7 +235,7 @@ TEST_F(AdBridgeTest, ConfigurationIsReadAtFirstUseAndABadFileLeavesNoAdUnits) {
     const skyrook::testing::TempFolder folder("skyrook-ads-config");
     const std::filesystem::path& dir = folder.path();
     std::filesystem::create_directories(dir / "config");
-    setFallbackContentDir(dir.string());
+    sky::setContentFolder(dir.string());
     const std::string file = (dir / "config" / "ads.json").string();
     const std::string unit(32, 'a');
     auto good = [&](const std::string& banner) {

@@ -6,7 +6,8 @@
 #include <optional>
 #include <thread>
 
-#include "engine/audio/audio_listener.h"
+#include "engine/scene/content_folder.h"
+#include "engine//audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -330,7 +331,7 @@ TEST_F(OutsideLinksTest, BadLinkFileIsReportedOnceAndOpensNothing) {
     const skyrook::testing::TempFolder folder("skyrook-links");
     const std::filesystem::path& dir = folder.path();
     std::filesystem::create_directories(dir / "config");
-    setFallbackContentDir(dir.string());
+    sky::setContentFolder(dir.string());
     const std::string file = (dir / "config" / "links.json").string();
     struct Case { const char* text; const char* says; };
     for (Case c : {Case{nullptr, "links.json: cannot be read"},

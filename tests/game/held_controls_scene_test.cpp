@@ -18,7 +18,7 @@
 #include "game/play/game_play_script.h"
 #include "game/powers/dish_controller.h"
 #include "game/state/game_constants.h"
-#include "game/state/game_manager.h"
+#include "game/state/registry.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 #include "tests/support/scene_steps.h"
@@ -77,8 +77,7 @@ protected:
         up(key);
     }
 
-    GameManager& registry() { return *GameManager::_Instence; }
-    GamePlayScript& play() { return *registry()._gamePlayScript; }
+    GamePlayScript& play() { return *registry::gamePlay(); }
     bool shown(const std::string& path) { return at(path).shownInTree(); }
     sky::Vec2 knob() { return at(kKnob).get<sky::UiRect>()->anchoredPosition(); }
 };
@@ -114,7 +113,7 @@ TEST_F(HeldControlsSceneTest, AHeldControlLetsGoWhenItsKeyGoesUpNotWhenItsPanelC
 
     // The laser held through a dish take-over: after the dish's back button the beam is as it was.
     DishController& dish = *at("Dishes/Dish1").get<DishController>();
-    registry().currentDish = &dish;
+    registry::setCurrentDish(&dish);
     down("F");
     runSeconds(0.6f);
     dish.DishCameraDelayCall();
@@ -128,7 +127,7 @@ TEST_F(HeldControlsSceneTest, AHeldControlLetsGoWhenItsKeyGoesUpNotWhenItsPanelC
     tap("Escape");
     ASSERT_TRUE(shown("Canvas/HUD/Player_UI"));
     EXPECT_TRUE(dish.leser->shownSelf()) << "the back button put the held jet out";
-    EXPECT_EQ(registry().currentDish.tryGet(), &dish);
+    EXPECT_EQ(registry::currentDish().tryGet(), &dish);
     up("F");
     EXPECT_FALSE(dish.leser->shownSelf()) << "F's release lets go of the jet it pressed";
     EXPECT_FALSE(shown(kBeam)) << "F's release reached the hero's laser";
@@ -144,7 +143,7 @@ TEST_F(HeldControlsSceneTest, TheTimeUpOfferAndItsVideoLeaveTheStickAtRestAndThe
     down("W");
     run(2);
     ASSERT_NE(knob(), rest);
-    registry().timer->timeLeft = 0.05f;
+    registry::countdown()->timeLeft = 0.05f;
     ASSERT_TRUE(runUntil([&] { return shown("Canvas/ReviveDialog_UI"); }, 1));
     up("W");
     EXPECT_EQ(knob(), rest) << "the knob stayed where the key had pushed it";
@@ -155,13 +154,13 @@ TEST_F(HeldControlsSceneTest, TheTimeUpOfferAndItsVideoLeaveTheStickAtRestAndThe
     runSeconds(6);  // the video plays out
     EXPECT_EQ(knob(), rest);
     EXPECT_EQ(sky::VirtualAxes::value("Vertical"), 0);
-    EXPECT_LT(registry().timer->timeLeft, 60);
+    EXPECT_LT(registry::countdown()->timeLeft, 60);
 
     // Another video, and W held through the offer and the video: the hero walks on after it.
     AdManager::Load_RewardedVideo();
     ASSERT_TRUE(runUntil([] { return GameOverScript::isRewardedLoaded; }, 2));
     down("W");
-    registry().timer->timeLeft = 0.05f;
+    registry::countdown()->timeLeft = 0.05f;
     ASSERT_TRUE(runUntil([&] { return shown("Canvas/ReviveDialog_UI"); }, 1));
     ASSERT_TRUE(engine->module<sky::UiSystem>()->click(at("Canvas/ReviveDialog_UI/Box/YesButton")));
     ASSERT_TRUE(runUntil([&] { return shown("Canvas/HUD/Player_UI"); }, 2));

@@ -1,8 +1,8 @@
 // The living city round the player, in the game's own gameplay scene: how many people and cars
 // are near the hero wherever he walks or flies, that nothing he can see is ever taken away, the
 // traffic at the lights (every turn from every side, never on red), people crossing with the
-// lights, half an hour of traffic without a deadlock, and police cars that chase from two stars
-// and give up once he is out of reach.
+// lights, minutes of traffic without a deadlock at the busiest crossings, and police cars that
+// chase from two stars and give up once he is out of reach.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "game/city/police_car_chase.h"
 #include "game/city/population_ring.h"
 #include "game/city/traffic_route.h"
+#include "game/outcome/countdown.h"
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/registry.h"
@@ -105,12 +106,13 @@ TEST_F(LivingCitySceneTest, InEveryBuiltUpDistrictOnFootAndInFlightPeopleAndCars
     struct Case {
         const char* district;
         bool flying;
-        int people, cars;  // at least, within 150 m at every moment
+        int people, cars, moving;  // at least, within 150 m at every moment
     };
-    // Flying on at 15 m/s the ring keeps fewer round him than on foot: what comes into view
-    // ahead cannot be put there, only at the sides and behind.
-    const Case cases[] = {{"Downtown", false, 30, 15}, {"Midtown", true, 25, 12}, {"Residential", false, 30, 15},
-                          {"Residential", true, 25, 10}};
+    // On foot more of the cars round him stand at the lights than in flight, where the ring keeps
+    // bringing moving traffic along.
+    const Case cases[] = {{"Downtown", false, 30, 15, 8}, {"Midtown", true, 30, 15, 15}, {"Residential", false, 30, 15, 8},
+                          {"Residential", true, 30, 15, 15}};
+    registry::countdown()->startTimer(3600);  // the level's clock never runs out here: time-up would pause it
     const auto people = all<PedestrianWalk>(scene());
     const auto cars = all<TrafficRoute>(scene());
     constexpr float kStep = 1.0f / 15;
@@ -118,10 +120,13 @@ TEST_F(LivingCitySceneTest, InEveryBuiltUpDistrictOnFootAndInFlightPeopleAndCars
         SCOPED_TRACE(std::string(c.district) + (c.flying ? ", flying" : ", walking"));
         const Vec3 start = inDistrict(c.district);
         // On foot along the sidewalk's line eastwards at a walk; in flight 40 m up, north at 15 m/s.
+        float from = 0;  // seconds of the route already gone
         auto where = [&](float t) {
+            t += from;
             return c.flying ? start + Vec3{0, 40, 15 * t} : start + Vec3{1.4f * t, 0, 0};
         };
         play(10, kStep, where, [](float) {});  // the ring gathers round him
+        from = 10;
         int fewestPeople = 1000, fewestCars = 1000, fewestMoving = 1000, moves = 0;
         std::vector<Vec3> was;
         std::vector<bool> seen;
@@ -132,13 +137,14 @@ TEST_F(LivingCitySceneTest, InEveryBuiltUpDistrictOnFootAndInFlightPeopleAndCars
             }
         };
         play(25, kStep, where, [&](float t) {
-            // Whatever jumped in the last frame was out of sight where it stood.
+            // Whatever jumped in the last frame was out of sight where it stood and where it came.
             size_t i = 0;
             auto check = [&](const auto& pool) {
                 for (const auto* o : pool) {
                     if (i < was.size() && glm::distance(was[i], o->object().position()) > 8) {
                         ++moves;
                         EXPECT_FALSE(seen[i]) << o->object().name() << " was taken in the player's sight";
+                        EXPECT_FALSE(onScreen(o->object().position())) << o->object().name() << " was put in the player's sight";
                     }
                     ++i;
                 }
@@ -166,7 +172,7 @@ TEST_F(LivingCitySceneTest, InEveryBuiltUpDistrictOnFootAndInFlightPeopleAndCars
                     c.flying ? "flying" : "walking", fewestPeople, fewestCars, fewestMoving, moves);
         EXPECT_GE(fewestPeople, c.people);
         EXPECT_GE(fewestCars, c.cars);
-        EXPECT_GE(fewestMoving, c.cars / 2) << "most cars near him drive, not wait at the lights";
+        EXPECT_GE(fewestMoving, c.moving) << "cars near him drive, not only wait at the lights";
         if (c.flying) {
             EXPECT_GT(moves, 0) << "flying on, the ring brought people and cars along";
         }
@@ -179,7 +185,8 @@ TEST_F(LivingCitySceneTest, CarsTakeEveryTurnFromEverySideOnlyOnGreenAndPeopleCr
     const auto cars = all<TrafficRoute>(scene());
     const auto people = all<PedestrianWalk>(scene());
     std::vector<int> crossing(cars.size(), -1), lane(cars.size(), -1);
-    std::vector<bool> walking(people.size(), false);
+    std::vector<bool> walking;  // on a crossing in the last frame (those on one already started before)
+    for (const auto* p : people) walking.push_back(p->onCrossing());
     std::set<std::pair<int, int>> turns;  // heading number coming in, turn (0 straight, 1 right, 2 left)
     int passages = 0, onRed = 0, crossed = 0, againstTheLights = 0, waited = 0;
     const sky::RoadNetwork& roads = *traffic().roads();
@@ -228,9 +235,9 @@ TEST_F(LivingCitySceneTest, CarsTakeEveryTurnFromEverySideOnlyOnGreenAndPeopleCr
     EXPECT_EQ(onRed, 0);
     EXPECT_GT(crossed, 10);
     EXPECT_GT(waited, 0) << "people wait at the kerb for the lights";
-    // One in ten at most: a stray one, now and then, still steps off late.
-    EXPECT_LE(againstTheLights * 10, crossed);
-    // Never a deadlock: every car drives on, at the busiest crossings of the city too.
+    EXPECT_EQ(againstTheLights, 0);
+    // Never a deadlock: every car drives on, at the busiest crossings of the city too (half an
+    // hour of it, and the longest wait, is bench/traffic_bench.cpp's).
     for (size_t i = 0; i < cars.size(); ++i) EXPECT_LT(longest[i], 30.0f) << cars[i]->object().name();
     EXPECT_EQ(log.errors(), 0);
 }

@@ -361,7 +361,7 @@ TEST_F(VehicleSceneTest, DrivingKeepsTheHudTopAndSwapsOnlyTheOnFootControlsWhate
     ASSERT_TRUE(until([&] { return shown("Canvas/ReviveDialog_UI"); }, 1));
     click("Canvas/ReviveDialog_UI/Box/NoButton");
     ASSERT_TRUE(until([&] { return shown("Canvas/GameOver_UI"); }, 1));
-    sky::VehicleGameControl::driving = false;
+    sky::VehicleGameControl::driving() = false;
     ASSERT_TRUE(until([&] { return !drive().gettingOnCar; }, 8));
     tick(2);
     EXPECT_FALSE(shown("Canvas/HUD/Player_UI"));
@@ -476,7 +476,7 @@ TEST_F(VehicleSceneTest, AParkedMotorbikeStandsStillWhenTheHeroWalksIntoIt) {
 TEST_F(VehicleSceneTest, WhileTheSceneBlocksVehiclesTheHandleShowsNoButtonAndNothingStarts) {
     openAndPlay(1);
     play().checkGetInVehicleButton = true;
-    sky::VehicleGameControl::driving = true;
+    sky::VehicleGameControl::driving() = true;
     hero().setPosition(handleOf(kCar).position());
     seconds(2);
     EXPECT_FALSE(at(kGetIn).shownSelf());
@@ -489,8 +489,8 @@ TEST_F(VehicleSceneTest, WhileTheSceneBlocksVehiclesTheHandleShowsNoButtonAndNot
 
 TEST_F(VehicleSceneTest, InSimpleModeFHeldGetsInAndOutAndStillHeldGetsInAgainAtOnce) {
     openAndPlay(1);
-    sky::VehicleGameControl::instance->controlMode = sky::VehicleControlMode::Simple;
-    sky::VehicleGameControl::driving = true;  // the touch flag means nothing here
+    sky::VehicleGameControl::instance()->controlMode = sky::VehicleControlMode::Simple;
+    sky::VehicleGameControl::driving() = true;  // the touch flag means nothing here
     walkToHandle(kCar);
     seconds(1);
     EXPECT_FALSE(drive().gettingOnCar);

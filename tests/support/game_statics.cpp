@@ -1,3 +1,4 @@
+#include "engine/scene/content_folder.h"
 #include "game/ads/ad_manager.h"
 #include "game/frontend/config_file.h"
 #include "game/frontend/game_utilities.h"
@@ -30,7 +31,7 @@ void restoreStatics() {
     SoundMangerScript::AudioOn_OFF = false;
     // Configuration files come from the game's content unless a test's engine names its own; the
     // ad units are read as the game reads them on first use, so that tests can name them at once.
-    setFallbackContentDir(SKYROOK_CONTENT_DIR);
+    sky::setContentFolder(SKYROOK_CONTENT_DIR);
     GameUtilities::forgetConfiguration();
     GameUtilities::MORE_APPS_URL.clear();
     GameUtilities::PRIVACY_URL.clear();
