@@ -16,6 +16,7 @@
 #include "kits/citygen/city_description.h"
 #include "game/ads/ad_event_listener.h"
 #include "game/ads/ad_test_panel.h"
+#include "game/city/bench_sitters.h"
 #include "game/city/car_detector.h"
 #include "game/city/civilian_attack.h"
 #include "game/city/civilian_car.h"
@@ -24,6 +25,7 @@
 #include "game/city/city_traffic.h"
 #include "game/city/driven_car_detector.h"
 #include "game/city/left_vehicle_return.h"
+#include "game/city/parked_cars.h"
 #include "game/city/pedestrian_walk.h"
 #include "game/city/police_car_chase.h"
 #include "game/city/police_container.h"
@@ -170,6 +172,8 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<PoliceCarChase>("PoliceCarChase");
     registry.add<DrivenCarDetector>("DrivenCarDetector");
     registry.add<LeftVehicleReturn>("LeftVehicleReturn");
+    registry.add<ParkedCars>("ParkedCars");
+    registry.add<BenchSitters>("BenchSitters");
     registry.add<RunOverDamage>("RunOverDamage");
     registry.add<RadioBriefing>("RadioBriefing");
     registry.add<TargetWreck>("TargetWreck");
