@@ -13,6 +13,7 @@
 // number outside 1..10 makes the operation that needs it log one error line and change nothing;
 // a per-level list too short for the level, or an empty entry, makes it fail with one error line.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -27,6 +28,7 @@ class Text;
 namespace skyrook {
 
 class IntelligentDistanceCalculator;
+class StarReason;
 
 class GamePlayScript : public sky::Component {
 public:
@@ -48,6 +50,7 @@ public:
     sky::Ref<sky::SceneObject> objective_Dialog;
     std::vector<sky::Ref<sky::SceneObject>> policeStars;  // wanted stars, shown in list order
     int activeStarts = 0;  // stars shown so far: index of the next one
+    sky::Ref<StarReason> starReason;  // says by the stars why the last one was lit (may be empty)
     sky::Ref<IntelligentDistanceCalculator> _intelligentArrow;  // not read: the registry's is used
     int totalCashInPocket = 0;
     sky::Ref<sky::SceneObject> pauseHint;
@@ -102,6 +105,8 @@ public:
     void Yes_ExitButton_OnClick();
     /// Shows the next wanted star; nothing once all are shown.
     void ActicePoliceStars();
+    /// Lights the next star, as ActicePoliceStars, and says `why` by the stars when one was lit.
+    void lightPoliceStar(std::string_view why);
     /// Hides every star; the count stays, so the next alert shows the star at that index.
     void ResetPoliceStars();
     void OnPlayer_Death_Change();

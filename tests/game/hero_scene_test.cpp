@@ -391,9 +391,9 @@ TEST_F(HeroSceneTest, TheLaserKillsAGangsterOnTheFirstFrameItTouchesHimAndAimsTh
     EXPECT_EQ(beam().get<sky::LineRenderer>()->position(0), beam().position());
     EXPECT_LT(glm::distance(beam().get<sky::LineRenderer>()->position(1), gangster.position() + sky::Vec3(0, 1.2f, 0)),
               0.5f);
-    // The right arm points along the line of sight.
+    // The right arm (which hangs along its bone's -y) points along the line of sight.
     sky::SceneObject& arm = *animator().boneObject("RightUpperArm");
-    EXPECT_GT(glm::dot(arm.forward(), camera().forward()), 0.99f);
+    EXPECT_GT(glm::dot(arm.rotation() * sky::Vec3(0, -1, 0), camera().forward()), 0.99f);
     seconds(1);
     EXPECT_EQ(gangster.get<sky::AIController>()->state(), sky::AIState::Dead);
     EXPECT_FALSE(at("Levels/Level1/Enemy/Gangster1/Gun").shownSelf());  // he fell, his gun dropped
