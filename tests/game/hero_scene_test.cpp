@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/world_survey.h"
 #include "engine/animation/animation_player.h"
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
@@ -31,13 +32,13 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "game/frontend/map_camera.h"
-#include "game/frontend/map_legend.h"
 #include "game/game_runtime.h"
 #include "game/missions/getaway_driver.h"
 #include "game/missions/power_breaker.h"
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
 #include "game/play/hero_joystick.h"
+#include "game/play/map_legend.h"
 #include "game/powers/camera_fallow_leser.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/powers/dish_controller.h"
@@ -55,7 +56,6 @@
 #include "kits/character/hero_hud.h"
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
-#include "app/world_survey.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 #include "tests/support/scene_steps.h"
