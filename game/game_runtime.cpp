@@ -47,6 +47,7 @@
 #include "game/outcome/item_bonus.h"
 #include "game/outcome/slider_arrow.h"
 #include "game/missions/getaway_driver.h"
+#include "game/missions/power_breaker.h"
 #include "game/missions/radio_briefing.h"
 #include "game/missions/target_wreck.h"
 #include "game/play/finish_point.h"
@@ -179,6 +180,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<RadioBriefing>("RadioBriefing");
     registry.add<TargetWreck>("TargetWreck");
     registry.add<GetawayDriver>("GetawayDriver");
+    registry.add<PowerBreaker>("PowerBreaker");
 }
 
 namespace {
