@@ -141,7 +141,7 @@ std::vector<desktop::WorldBox> roadPieces(const Scene& scene) {
 }
 
 std::optional<View> streetView(Scene& scene) {
-    PhysicsWorld* physics = scene.engine().module<PhysicsWorld>();
+    PhysicsWorld* physics = Engine::current().module<PhysicsWorld>();
     if (physics == nullptr) return std::nullopt;
     std::optional<View> best;
     float longest = -1;

@@ -45,7 +45,7 @@ std::optional<DowntownDrive> startDriving(sky::Engine& engine, benchmark::State&
     sky::SceneObject& hero = skyrook::registry::hero()->object();
     hero.setPosition(engine.scene().find("Level1CarA/Handle")->position());
     seconds(0.2f);
-    sky::VehicleGameControl::driving = true;  // the get-in button
+    sky::VehicleGameControl::driving() = true;  // the get-in button
     seconds(6);
     if (hero.parent() == nullptr) {
         state.SkipWithError("the hero did not get in");

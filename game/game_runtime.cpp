@@ -6,15 +6,16 @@
 #include "engine/core/log.h"
 #include "engine/core/schema.h"
 #include "engine/runtime.h"
+#include "engine/scene/content_folder.h"
 #include "engine/scene/json_file.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/key_map.h"
 #include "game/ads/ad_manager.h"
-#include "game/frontend/config_file.h"
+#include "game/state/config_file.h"
 #include "kits/ads/ad_behaviour.h"
 #include "kits/citygen/city_description.h"
-#include "game/ads/ad_event_listener.h"
 #include "game/ads/ad_test_panel.h"
+#include "game/city/bench_sitters.h"
 #include "game/city/car_detector.h"
 #include "game/city/civilian_attack.h"
 #include "game/city/civilian_car.h"
@@ -23,6 +24,7 @@
 #include "game/city/city_traffic.h"
 #include "game/city/driven_car_detector.h"
 #include "game/city/left_vehicle_return.h"
+#include "game/city/parked_cars.h"
 #include "game/city/pedestrian_walk.h"
 #include "game/city/police_car_chase.h"
 #include "game/city/police_container.h"
@@ -35,16 +37,17 @@
 #include "game/frontend/loading_script.h"
 #include "game/frontend/main_menu_script.h"
 #include "game/frontend/map_camera.h"
-#include "game/frontend/map_legend.h"
 #include "game/frontend/setting_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/frontend/sound_switch_look.h"
 #include "game/frontend/splash_screen.h"
+#include "game/outcome/ad_event_listener.h"
 #include "game/outcome/countdown.h"
 #include "game/outcome/game_over_script.h"
 #include "game/outcome/item_bonus.h"
 #include "game/outcome/slider_arrow.h"
 #include "game/missions/getaway_driver.h"
+#include "game/missions/power_breaker.h"
 #include "game/missions/radio_briefing.h"
 #include "game/missions/target_wreck.h"
 #include "game/play/finish_point.h"
@@ -52,6 +55,8 @@
 #include "game/play/game_play_script.h"
 #include "game/play/hero_flight_motor.h"
 #include "game/play/hero_joystick.h"
+#include "game/play/map_legend.h"
+#include "game/play/star_reason.h"
 #include "game/powers/camera_fallow_leser.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/powers/dish_controller.h"
@@ -119,6 +124,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<ImpactWatch>("ImpactWatch");
     registry.add<ArrivalMoment>("ArrivalMoment");
     registry.add<HitCounter>("HitCounter");
+    registry.add<StarReason>("StarReason");
     registry.add<HealthBar>("HealthBar");
     registry.add<LabelClearance>("LabelClearance");
     // powers and cameras: the laser beams, the dish view with its camera glide, the objective
@@ -168,10 +174,13 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<PoliceCarChase>("PoliceCarChase");
     registry.add<DrivenCarDetector>("DrivenCarDetector");
     registry.add<LeftVehicleReturn>("LeftVehicleReturn");
+    registry.add<ParkedCars>("ParkedCars");
+    registry.add<BenchSitters>("BenchSitters");
     registry.add<RunOverDamage>("RunOverDamage");
     registry.add<RadioBriefing>("RadioBriefing");
     registry.add<TargetWreck>("TargetWreck");
     registry.add<GetawayDriver>("GetawayDriver");
+    registry.add<PowerBreaker>("PowerBreaker");
 }
 
 namespace {
@@ -216,7 +225,7 @@ void findCityDescriptions(const sky::Json& json, std::vector<std::string>& out) 
 void checkConfiguration(const std::filesystem::path& contentDir, std::vector<std::string>& faults) {
     ErrorLines errors;
     {
-        ConfigFolderForCheck folder(contentDir.string());
+        sky::ContentFolderForCheck folder(contentDir.string());
         AdManager::checkConfigFile();
         GameUtilities::checkConfigFile();
         VehicleControlConfig::readMode(VehicleControlConfig().file);
@@ -287,7 +296,6 @@ void installGame(sky::Engine& engine, const GameRuntimeOptions& options) {
     if (!options.dataDir.empty()) runtime.prefsFile = options.dataDir / "prefs.db";
     sky::installEngineModules(engine, runtime);
     engine.addModule<sky::Tweens>();
-    sky::AdMediationManager::setContentDir(options.contentDir.string());
 }
 
 }  // namespace skyrook

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the game (release build, cpack -G DEB), installs it on this machine
-# with its dependencies, and plays the installed game headless from outside the source tree, so
-# that it must find its content where it was installed. Needs root for the install.
+# Builds the Debian package of the game (the release build without benchmarks, in build/package;
+# cpack -G DEB), installs it on this machine with its dependencies, and plays the installed game
+# headless from outside the source tree, so that it must find its content where it was installed.
+# Needs root for the install.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
 
-cmake --preset release
-cmake --build --preset release --parallel "$(nproc)"
-rm -f build/release/skyrook_*.deb
-(cd build/release && cpack -G DEB)
-package="$(ls "$PWD"/build/release/skyrook_*.deb)"
+cmake --preset package
+cmake --build --preset package --parallel "$(nproc)"
+rm -f build/package/skyrook_*.deb
+(cd build/package && cpack -G DEB)
+package="$(ls "$PWD"/build/package/skyrook_*.deb)"
 echo "package: $package"
 dpkg-deb --info "$package" | grep -E '^ (Package|Version|Depends):'
 # Debian's package checker: any error fails the run; its warnings are shown.

@@ -127,29 +127,49 @@ echo "web: the unit tests under node"
 ctest --preset web --parallel "$jobs" || failed=1
 
 game=(node build/web/app/skyrook.js --headless --content content)
-play() {  # play SCRIPT DATA
-  if ! "${game[@]}" --script "$1" --data-dir "$2" </dev/null >/dev/null 2>"$2.log"; then
-    echo "web: scenario failed: $1" >&2
-    tail -n 5 "$2.log" >&2
-    failed=1
-  fi
-  rm -f "$2.log"
+# The runs go side by side, as many at once as there are cores. A script of content/scenarios has a
+# fresh save; a subfolder's scripts share one, in name order, as one player's runs one after another.
+runs="$(mktemp -d)"
+trap 'rm -rf "$runs"' EXIT
+scripts_run() {  # scripts_run SCRIPT...: one save for all of them; quiet unless one fails
+  local data status=0 script
+  data="$(mktemp -d)"
+  for script in "$@"; do
+    if ! "${game[@]}" --script "$script" --data-dir "$data" </dev/null >/dev/null 2>"$data.log"; then
+      echo "web: scenario failed: $script" >&2
+      tail -n 5 "$data.log" >&2
+      status=1
+    fi
+  done
+  rm -rf "$data" "$data.log"
+  return "$status"
 }
-# As in scripts/test.sh: a script of content/scenarios has a fresh save; a subfolder's scripts share one.
-while IFS= read -r script; do
+autoplay_run() {
+  local data status
   data="$(mktemp -d)"
-  play "$script" "$data"
+  echo "web: the automatic player, levels 1 to 10 from a fresh save, under node"
+  "${game[@]}" --autoplay all --data-dir "$data" </dev/null 2>/dev/null | grep -E '^(level|the automatic)'
+  status=$?
   rm -rf "$data"
-done < <(find content/scenarios -maxdepth 1 -type f -name '*.scn' | sort)
+  return "$status"
+}
+n=0
+start() {  # start COMMAND...: in the background; its output is shown when it ends
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  local log="$runs/$n"
+  n=$((n + 1))
+  ( if "$@" >"$log.out" 2>&1; then :; else echo failed >"$log.failed"; fi
+    cat "$log.out" ) &
+}
+start autoplay_run  # the longest first
+while IFS= read -r script; do start scripts_run "$script"; done \
+  < <(find content/scenarios -maxdepth 1 -type f -name '*.scn' | sort)
 while IFS= read -r group; do
-  data="$(mktemp -d)"
-  while IFS= read -r script; do play "$script" "$data"; done < <(find "$group" -type f -name '*.scn' | sort)
-  rm -rf "$data"
+  mapfile -t group_scripts < <(find "$group" -type f -name '*.scn' | sort)
+  start scripts_run "${group_scripts[@]}"
 done < <(find content/scenarios -mindepth 1 -maxdepth 1 -type d | sort)
-data="$(mktemp -d)"
-echo "web: the automatic player, levels 1 to 10 from a fresh save, under node"
-"${game[@]}" --autoplay all --data-dir "$data" </dev/null 2>/dev/null | grep -E '^(level|the automatic)' || failed=1
-rm -rf "$data"
+wait
+[ -z "$(ls "$runs"/*.failed 2>/dev/null)" ] || failed=1
 
 echo "web: the page in headless Chromium (pictures in build/web/page-check)"
 node tests/web/page_check.js build/web/page build/web/page-check || failed=1

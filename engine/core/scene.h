@@ -24,7 +24,6 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
-    Engine& engine() const { return *engine_; }
 
     /// Makes a new shown object under `parent` (nullptr: a root object).
     SceneObject& create(std::string name, SceneObject* parent = nullptr);

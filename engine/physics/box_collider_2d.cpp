@@ -62,7 +62,7 @@ bool quadsOverlap(const Quad& a, const Quad& b) {
 bool overlap2D(const BoxCollider2D& a, const BoxCollider2D& b) { return quadsOverlap(worldQuad(a), worldQuad(b)); }
 
 void BoxCollider2D::onEnable() {
-    if (PhysicsWorld* world = PhysicsWorld::of(*this)) world->join(*this);
+    if (PhysicsWorld* world = PhysicsWorld::current()) world->join(*this);
 }
 
 void BoxCollider2D::onDisable() {

@@ -27,7 +27,7 @@ void Collider::fieldsChanged() {
 }
 
 void Collider::onEnable() {
-    if (PhysicsWorld* world = PhysicsWorld::of(*this)) world->join(*this);
+    if (PhysicsWorld* world = PhysicsWorld::current()) world->join(*this);
 }
 
 void Collider::onDisable() {

@@ -94,12 +94,12 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld& PhysicsWorld::get() {
-    PhysicsWorld* world = Engine::current().module<PhysicsWorld>();
+    PhysicsWorld* world = current();
     if (world == nullptr) throw MissingReference("the engine has no PhysicsWorld");
     return *world;
 }
 
-PhysicsWorld* PhysicsWorld::of(const Component& c) { return c.object().scene().engine().module<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::current() { return Engine::current().module<PhysicsWorld>(); }
 
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
@@ -246,7 +246,7 @@ void PhysicsWorld::applySettings(RigidBody& b) {
 
 // ---- for the module's own parts -------------------------------------------------------------
 
-PhysicsWorld* PhysicsInternals::worldOf(const Component& c) { return PhysicsWorld::of(c); }
+PhysicsWorld* PhysicsInternals::currentWorld() { return PhysicsWorld::current(); }
 
 btDiscreteDynamicsWorld& PhysicsInternals::dynamicsWorld(PhysicsWorld& world) { return world.impl_->world; }
 

@@ -90,8 +90,8 @@ private:
     friend class RigidBody;
     friend struct PhysicsInternals;
 
-    /// The world of the engine that runs `c`'s scene, or nullptr.
-    static PhysicsWorld* of(const Component& c);
+    /// The current engine's world, or nullptr when it has none.
+    static PhysicsWorld* current();
 
     void join(Collider& c);
     void leave(Collider& c);

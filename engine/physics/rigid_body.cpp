@@ -39,7 +39,7 @@ void RigidBody::setKinematic(bool on) {
 void RigidBody::movePosition(Vec3 worldPosition) { object().setPosition(worldPosition); }
 
 void RigidBody::onEnable() {
-    if (PhysicsWorld* world = PhysicsWorld::of(*this)) world->join(*this);
+    if (PhysicsWorld* world = PhysicsWorld::current()) world->join(*this);
 }
 
 void RigidBody::onDisable() {

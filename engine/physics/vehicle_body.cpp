@@ -200,7 +200,7 @@ int VehicleBody::wheelsOnGround() const {
 }
 
 void VehicleBody::onPhysicsStep() {
-    PhysicsWorld* world = PhysicsInternals::worldOf(*this);
+    PhysicsWorld* world = PhysicsInternals::currentWorld();
     const RigidBody* body = object().get<RigidBody>();
     btRigidBody* chassis = world != nullptr && body != nullptr && body->active() ? PhysicsInternals::bodyOf(*world, *body)
                                                                                 : nullptr;

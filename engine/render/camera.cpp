@@ -5,16 +5,17 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/screen.h"
 
 namespace sky {
 namespace {
 
-// Cameras in the order they were enabled; onDisable always runs before a camera ends.
-std::vector<Camera*>& activeCameras() {
-    static std::vector<Camera*> cameras;
-    return cameras;
-}
+// The engine's cameras in the order they were enabled; onDisable always runs before a camera ends.
+struct ActiveCameras {
+    std::vector<Camera*> cameras;
+};
+std::vector<Camera*>& activeCameras() { return engineState<ActiveCameras>().cameras; }
 
 // Depth that stands in for 0 so that a point in the camera's own plane projects far off instead
 // of to infinity.

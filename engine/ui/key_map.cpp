@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
+#include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/virtual_axes.h"
 #include "engine/scene/json_file.h"
@@ -97,7 +98,7 @@ std::optional<KeyMap> KeyMap::load(const std::filesystem::path& file, std::strin
 // ---- keys on controls ----
 
 SceneObject* KeyMap::reachable(SceneObject* control, UiSystem& ui) const {
-    if (control == nullptr || !control->shownInTree() || control->scene().engine().screenTaken()) return nullptr;
+    if (control == nullptr || !control->shownInTree() || Engine::current().screenTaken()) return nullptr;
     const UiRect* rect = control->get<UiRect>();
     if (rect == nullptr) return nullptr;
     const Vec2 centre = rect->canvasRect().center();

@@ -51,9 +51,9 @@ void UiRect::setAnchoredPosition(Vec2 offset) {
 
 const std::vector<UiRect*>& UiRect::active() { return engineState<ActiveRects>().rects; }
 
-void UiRect::onEnable() { object().scene().engine().state<ActiveRects>().rects.push_back(this); }
+void UiRect::onEnable() { engineState<ActiveRects>().rects.push_back(this); }
 
-void UiRect::onDisable() { std::erase(object().scene().engine().state<ActiveRects>().rects, this); }
+void UiRect::onDisable() { std::erase(engineState<ActiveRects>().rects, this); }
 
 void UiRect::describe(Schema<UiRect>& s) {
     s.field("anchorMin", &UiRect::anchorMin)

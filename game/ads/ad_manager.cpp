@@ -4,8 +4,9 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
-#include "game/frontend/config_file.h"
+#include "game/state/config_file.h"
 #include "kits/ads/ad_sdk.h"
 
 namespace skyrook {
@@ -21,14 +22,12 @@ struct RewardedTargeting {
     std::string customerId;
 };
 
+// What the engine's content configures, read on first use.
 struct AdConfig {
     bool read = false;
     RewardedTargeting targeting;
 };
-AdConfig& config() {
-    static AdConfig c;
-    return c;
-}
+AdConfig& config() { return sky::engineState<AdConfig>(); }
 
 bool isAdUnitId(const sky::Json& value) {
     if (!value.is_string()) return false;

@@ -3,9 +3,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
-#include "game/frontend/config_file.h"
+#include "game/state/config_file.h"
 
 namespace skyrook {
 namespace {
@@ -59,14 +60,12 @@ std::optional<LinkHosts> readHosts() {
     return hosts;
 }
 
+// The hosts the engine's content names, read on first use.
 struct HostsCache {
     bool read = false;
     std::optional<LinkHosts> hosts;
 };
-HostsCache& cache() {
-    static HostsCache c;
-    return c;
-}
+HostsCache& cache() { return sky::engineState<HostsCache>(); }
 
 const std::optional<LinkHosts>& hosts() {
     HostsCache& c = cache();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/engine_state.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -10,10 +11,11 @@
 namespace skyrook {
 namespace {
 
-sky::Ref<ImpactEffects>& instance() {
-    static sky::Ref<ImpactEffects> effects;
-    return effects;
-}
+// The scene's effects object, kept by the engine.
+struct EffectsInCharge {
+    sky::Ref<ImpactEffects> effects;
+};
+sky::Ref<ImpactEffects>& instance() { return sky::engineState<EffectsInCharge>().effects; }
 
 constexpr float kGoldenAngle = 2.39996f;  // radians: spreads the pieces evenly round the burst
 constexpr float kFall = 6;                // metres per second² the pieces sink by, per metre of size

@@ -50,7 +50,7 @@ void moveAndTurnTowards(SceneObject& o, const SceneObject& target) {
     o.setRotation(sky::rotateTowards(o.rotation(), target.rotation(), 250 * sky::Time::delta()));
 }
 
-bool controlModeIs(sky::VehicleControlMode mode) { return sky::VehicleGameControl::instance->controlMode == mode; }
+bool controlModeIs(sky::VehicleControlMode mode) { return sky::VehicleGameControl::instance()->controlMode == mode; }
 
 bool keyFHeld() { return sky::Input::get().key("F"); }
 
@@ -79,10 +79,10 @@ void DriveVehicleTPS::onFrame() {
 // The entry request.
 void DriveVehicleTPS::onTriggerStay(sky::Collider& other) {
     if (!other.object().compareTag("HandleTrigger") || characterComponents.gamePlayScript->checkGetInVehicleButton) return;
-    sky::VehicleGameControl& control = *sky::VehicleGameControl::instance;
+    sky::VehicleGameControl& control = *sky::VehicleGameControl::instance();
     control.getInVehicleButton->show();
     const bool asks = (controlModeIs(sky::VehicleControlMode::Simple) && keyFHeld()) ||
-                      (controlModeIs(sky::VehicleControlMode::Touch) && sky::VehicleGameControl::driving);
+                      (controlModeIs(sky::VehicleControlMode::Touch) && sky::VehicleGameControl::driving());
     if (!asks) return;
 
     SceneObject& root = rootOf(other.object());
@@ -110,7 +110,7 @@ void DriveVehicleTPS::onTriggerStay(sky::Collider& other) {
 }
 
 void DriveVehicleTPS::onTriggerEnd(sky::Collider& other) {
-    if (other.object().compareTag("HandleTrigger")) sky::VehicleGameControl::instance->getInVehicleButton->hide();
+    if (other.object().compareTag("HandleTrigger")) sky::VehicleGameControl::instance()->getInVehicleButton->hide();
 }
 
 // ---- shared steps ------------------------------------------------------------------------------
@@ -121,7 +121,7 @@ void DriveVehicleTPS::restartState() { m_Animator->play(m_Animator->currentState
 
 bool DriveVehicleTPS::playerAsksToGetOut() const {
     return (controlModeIs(sky::VehicleControlMode::Simple) && keyFHeld()) ||
-           (controlModeIs(sky::VehicleControlMode::Touch) && !sky::VehicleGameControl::driving);
+           (controlModeIs(sky::VehicleControlMode::Touch) && !sky::VehicleGameControl::driving());
 }
 
 bool DriveVehicleTPS::atHandle() const {
@@ -130,7 +130,7 @@ bool DriveVehicleTPS::atHandle() const {
 }
 
 void DriveVehicleTPS::handOver(sky::VehicleParts& parts) {
-    sky::TrafficManager& traffic = *sky::TrafficManager::instance;
+    sky::TrafficManager& traffic = *sky::TrafficManager::instance();
     traffic.playerCamera->hide();
     sky::VehicleCamera& camera = *traffic.vehicleCamera;
     camera.views = parts.cameraView.views;
@@ -144,7 +144,7 @@ void DriveVehicleTPS::handOver(sky::VehicleParts& parts) {
 }
 
 void DriveVehicleTPS::takeBack() {
-    sky::TrafficManager& traffic = *sky::TrafficManager::instance;
+    sky::TrafficManager& traffic = *sky::TrafficManager::instance();
     traffic.playerCamera->show();
     sky::VehicleCamera& camera = *traffic.vehicleCamera;
     camera.setEnabled(false);

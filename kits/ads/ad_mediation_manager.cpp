@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/std_gaps.h"
 #include "engine/core/time.h"
+#include "engine/scene/content_folder.h"
 #include "engine/ui/canvas.h"
 
 namespace sky {
@@ -18,11 +19,6 @@ namespace {
 struct ManagerInCharge {
     AdMediationManager* manager = nullptr;
 };
-
-std::string& contentDir() {
-    static std::string dir = "content";
-    return dir;
-}
 
 // Delays compare accumulated real time; allow for float drift over many small frames.
 constexpr double kTimeSlack = 1e-7;
@@ -67,14 +63,12 @@ void AdMediationManager::describe(Schema<AdMediationManager>& s) {
     s.field("adUnits", &AdMediationManager::adUnits).field("configFile", &AdMediationManager::configFile);
 }
 
-void AdMediationManager::setContentDir(std::string dir) { contentDir() = std::move(dir); }
-
 AdMediationManager* AdMediationManager::current() { return engineState<ManagerInCharge>().manager; }
 
 // ---- lifetime ----
 
 void AdMediationManager::onCreate() {
-    AdMediationManager*& inCharge = object().scene().engine().state<ManagerInCharge>().manager;
+    AdMediationManager*& inCharge = engineState<ManagerInCharge>().manager;
     if (inCharge != nullptr && inCharge != this) {
         duplicate_ = true;
         Log::info(object().path() + ": an ad mediation manager is already running; this one removes itself");
@@ -87,7 +81,7 @@ void AdMediationManager::onCreate() {
 
 void AdMediationManager::onStart() {
     if (duplicate_) return;
-    if (!configFile.empty()) loadAdBehaviourFile((std::filesystem::path(contentDir()) / configFile).string(), behaviour);
+    if (!configFile.empty()) loadAdBehaviourFile((std::filesystem::path(contentFolder()) / configFile).string(), behaviour);
     initialised_ = true;
     record(AdRequestKind::Initialise, "", "adUnits=[" + joined(adUnits, ", ", quoted) + "]");
     const std::string units = joined(adUnits, ", ", asIs);
@@ -120,7 +114,7 @@ void AdMediationManager::holdGameWhileFullScreen() {
 }
 
 void AdMediationManager::onDestroy() {
-    AdMediationManager*& inCharge = object().scene().engine().state<ManagerInCharge>().manager;
+    AdMediationManager*& inCharge = engineState<ManagerInCharge>().manager;
     if (inCharge != this) return;
     inCharge = nullptr;
     if (!Engine::exists()) return;

@@ -97,8 +97,6 @@ public:
     AdBehaviour behaviour;
 
     static void describe(Schema<AdMediationManager>& s);
-    /// Folder that `configFile` is relative to; "content" until set.
-    static void setContentDir(std::string dir);
     /// The manager in charge in the current engine, or nullptr.
     static AdMediationManager* current();
 

@@ -1,17 +1,14 @@
 #include "kits/citygen/city_builder.h"
 
-#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/scene/json_file.h"
-#include "engine/scene/scenes.h"
+#include "engine/scene/content_folder.h"
 #include "kits/citygen/city_geometry.h"
 
 namespace sky {
 
 void CityBuilder::onCreate() {
-    std::string dir = ".";
-    if (auto* scenes = Engine::current().module<Scenes>()) dir = scenes->contentDir();
-    const std::string path = joinPath(dir, description);
+    const std::string path = joinPath(contentFolder(), description);
     CityDescription d;
     SceneErrors errors;
     if (!loadCityDescription(path, d, errors)) {

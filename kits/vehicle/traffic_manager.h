@@ -11,7 +11,8 @@ class VehicleCamera;
 class TrafficManager : public Component {
 public:
     /// The manager of the current scene; empty before one is created and after it is destroyed.
-    static inline Ref<TrafficManager> instance;
+    /// Kept by the engine.
+    static Ref<TrafficManager>& instance();
 
     /// The camera object that follows the player on foot.
     Ref<SceneObject> playerCamera;

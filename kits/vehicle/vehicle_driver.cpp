@@ -1,13 +1,20 @@
 #include "kits/vehicle/vehicle_driver.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "engine/core/engine_state.h"
 
 namespace sky {
+namespace {
 
-std::vector<Ref<VehicleDriver>>& VehicleDriver::live() {
-    static std::vector<Ref<VehicleDriver>> drivers;
-    return drivers;
-}
+// The engine's enabled drivers, in the order they were enabled.
+struct LiveDrivers {
+    std::vector<Ref<VehicleDriver>> drivers;
+};
+std::vector<Ref<VehicleDriver>>& live() { return engineState<LiveDrivers>().drivers; }
+
+}  // namespace
 
 VehicleDriver* VehicleDriver::playerVehicle() {
     std::erase_if(live(), [](const Ref<VehicleDriver>& d) { return d.tryGet() == nullptr; });

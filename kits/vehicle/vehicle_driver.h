@@ -24,9 +24,6 @@ public:
     void onEnable() override;
     void onDisable() override;
     static void describe(Schema<VehicleDriver>& s);
-
-private:
-    static std::vector<Ref<VehicleDriver>>& live();
 };
 
 }  // namespace sky

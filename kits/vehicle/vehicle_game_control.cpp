@@ -1,8 +1,21 @@
 #include "kits/vehicle/vehicle_game_control.h"
 
+#include "engine/core/engine_state.h"
 #include "engine/core/time.h"
 
 namespace sky {
+namespace {
+
+struct GameControlState {
+    Ref<VehicleGameControl> instance;
+    bool driving = false;
+};
+
+}  // namespace
+
+Ref<VehicleGameControl>& VehicleGameControl::instance() { return engineState<GameControlState>().instance; }
+
+bool& VehicleGameControl::driving() { return engineState<GameControlState>().driving; }
 
 void VehicleGameControl::GetInVehicle() { press(true); }
 
@@ -13,12 +26,12 @@ void VehicleGameControl::press(bool drive) {
     if (pressed_ && now - lastAccepted_ < pressInterval) return;
     pressed_ = true;
     lastAccepted_ = now;
-    driving = drive;
+    driving() = drive;
 }
 
 void VehicleGameControl::onCreate() {
-    instance = Ref<VehicleGameControl>(*this);
-    driving = false;
+    instance() = Ref<VehicleGameControl>(*this);
+    driving() = false;
 }
 
 void VehicleGameControl::describe(Schema<VehicleGameControl>& s) {

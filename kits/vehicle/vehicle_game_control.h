@@ -17,9 +17,10 @@ enum class VehicleControlMode { Simple = 1, Touch = 2 };
 class VehicleGameControl : public Component {
 public:
     /// The control of the current scene; empty before one is created and after it is destroyed.
-    static inline Ref<VehicleGameControl> instance;
+    /// Kept by the engine, as the driving flag is.
+    static Ref<VehicleGameControl>& instance();
     /// Set by the get-in button, cleared by the get-out button; cleared when a control is created.
-    static inline bool driving = false;
+    static bool& driving();
 
     VehicleControlMode controlMode = VehicleControlMode::Touch;
     /// The on-screen button that asks to get in; shown while the player stands at a door handle.

@@ -1,9 +1,10 @@
 // The configuration files: the input is each of the link, ad and ad behaviour files in turn.
 #include "engine/core/engine.h"
 #include "engine/platform/platform.h"
+#include "engine/scene/content_folder.h"
 #include "game/ads/ad_manager.h"
-#include "game/frontend/config_file.h"
 #include "game/frontend/game_utilities.h"
+#include "game/state/config_file.h"
 #include "kits/ads/ad_behaviour.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::filesystem::create_directories(scratch / "config");
         std::filesystem::copy(std::filesystem::path(SKYROOK_CONTENT_DIR) / "config", scratch / "config",
                               std::filesystem::copy_options::overwrite_existing);
-        skyrook::setFallbackContentDir(scratch.string());
+        sky::setContentFolder(scratch.string());
         return scratch;
     }();
     static sky::Engine* engine = new sky::Engine();

@@ -4,10 +4,14 @@
 # record the game wrote, the city's description, the scenes' sound clips) and the hand-written
 # seeds of tests/fuzz/seeds, as many harnesses at once as there are cores. Fails when any harness
 # finds a crash; the input that crashed is kept in build/fuzz/findings.
-# Usage: tests/fuzz/run.sh [seconds per harness, default 45]
+# Usage: tests/fuzz/run.sh [seconds per harness, default 45] [seconds for them all]
+# With the second figure, a machine with fewer cores than harnesses gives each harness its share
+# of that time on the cores it has (at least 10 s, at most the first figure): the fuzzing then
+# fits a time budget, and more cores fuzz longer.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 seconds="${1:-45}"
+budget="${2:-}"
 bin=build/fuzz/tests/fuzz
 findings=build/fuzz/findings
 mkdir -p "$findings"
@@ -38,6 +42,13 @@ seed input_record "$work/menu.rec"
 
 # The harnesses run side by side, one per core.
 slots="$(nproc)"
+harnesses=(scene prefab scene_list save_store config key_map address flags scenario input_record city sound_clip)
+if [ -n "$budget" ]; then
+  rounds=$(( (${#harnesses[@]} + slots - 1) / slots ))
+  share=$(( budget / rounds ))
+  [ "$share" -ge 10 ] || share=10
+  [ "$share" -ge "$seconds" ] || seconds="$share"
+fi
 fuzz() {  # fuzz HARNESS: its run, with its log and its result in the work folder
   local harness="$1" exe="$bin/${1}_fuzz"
   echo "fuzz: $harness for ${seconds}s on $(ls "$work/$harness" | wc -l) seeds"
@@ -48,7 +59,6 @@ fuzz() {  # fuzz HARNESS: its run, with its log and its result in the work folde
     echo failed >"$work/$harness.result"
   fi
 }
-harnesses=(scene prefab scene_list save_store config key_map address flags scenario input_record city sound_clip)
 failed=()
 for harness in "${harnesses[@]}"; do
   if [ ! -x "$bin/${harness}_fuzz" ]; then

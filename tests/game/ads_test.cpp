@@ -6,10 +6,11 @@
 #include <optional>
 #include <set>
 
-#include "engine/core/log.h"
+#include "engine//core/log.h"
+#include "engine/scene/content_folder.h"
 #include "game/ads/ad_test_panel.h"
-#include "game/frontend/config_file.h"
 #include "game/game_runtime.h"
+#include "game/state/config_file.h"
 #include "game/state/game_manager.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"
@@ -234,7 +235,7 @@ TEST_F(AdBridgeTest, ConfigurationIsReadAtFirstUseAndABadFileLeavesNoAdUnits) {
     const skyrook::testing::TempFolder folder("skyrook-ads-config");
     const std::filesystem::path& dir = folder.path();
     std::filesystem::create_directories(dir / "config");
-    setFallbackContentDir(dir.string());
+    sky::setContentFolder(dir.string());
     const std::string file = (dir / "config" / "ads.json").string();
     const std::string unit(32, 'a');
     auto good = [&](const std::string& banner) {

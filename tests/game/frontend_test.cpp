@@ -6,19 +6,20 @@
 #include <optional>
 #include <thread>
 
-#include "engine/audio/audio_listener.h"
+#include "engine//audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "engine/scene/content_folder.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/graphics.h"
-#include "game/frontend/config_file.h"
 #include "game/frontend/game_utilities.h"
 #include "game/frontend/loading_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/game_runtime.h"
+#include "game/state/config_file.h"
 #include "game/state/game_constants.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"
@@ -330,7 +331,7 @@ TEST_F(OutsideLinksTest, BadLinkFileIsReportedOnceAndOpensNothing) {
     const skyrook::testing::TempFolder folder("skyrook-links");
     const std::filesystem::path& dir = folder.path();
     std::filesystem::create_directories(dir / "config");
-    setFallbackContentDir(dir.string());
+    sky::setContentFolder(dir.string());
     const std::string file = (dir / "config" / "links.json").string();
     struct Case { const char* text; const char* says; };
     for (Case c : {Case{nullptr, "links.json: cannot be read"},

@@ -472,6 +472,8 @@ protected:
 
     void SetUp() override {
         GameStateTest::SetUp();
+        // The game's configuration, which the ads read from the content of the engine's scenes.
+        std::filesystem::copy(std::filesystem::path(SKYROOK_CONTENT_DIR) / "config", dir / "config");
         write("scenes.json", R"({"scenes": [{"name": "GamePlay", "file": "gameplay.json"}]})");
         // The controller's per-level lists and the HUD, as the real scene names them.
         write("gameplay.json", R"({"objects": [

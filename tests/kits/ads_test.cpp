@@ -6,7 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "engine/core/engine.h"
+#include "engine/scene/content_folder.h"
+#include "engine//core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "kits/ads/ad_mediation_manager.h"
@@ -555,11 +556,11 @@ struct AdsConfigFileTest : AdsTest {
     skyrook::testing::TempFolder folder{"skyrook-ads"};
     const std::filesystem::path dir = folder.path();
     void SetUp() override {
-        AdMediationManager::setContentDir(dir.string());
+        setContentFolder(dir.string());
     }
     void TearDown() override {
         AdsTest::TearDown();
-        AdMediationManager::setContentDir("content");
+        setContentFolder("content");
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 };

@@ -40,7 +40,7 @@ protected:
     VehicleWorld() {
         registerEngineComponents(ComponentRegistry::global());
         registerKitComponents(ComponentRegistry::global());
-        VehicleGameControl::driving = false;
+        VehicleGameControl::driving() = false;
     }
 
     SceneObject& make(const std::string& name, Vec3 at = Vec3(0), SceneObject* parent = nullptr) {
@@ -298,7 +298,7 @@ TEST_F(VehicleWorld, AParkedCarSleepsOnItsWheelsAndDrivesOffWhenDriven) {
 TEST_F(VehicleWorld, GetInAndGetOutPressesAreIgnoredForThreeSecondsAfterAnAcceptedOne) {
     auto& control = make("Control").add<VehicleGameControl>();
     engine.scene().activate();
-    ASSERT_EQ(VehicleGameControl::instance.tryGet(), &control);
+    ASSERT_EQ(VehicleGameControl::instance().tryGet(), &control);
     EXPECT_EQ(control.controlMode, VehicleControlMode::Touch);
     struct Press {
         float at;  // game seconds
@@ -316,7 +316,7 @@ TEST_F(VehicleWorld, GetInAndGetOutPressesAreIgnoredForThreeSecondsAfterAnAccept
     for (const Press& p : presses) {
         while (Time::time() + 1e-6 < p.at) engine.tick(kFrame);
         p.in ? control.GetInVehicle() : control.GetOutVehicle();
-        EXPECT_EQ(VehicleGameControl::driving, p.drivingAfter) << "press at " << p.at;
+        EXPECT_EQ(VehicleGameControl::driving(), p.drivingAfter) << "press at " << p.at;
     }
 }
 

@@ -11,8 +11,8 @@ class PhysicsWorld;
 class RigidBody;
 
 struct PhysicsInternals {
-    /// The world of the engine that runs `c`'s scene, or nullptr.
-    static PhysicsWorld* worldOf(const Component& c);
+    /// The current engine's world, or nullptr.
+    static PhysicsWorld* currentWorld();
     static btDiscreteDynamicsWorld& dynamicsWorld(PhysicsWorld& world);
     /// The body's Bullet body while it is in the world, else nullptr. Transient: may be replaced
     /// or freed when the body is disabled; ask again every step. Brings the broad phase up to
