@@ -5,8 +5,12 @@
 # in its two forms: the page for a browser (build/web/page) and the game headless under node. The
 # checks: every scenario script of content/scenarios and the automatic player on all ten levels
 # under node, then the page in headless Chromium (tests/web/page_check.js).
-#   bash scripts/web.sh          build and check
+#   bash scripts/web.sh          build and check: the unit tests, every scenario script and the
+#                                automatic player under node, the page in headless Chromium
 #   bash scripts/web.sh build    build only
+#   bash scripts/web.sh ci       the short form CI runs (a cold build takes most of its time): the
+#                                game and the page without the unit tests, one scenario script
+#                                (the menu, level 1 and back) under node, the page in Chromium
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 root="$(pwd)"
@@ -117,10 +121,27 @@ build_libraries() {
   done
 }
 
+mode="${1:-all}"
+case "$mode" in all | build | ci) ;; *) echo "web: unknown mode '$mode' (all, build or ci)" >&2; exit 2 ;; esac
+tests=ON
+[ "$mode" = ci ] && tests=OFF
 build_libraries
-emcmake cmake --preset web -DSKYROOK_WEB_PREFIX="$prefix" >/dev/null
+emcmake cmake --preset web -DSKYROOK_WEB_PREFIX="$prefix" -DSKYROOK_TESTS="$tests" >/dev/null
 cmake --build --preset web --parallel "$jobs"
-[ "${1:-}" = build ] && exit 0
+[ "$mode" = build ] && exit 0
+
+check_page() {
+  echo "web: the page in headless Chromium (pictures in build/web/page-check)"
+  node tests/web/page_check.js build/web/page build/web/page-check
+}
+if [ "$mode" = ci ]; then
+  data="$(mktemp -d)"
+  node build/web/app/skyrook.js --headless --content content --script content/scenarios/menu_level1_and_back.scn \
+    --data-dir "$data" </dev/null
+  rm -rf "$data"
+  check_page
+  exit 0
+fi
 
 failed=0
 echo "web: the unit tests under node"
@@ -171,6 +192,5 @@ done < <(find content/scenarios -mindepth 1 -maxdepth 1 -type d | sort)
 wait
 [ -z "$(ls "$runs"/*.failed 2>/dev/null)" ] || failed=1
 
-echo "web: the page in headless Chromium (pictures in build/web/page-check)"
-node tests/web/page_check.js build/web/page build/web/page-check || failed=1
+check_page || failed=1
 exit "$failed"
