@@ -21,16 +21,23 @@ function fail(why) {
   console.error("page check: " + why);
   finish(1);
 }
+let browser = null;
 async function finish(status) {
   if (finished) return;
   finished = true;
-  for (const child of children) {
-    child.removeAllListeners("exit");
-    const gone = new Promise((resolve) => child.once("exit", resolve));
-    child.kill();
-    await gone;
+  // Chromium is asked to close, so that its helper processes end with it; the server is stopped.
+  if (browser) {
+    browser.process.removeAllListeners("exit");
+    const closed = new Promise((resolve) => browser.process.once("exit", resolve));
+    browser.send("Browser.close", {}, null).catch(() => {});
+    await Promise.race([closed, sleep(5000)]);
   }
-  fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  for (const child of children) if (child.exitCode === null) child.kill();
+  try {
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+  } catch (error) {
+    console.error("page check: the browser's profile stays in " + profile + " (" + error.code + ")");
+  }
   process.exit(status);
 }
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -193,7 +200,7 @@ const DIALOG_BLUE = [33, 46, 95];     // the objective's box
 async function main() {
   if (pictureFolder) fs.mkdirSync(pictureFolder, { recursive: true });
   const port = await serve();
-  const browser = new Browser();
+  browser = new Browser();
   await browser.open();
   await browser.send("Page.navigate", { url: "http://127.0.0.1:" + port + "/index.html" });
   await until(browser, "the page ready to play", READY, 60);
