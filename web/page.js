@@ -25,11 +25,13 @@
   // back after each save. While the browser refuses its storage, the game says its progress is
   // not being saved (Module.saveFolder.refused).
   Module.saveFolder = {
+    kept: false,  // mounted on IndexedDB
     refused: false,
     writing: false,
     again: false,
     write: function () {
       var folder = Module.saveFolder;
+      if (!folder.kept) return;
       if (folder.writing) { folder.again = true; return; }
       folder.writing = true;
       FS.syncfs(false, function (error) {
@@ -44,13 +46,14 @@
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     FS.mkdir(SAVE_FOLDER);
-    try {
-      FS.mount(IDBFS, {}, SAVE_FOLDER);
-    } catch (error) {
+    // Without IndexedDB at all (storage turned off) the file system would stop the page.
+    if (typeof indexedDB === "undefined" || !indexedDB) {
       Module.saveFolder.refused = true;
-      console.error("saves: no IndexedDB for the save folder: " + error);
+      console.error("saves: this browser gives the page no IndexedDB; progress lives in memory only");
       return;
     }
+    FS.mount(IDBFS, {}, SAVE_FOLDER);
+    Module.saveFolder.kept = true;
     addRunDependency("save folder");
     FS.syncfs(true, function (error) {
       if (error) {

@@ -45,12 +45,15 @@ function pixels(png) {
   return { width, height, rgb: out };
 }
 
-/// The share of the picture's pixels in each of 4 x 4 x 4 colour boxes, and its size.
-function colours(png) {
+/// The share of the picture's pixels in each of 4 x 4 x 4 colour boxes, and its size; of the rows
+/// from `top` to `bottom` (shares of the height) when given.
+function colours(png, top = 0, bottom = 1) {
   const { width, height, rgb } = pixels(png);
   const shares = new Array(64).fill(0);
-  for (let i = 0; i < rgb.length; i += 3) shares[(rgb[i] >> 6) * 16 + (rgb[i + 1] >> 6) * 4 + (rgb[i + 2] >> 6)] += 1;
-  return { width, height, shares: shares.map((n) => n / (width * height)) };
+  const first = Math.floor(top * height) * width * 3, last = Math.floor(bottom * height) * width * 3;
+  for (let i = first; i < last; i += 3) shares[(rgb[i] >> 6) * 16 + (rgb[i + 1] >> 6) * 4 + (rgb[i + 2] >> 6)] += 1;
+  const count = (last - first) / 3;
+  return { width, height, shares: shares.map((n) => n / count) };
 }
 
 /// The middle of the pixels near `rgb` (within `tolerance` in each channel), in points of a page

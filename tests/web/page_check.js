@@ -64,7 +64,7 @@ function serve() {
 class Browser {
   constructor() {
     const flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                   "--disable-component-update", "--disable-sync", "--enable-unsafe-swiftshader",
+                   "--disable-component-update", "--disable-sync",
                    "--remote-debugging-pipe", "--user-data-dir=" + profile, "about:blank"];
     if (process.getuid && process.getuid() === 0) flags.unshift("--no-sandbox");
     this.process = spawn(process.env.CHROMIUM || "chromium", flags, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
@@ -170,7 +170,7 @@ async function until(browser, what, test, seconds) {
     if (await browser.evaluate(test).catch(() => false)) return;
     await sleep(100);
   }
-  fail(what + " within " + seconds + " s");
+  fail(what + " within " + seconds + " s; the last lines:\n  " + browser.console.slice(-10).join("\n  "));
 }
 
 // The save folder's files and their bytes, as the page has them (but SQLite's shared-memory index,
@@ -252,6 +252,22 @@ async function main() {
   const reread = await browser.evaluate(SAVE_FILES);
   if (reread !== saved) fail("the save folder after the reload differs: " + JSON.parse(reread).map((f) => f[0]).join(", "));
   console.log("the save survived the reload: " + JSON.parse(saved).map((f) => f[0] + " (" + f[1].split(",").length + " bytes)").join(", "));
+
+  // A browser that refuses its storage: the game plays on and says its progress is not being
+  // saved, along the menu's bottom edge.
+  await browser.send("Page.addScriptToEvaluateOnNewDocument", { source: "Object.defineProperty(window, 'indexedDB', { get: () => undefined });" });
+  await browser.evaluate("window.beforeReload = true");
+  await browser.send("Page.reload");
+  await until(browser, "the page ready without storage", "window.beforeReload === undefined && " + READY, 60);
+  browser.console.length = 0;
+  await browser.tap(WIDTH / 2, HEIGHT / 2);
+  await browser.line(/scene "MainMenu" opened/, 60);
+  await sleep(1500);
+  const unsaved = await browser.screenshot("6-menu-without-storage");
+  if (!(await browser.evaluate("Module.saveFolder.refused"))) fail("the page did not notice the storage refused");
+  const edge = differs(colours(menu, 0.9, 1), colours(unsaved, 0.9, 1));
+  console.log(`without storage the menu's bottom edge: ${(100 * edge).toFixed(1)} % changed colour`);
+  if (edge < 0.01) fail("the menu does not say its progress is not being saved");
   console.log("page check: passed");
   finish(0);
 }
