@@ -7,8 +7,6 @@
 namespace sky::desktop {
 namespace {
 
-// Shape kinds as the shape shader reads them.
-constexpr float kRounded = 2, kRound = 3, kSprite = 4, kArrow = 5;
 // How much of a sprite's rim the shape shader darkens, in pixels inward from its edge.
 constexpr float kSpriteRim = 2;
 // Later opaque rectangles checked for covering an earlier piece; the biggest ones come first in a
@@ -63,6 +61,8 @@ out vec4 outColor;
 void main() { outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
 )";
 
+// One program per shape kind (ARROW, ROUND, ROUNDED or SPRITE defined), so that a pixel works out
+// only its own kind's edge.
 const char* kShapeFragment = R"(#version 300 es
 precision mediump float;
 in vec4 vColor;
@@ -70,6 +70,7 @@ in vec2 vLocal;
 in vec2 vHalf;
 in vec2 vShape;
 out vec4 outColor;
+#ifdef ARROW
 // Signed distance (negative inside) to the arrow pointing up in the unit square round the centre:
 // a head from the middle to the top and a shaft below it; each piece is where all its edges hold.
 float arrowDistance(vec2 p) {
@@ -79,51 +80,52 @@ float arrowDistance(vec2 p) {
     float shaft = max(abs(p.x) - 0.3, max(p.y - 0.2, -0.9 - p.y));
     return min(head, shaft);
 }
+#endif
 void main() {
     vec4 c = vColor;
-    float kind = vShape.x;
-    if (kind > 4.5) {
-        float h = min(vHalf.x, vHalf.y);
-        float a = vShape.y;
-        vec2 dir = vec2(sin(a), cos(a));
-        vec2 q = vec2(dot(vLocal, vec2(dir.y, -dir.x)), dot(vLocal, dir)) / max(h, 1.0);
-        float d = arrowDistance(q) * h;  // pixels
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
-        float outline = max(1.5, h * 0.09);
-        c.rgb = mix(c.rgb * 0.25, c.rgb, clamp(-d - outline + 0.5, 0.0, 1.0));
-    } else if (kind < 3.5 && kind > 2.5) {
-        float d = (length(vLocal / max(vHalf, vec2(0.5))) - 1.0) * min(vHalf.x, vHalf.y);
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
-    } else {
-        // Signed distance to the rounded rectangle, in pixels; a pixel-wide soft edge.
-        float r = min(vShape.y, min(vHalf.x, vHalf.y));
-        vec2 q = abs(vLocal) - (vHalf - r);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
-        if (kind > 3.5) {
-            float height = vLocal.y / max(vHalf.y, 1.0);
-            c.rgb *= (0.9 + 0.1 * height) * mix(0.75, 1.0, clamp(-d / 2.0, 0.0, 1.0));
-        }
-    }
+#if defined(ARROW)
+    float h = min(vHalf.x, vHalf.y);
+    float a = vShape.y;
+    vec2 dir = vec2(sin(a), cos(a));
+    vec2 q = vec2(dot(vLocal, vec2(dir.y, -dir.x)), dot(vLocal, dir)) / max(h, 1.0);
+    float d = arrowDistance(q) * h;  // pixels
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+    float outline = max(1.5, h * 0.09);
+    c.rgb = mix(c.rgb * 0.25, c.rgb, clamp(-d - outline + 0.5, 0.0, 1.0));
+#elif defined(ROUND)
+    float d = (length(vLocal / max(vHalf, vec2(0.5))) - 1.0) * min(vHalf.x, vHalf.y);
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+#else
+    // Signed distance to the rounded rectangle, in pixels; a pixel-wide soft edge.
+    float r = min(vShape.y, min(vHalf.x, vHalf.y));
+    vec2 q = abs(vLocal) - (vHalf - r);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+#ifdef SPRITE
+    float height = vLocal.y / max(vHalf.y, 1.0);
+    c.rgb *= (0.9 + 0.1 * height) * mix(0.75, 1.0, clamp(-d / 2.0, 0.0, 1.0));
+#endif
+#endif
     outColor = c;
 }
 )";
 
-std::string withDefine(const char* source, const char* define) {
+std::string withDefine(const char* source, const std::string& define) {
     std::string s = source;
     const size_t lineEnd = s.find('\n') + 1;  // after the #version line
-    return s.insert(lineEnd, std::string("#define ") + define + "\n");
+    return s.insert(lineEnd, "#define " + define + "\n");
 }
 
-float kindOf(Shape shape) {
+// The shape shader's program for a shape other than Plain.
+Painter::Program shapeProgram(Shape shape) {
     switch (shape) {
-        case Shape::Rounded: return kRounded;
-        case Shape::Round: return kRound;
-        case Shape::Sprite: return kSprite;
-        case Shape::Arrow: return kArrow;
+        case Shape::Round: return Painter::Program::Round;
+        case Shape::Sprite: return Painter::Program::Sprite;
+        case Shape::Arrow: return Painter::Program::Arrow;
+        case Shape::Rounded:
         case Shape::Plain: break;
     }
-    return 0;
+    return Painter::Program::Rounded;
 }
 
 Color scaled(Color c, float by) { return {c.r * by, c.g * by, c.b * by, c.a}; }
@@ -140,18 +142,28 @@ Painter::~Painter() {
     glDeleteTextures(1, &atlas_);
     glDeleteBuffers(1, &buffer_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(flatProgram_);
-    glDeleteProgram(shapeProgram_);
-    glDeleteProgram(glyphProgram_);
+    for (GLuint p : programs_) glDeleteProgram(p);
 }
 
 bool Painter::init(std::string& error) {
-    flatProgram_ = buildProgram("UI flat", kVertex, kFlatFragment, error);
-    if (flatProgram_ != 0)
-        shapeProgram_ = buildProgram("UI shape", withDefine(kVertex, "SHAPE").c_str(), kShapeFragment, error);
-    if (shapeProgram_ != 0)
-        glyphProgram_ = buildProgram("UI text", withDefine(kVertex, "GLYPH").c_str(), kGlyphFragment, error);
-    if (glyphProgram_ == 0) return false;
+    const std::string shapeVertex = withDefine(kVertex, "SHAPE");
+    const struct {
+        Program program;
+        const char* what;
+        std::string vertex, fragment;
+    } programs[] = {
+        {Program::Flat, "UI flat", kVertex, kFlatFragment},
+        {Program::Glyph, "UI text", withDefine(kVertex, "GLYPH"), kGlyphFragment},
+        {Program::Rounded, "UI rounded", shapeVertex, withDefine(kShapeFragment, "ROUNDED")},
+        {Program::Sprite, "UI sprite", shapeVertex, withDefine(kShapeFragment, "SPRITE")},
+        {Program::Round, "UI round", shapeVertex, withDefine(kShapeFragment, "ROUND")},
+        {Program::Arrow, "UI arrow", shapeVertex, withDefine(kShapeFragment, "ARROW")},
+    };
+    for (const auto& p : programs) {
+        GLuint& program = programs_[static_cast<size_t>(p.program)];
+        program = buildProgram(p.what, p.vertex.c_str(), p.fragment.c_str(), error);
+        if (program == 0) return false;
+    }
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &buffer_);
@@ -241,42 +253,44 @@ void Painter::addRect(const RectItem& r) {
         addQuad(Program::Flat, translucent, drawn, {}, {}, r.color, r.color, centre, half, {});
         return;
     }
-    const Vec2 shape{kindOf(r.shape), r.radius};
-    const float rim = rimOf(r.shape, r.radius, half);
-    if (r.shape == Shape::Round || r.shape == Shape::Arrow || 2 * rim >= std::min(r.size.x, r.size.y)) {
-        addQuad(Program::Shape, true, drawn, {}, {}, r.color, r.color, centre, half, shape);
+    const Program program = shapeProgram(r.shape);
+    const Vec2 shape{0, r.radius};
+    // Only the rim needs the shape shader; inside it the look is the plain colour: for a sprite
+    // its light from the top is linear in height, which the flat shader's colour interpolation
+    // gives exactly; a round shape's inside is the square within its circle.
+    const Vec2 lo = r.min, hi = r.min + r.size;
+    Box inside{lo, lo};
+    if (r.shape == Shape::Round) {
+        // A pixel whose centre is half a pixel or more inside the circle is its plain colour: the
+        // square's farthest pixel centres are that far in.
+        const float side = std::floor(std::min(half.x, half.y) * 0.70710678f - 1);
+        if (side > 0 && std::abs(half.x - half.y) < 0.5f) inside = {glm::floor(centre - side), glm::floor(centre - side) + 2 * side};
+    } else if (r.shape != Shape::Arrow) {
+        const float rim = rimOf(r.shape, r.radius, half);
+        if (2 * rim < std::min(r.size.x, r.size.y)) inside = {lo + rim, hi - rim};
+    }
+    inside.max.x = std::min(inside.max.x, drawn.max.x);
+    if (inside.min.x >= inside.max.x || inside.min.y >= inside.max.y) {
+        addQuad(program, true, drawn, {}, {}, r.color, r.color, centre, half, shape);
         return;
     }
-    // The rim all round in the shape shader, the inside flat: for a sprite its light from the top
-    // is linear in height, which the flat shader's colour interpolation gives exactly.
-    const Vec2 lo = r.min, hi = r.min + r.size;
     const auto clipped = [&](Box b) {
         b.max.x = std::min(b.max.x, drawn.max.x);
         return b;
     };
-    const Box rims[] = {{lo, {hi.x, lo.y + rim}},
-                        {{lo.x, hi.y - rim}, hi},
-                        {{lo.x, lo.y + rim}, {lo.x + rim, hi.y - rim}},
-                        {{hi.x - rim, lo.y + rim}, {hi.x, hi.y - rim}}};
+    const Box rims[] = {{lo, {hi.x, inside.min.y}},
+                        {{lo.x, inside.max.y}, hi},
+                        {{lo.x, inside.min.y}, {inside.min.x, inside.max.y}},
+                        {{inside.max.x, inside.min.y}, {hi.x, inside.max.y}}};
     for (const Box& b : rims)
-        if (const Box c = clipped(b); c.min.x < c.max.x)
-            addQuad(Program::Shape, true, c, {}, {}, r.color, r.color, centre, half, shape);
-    const Box inside = clipped({lo + rim, hi - rim});
-    if (inside.min.x >= inside.max.x) return;
+        if (const Box c = clipped(b); c.min.x < c.max.x && c.min.y < c.max.y) addQuad(program, true, c, {}, {}, r.color, r.color, centre, half, shape);
     const auto lightAt = [&](float y) {
         return r.shape == Shape::Sprite ? scaled(r.color, 0.9f + 0.1f * (y - centre.y) / std::max(half.y, 1.0f)) : r.color;
     };
     addQuad(Program::Flat, translucent, inside, {}, {}, lightAt(inside.min.y), lightAt(inside.max.y), centre, half, {});
 }
 
-GLuint Painter::programOf(Program p) const {
-    switch (p) {
-        case Program::Shape: return shapeProgram_;
-        case Program::Glyph: return glyphProgram_;
-        case Program::Flat: break;
-    }
-    return flatProgram_;
-}
+GLuint Painter::programOf(Program p) const { return programs_[static_cast<size_t>(p)]; }
 
 void Painter::end() {
     std::set<int> sizes;
@@ -345,12 +359,12 @@ void Painter::end() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (GLuint program : {flatProgram_, shapeProgram_, glyphProgram_}) {
+    for (GLuint program : programs_) {
         glUseProgram(program);
         glUniform2f(uniform(program, "uScreen"), static_cast<float>(width_), static_cast<float>(height_));
     }
-    glUseProgram(glyphProgram_);
-    glUniform1i(uniform(glyphProgram_, "uAtlas"), 0);
+    glUseProgram(programOf(Program::Glyph));
+    glUniform1i(uniform(programOf(Program::Glyph), "uAtlas"), 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);

@@ -8,6 +8,7 @@
 // with a flat colour shader (no texture fetch, no edge maths), only the rims of rounded shapes with
 // the shape shader, only glyphs with the atlas shader. Opaque flat pieces are drawn without
 // blending, and whatever a later opaque rectangle covers completely is not drawn at all.
+#include <array>
 #include <optional>
 #include <string>
 #include <variant>
@@ -87,9 +88,13 @@ private:
         Color color;
         Vec2 local;  // pixels from the rectangle's centre
         Vec2 half;   // half the rectangle's size
-        Vec2 shape;  // kind, corner radius
+        Vec2 shape;  // unused, and the corner radius (an arrow's: its angle)
     };
-    enum class Program { Flat, Shape, Glyph };
+public:
+    /// The UI's shaders: a plain colour, a glyph, and one per shape kind for the shapes' rims.
+    enum class Program { Flat, Glyph, Rounded, Sprite, Round, Arrow };
+
+private:
     // Consecutive quads drawn with one program and one blend state.
     struct Run {
         Program program;
@@ -107,7 +112,7 @@ private:
     GLuint programOf(Program p) const;
 
     Font& font_;
-    GLuint flatProgram_ = 0, shapeProgram_ = 0, glyphProgram_ = 0;
+    std::array<GLuint, 6> programs_{};
     GLuint vao_ = 0, buffer_ = 0, atlas_ = 0;
     int width_ = 1, height_ = 1;
     std::vector<std::variant<RectItem, TextItem>> items_;

@@ -69,59 +69,61 @@ void main() {
 }
 )";
 
-// One triangle that covers the viewport at the far plane (behind everything drawn before it);
-// the near and far points of each pixel's view ray are affine across the screen, so they are
-// worked out at the corners.
+// A convex piece of the screen (NDC corners, a fan), at the depth uDepth (the far plane or just in
+// front of it, behind everything drawn before it); the near and far points of each pixel's view ray
+// are affine across the screen, so they are worked out at the corners.
 const char* kSkyVertex = R"(#version 300 es
 uniform mat4 uInverseViewProjection;
+uniform vec2 uCorners[12];
+uniform float uDepth;
 out vec3 vNear;
 out vec3 vFar;
 void main() {
-    vec2 ndc = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec2 ndc = uCorners[gl_VertexID];
     vec4 nearPoint = uInverseViewProjection * vec4(ndc, -1.0, 1.0);
     vec4 farPoint = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
     vNear = nearPoint.xyz / nearPoint.w;
     vFar = farPoint.xyz / farPoint.w;
-    gl_Position = vec4(ndc, 1.0, 1.0);
+    gl_Position = vec4(ndc, uDepth, 1.0);
 }
 )";
 
+// The sky and the plane y = 0 under it, in three programs (PART 0 the sky, 1 the land, 2 the sea),
+// each drawn over only its own piece of the screen (drawSky), so that a pixel works out only the
+// look of what it shows.
 const char* kSkyFragment = R"(#version 300 es
 in vec3 vNear;
 in vec3 vFar;
 uniform vec3 uGround;
-uniform vec4 uLand;  // the city's ground: x, z from and to; none when empty
 out vec4 outColor;
 void main() {
     vec3 dir = normalize(vFar - vNear);
     vec3 color;
-    if (dir.y >= 0.0) {
-        color = skyAlong(dir);
-    } else {
-        // The plane y = 0, fogged like everything else all the way to the horizon's colour: ground
-        // in 4 m tiles under the city (evened out where they are finer than the pixels), the sea
-        // all round it out to the horizon.
-        float t = vNear.y > 0.0 ? -vNear.y / dir.y : 0.0;
-        vec3 hit = vNear + dir * t;
-        bool land = uLand.x >= uLand.z ||
-                    (hit.x >= uLand.x && hit.x <= uLand.z && hit.z >= uLand.y && hit.z <= uLand.w);
-        if (land) {
-            vec2 tiles = hit.xz / 4.0;
-            vec2 w = fwidth(tiles);
-            float fine = clamp(max(w.x, w.y) * 2.0 - 0.5, 0.0, 1.0);
-            float tile = mix(mod(floor(tiles.x) + floor(tiles.y), 2.0), 0.5, fine);
-            color = fogged(uGround * (0.9 + 0.1 * tile), hit);
-        } else {
-            // Water seen flat mirrors more of the sky, with a slow swell that calms with distance
-            // (farther off its waves would be finer than the pixels).
-            float swell = 0.03 * exp(-t / 400.0);
-            vec3 n = normalize(vec3(swell * sin(hit.x * 0.05 + hit.z * 0.02), 1.0, swell * sin(hit.z * 0.045)));
-            float facing = 1.0 - max(-dot(dir, n), 0.0);
-            vec3 sky = skyAlong(reflect(dir, n));
-            vec3 water = lit(vec3(0.10, 0.24, 0.33), n);
-            color = fogged(mix(water, sky, 0.25 + 0.7 * pow(facing, 4.0)), hit);
-        }
-    }
+#if PART == 0
+    color = skyAlong(dir);
+#else
+    // The plane y = 0, fogged like everything else all the way to the horizon's colour: ground
+    // in 4 m tiles under the city (evened out where they are finer than the pixels), the sea
+    // all round it out to the horizon.
+    float t = vNear.y > 0.0 ? -vNear.y / min(dir.y, -1e-6) : 0.0;
+    vec3 hit = vNear + dir * t;
+#if PART == 1
+    vec2 tiles = hit.xz / 4.0;
+    vec2 w = fwidth(tiles);
+    float fine = clamp(max(w.x, w.y) * 2.0 - 0.5, 0.0, 1.0);
+    float tile = mix(mod(floor(tiles.x) + floor(tiles.y), 2.0), 0.5, fine);
+    color = fogged(uGround * (0.9 + 0.1 * tile), hit);
+#else
+    // Water seen flat mirrors more of the sky, with a slow swell that calms with distance
+    // (farther off its waves would be finer than the pixels).
+    float swell = 0.03 * exp(-t / 400.0);
+    vec3 n = normalize(vec3(swell * sin(hit.x * 0.05 + hit.z * 0.02), 1.0, swell * sin(hit.z * 0.045)));
+    float facing = 1.0 - max(-dot(dir, n), 0.0);
+    vec3 sky = skyAlong(reflect(dir, n));
+    vec3 water = lit(vec3(0.10, 0.24, 0.33), n);
+    color = fogged(mix(water, sky, 0.25 + 0.7 * pow(facing, 4.0)), hit);
+#endif
+#endif
     outColor = vec4(color, 1.0);
 }
 )";
@@ -153,6 +155,40 @@ void main() {
 )";
 
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+
+// A convex polygon's corners in order; the sky's pieces of the screen have at most twelve.
+using Polygon = std::vector<Vec4>;
+constexpr size_t kSkyCorners = 12;
+
+// The parts of `polygon` where the affine `side` of a corner is >= 0 and < 0, sharing the corners
+// where they meet (Sutherland-Hodgman), so that no pixel falls between them.
+template <class Side>
+std::pair<Polygon, Polygon> split(const Polygon& polygon, Side side) {
+    Polygon in, out;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Vec4 a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        const float sa = side(a), sb = side(b);
+        (sa >= 0 ? in : out).push_back(a);
+        if ((sa >= 0) != (sb >= 0)) {
+            const Vec4 cut = a + (b - a) * (sa / (sa - sb));
+            in.push_back(cut);
+            out.push_back(cut);
+        }
+    }
+    return {in, out};
+}
+
+// Where, on the screen, the ground plane y = 0 is seen: the whole screen with each corner's
+// x, y in NDC and z the height its view ray falls by from the near plane to the far one (the
+// ray looks down where it is above 0), ready to be cut along the horizon.
+Polygon screenWithFall(const Mat4& inverse) {
+    Polygon screen;
+    for (const Vec2 c : {Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}}) {
+        const Vec4 nearPoint = inverse * Vec4(c, -1, 1), farPoint = inverse * Vec4(c, 1, 1);
+        screen.push_back({c, nearPoint.y / nearPoint.w - farPoint.y / farPoint.w, 0});
+    }
+    return screen;
+}
 
 Vec3 horizonOf(Color zenith) { return glm::mix(rgb(zenith), Vec3{0.88f, 0.91f, 0.95f}, 0.55f); }
 
@@ -207,14 +243,19 @@ SceneRenderer::~SceneRenderer() {
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteProgram(meshProgram_);
-    glDeleteProgram(skyProgram_);
+    for (GLuint p : skyPrograms_) glDeleteProgram(p);
     glDeleteProgram(lineProgram_);
 }
 
 bool SceneRenderer::init(std::string& error) {
     meshProgram_ = buildProgram("mesh", kMeshVertex, withShading(kMeshFragment).c_str(), error);
-    if (meshProgram_ != 0) skyProgram_ = buildProgram("sky", kSkyVertex, withShading(kSkyFragment).c_str(), error);
-    if (skyProgram_ != 0) lineProgram_ = buildProgram("line", kLineVertex, kLineFragment, error);
+    for (size_t part = 0; part < skyPrograms_.size() && meshProgram_ != 0; ++part) {
+        const std::string what = std::array{"sky", "land", "sea"}[part];
+        skyPrograms_[part] = buildProgram(what.c_str(), kSkyVertex,
+                                          withShading(kSkyFragment, "#define PART " + std::to_string(part) + "\n").c_str(), error);
+        if (skyPrograms_[part] == 0) return false;
+    }
+    if (meshProgram_ != 0) lineProgram_ = buildProgram("line", kLineVertex, kLineFragment, error);
     if (lineProgram_ == 0 || !statics_.init(error) || !shadows_.init(error) || !models_.init(error)) return false;
 
     const MeshShape shapes[] = {MeshShape::Box, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Cylinder,
@@ -223,6 +264,9 @@ bool SceneRenderer::init(std::string& error) {
 
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &emptyVao_);
+    GLint depthBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    depthStep_ = 1.0f / static_cast<float>((1u << std::clamp(depthBits, 16, 24)) - 1);
     glGenVertexArrays(1, &lineVao_);
     glBindVertexArray(lineVao_);
     glGenBuffers(1, &lineBuffer_);
@@ -346,20 +390,65 @@ void SceneRenderer::drawCamera(const Camera& camera, int width, int height, bool
 }
 
 void SceneRenderer::drawSky(const SceneView& view) {
-    // At the far plane, after the opaque geometry: only the pixels nothing covers are shaded.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glUseProgram(skyProgram_);
-    view.setUniforms(skyProgram_);
+    // After the opaque geometry, behind it: only the pixels nothing covers are shaded. The screen
+    // is cut along the horizon (where view rays run level) into the sky above and the plane y = 0
+    // below; below it the city's ground is the rectangle under the city, drawn first and just in
+    // front of the far plane, so that the sea drawn after it over all the rest only shades the
+    // pixels the ground left (its depth test spares them).
     const Mat4 inverse = glm::inverse(view.viewProjection);
-    glUniformMatrix4fv(uniform(skyProgram_, "uInverseViewProjection"), 1, GL_FALSE, &inverse[0][0]);
-    setVec3(uniform(skyProgram_, "uGround"), kGroundColor);
-    const WorldBox land = statics_.extent();
-    glUniform4f(uniform(skyProgram_, "uLand"), land.min.x, land.min.z, land.max.x, land.max.z);
+    const Polygon screen = screenWithFall(inverse);
+    const auto [sky, below] = split(screen, [](Vec4 c) { return -c.z; });
+    Polygon land = below;
+    const WorldBox city = statics_.extent();
+    if (city.min.x < city.max.x) {
+        // The ground's rectangle on the screen: in clip space cut by the near plane, then into NDC
+        // and cut to the part below the horizon (its straight edges stay straight on the screen).
+        Polygon ground;
+        for (const Vec2 c : {Vec2{city.min.x, city.min.z}, Vec2{city.max.x, city.min.z}, Vec2{city.max.x, city.max.z},
+                             Vec2{city.min.x, city.max.z}})
+            ground.push_back(view.viewProjection * Vec4(c.x, 0, c.y, 1));
+        ground = split(ground, [](Vec4 c) { return c.z + c.w - 1e-4f * std::abs(c.w); }).first;
+        land.clear();
+        for (size_t i = 0; i < below.size() && !ground.empty(); ++i) {
+            const Vec4 a = below[i], b = below[(i + 1) % below.size()];
+            // Each edge of the part below the horizon, as the side a point of the screen is on.
+            const Vec2 edge = Vec2(b) - Vec2(a);
+            ground = split(ground, [&](Vec4 c) {
+                         return edge.x * (c.y - a.y * c.w) - edge.y * (c.x - a.x * c.w);  // anticlockwise corners
+                     }).first;
+        }
+        for (const Vec4& c : ground) land.push_back({Vec2(c) / c.w, 0, 0});
+    }
+    struct Piece {
+        const Polygon& corners;
+        size_t part;
+        float depth;  // in NDC
+        GLenum test;
+    };
+    // The land's depth, and the sea's just behind it, in front of the far plane by a few steps of
+    // the depth buffer: less than anything within the camera's reach but the last stretch before
+    // its far clip, which is in the fog's full colour as they are.
+    const float landDepth = 1 - 4 * depthStep_, seaDepth = 1 - 2 * depthStep_;
+    const Piece pieces[] = {{land, 1, landDepth, GL_LEQUAL}, {below, 2, seaDepth, GL_LESS}, {sky, 0, 1, GL_LEQUAL}};
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (const Piece& piece : pieces) {
+        if (piece.corners.size() < 3) continue;
+        const GLuint p = skyPrograms_[piece.part];
+        glUseProgram(p);
+        view.setUniforms(p);
+        glUniformMatrix4fv(uniform(p, "uInverseViewProjection"), 1, GL_FALSE, &inverse[0][0]);
+        setVec3(uniform(p, "uGround"), kGroundColor);
+        std::array<Vec2, kSkyCorners> corners{};
+        const size_t n = std::min(piece.corners.size(), kSkyCorners);
+        for (size_t i = 0; i < n; ++i) corners[i] = Vec2(piece.corners[i]);
+        glUniform2fv(uniform(p, "uCorners"), static_cast<GLsizei>(kSkyCorners), &corners[0].x);
+        glUniform1f(uniform(p, "uDepth"), piece.depth * 2 - 1);
+        glDepthFunc(piece.test);
+        glDepthMask(piece.part == 1 ? GL_TRUE : GL_FALSE);  // the land keeps the sea off it
+        glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(n));
+    }
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }

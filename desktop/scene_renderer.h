@@ -107,7 +107,9 @@ private:
     void drawLineVertices(size_t first, size_t count, const SceneView& view, bool glow);
     void drawMarker(const Camera& map, const SceneView& view);
 
-    GLuint meshProgram_ = 0, skyProgram_ = 0, lineProgram_ = 0;
+    GLuint meshProgram_ = 0, lineProgram_ = 0;
+    std::array<GLuint, 3> skyPrograms_{};  // the sky, the land and the sea
+    float depthStep_ = 1.0f / 16777215;     // the depth buffer's, in window depth
     GLuint emptyVao_ = 0;  // the sky's full-screen triangle comes from gl_VertexID
     GLuint lineVao_ = 0, lineBuffer_ = 0;
     GLuint instanceBuffer_ = 0;

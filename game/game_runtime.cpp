@@ -11,11 +11,12 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/key_map.h"
 #include "game/ads/ad_manager.h"
-#include "game/frontend/config_file.h"
+#include "game/state/config_file.h"
 #include "kits/ads/ad_behaviour.h"
 #include "kits/citygen/city_description.h"
-#include "game/ads/ad_event_listener.h"
+#include "game/outcome/ad_event_listener.h"
 #include "game/ads/ad_test_panel.h"
+#include "game/city/bench_sitters.h"
 #include "game/city/car_detector.h"
 #include "game/city/civilian_attack.h"
 #include "game/city/civilian_car.h"
@@ -24,6 +25,7 @@
 #include "game/city/city_traffic.h"
 #include "game/city/driven_car_detector.h"
 #include "game/city/left_vehicle_return.h"
+#include "game/city/parked_cars.h"
 #include "game/city/pedestrian_walk.h"
 #include "game/city/police_car_chase.h"
 #include "game/city/police_container.h"
@@ -36,7 +38,7 @@
 #include "game/frontend/loading_script.h"
 #include "game/frontend/main_menu_script.h"
 #include "game/frontend/map_camera.h"
-#include "game/frontend/map_legend.h"
+#include "game/play/map_legend.h"
 #include "game/frontend/setting_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/frontend/sound_switch_look.h"
@@ -53,6 +55,7 @@
 #include "game/play/game_play_script.h"
 #include "game/play/hero_flight_motor.h"
 #include "game/play/hero_joystick.h"
+#include "game/play/star_reason.h"
 #include "game/powers/camera_fallow_leser.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/powers/dish_controller.h"
@@ -120,6 +123,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<ImpactWatch>("ImpactWatch");
     registry.add<ArrivalMoment>("ArrivalMoment");
     registry.add<HitCounter>("HitCounter");
+    registry.add<StarReason>("StarReason");
     registry.add<HealthBar>("HealthBar");
     registry.add<LabelClearance>("LabelClearance");
     // powers and cameras: the laser beams, the dish view with its camera glide, the objective
@@ -169,6 +173,8 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<PoliceCarChase>("PoliceCarChase");
     registry.add<DrivenCarDetector>("DrivenCarDetector");
     registry.add<LeftVehicleReturn>("LeftVehicleReturn");
+    registry.add<ParkedCars>("ParkedCars");
+    registry.add<BenchSitters>("BenchSitters");
     registry.add<RunOverDamage>("RunOverDamage");
     registry.add<RadioBriefing>("RadioBriefing");
     registry.add<TargetWreck>("TargetWreck");

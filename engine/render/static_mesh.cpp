@@ -31,6 +31,21 @@ void StaticMesh::addQuad(Surface surface, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n
     static constexpr std::array<std::uint32_t, 6> kAsGiven{0, 1, 2, 0, 2, 3}, kTurned{0, 2, 1, 0, 3, 2};
     const bool outward = glm::dot(glm::cross(b - a, c - a), normal) >= 0;
     for (std::uint32_t i : outward ? kAsGiven : kTurned) target.indices.push_back(first + i);
+    changed();
+}
+
+void StaticMesh::addMesh(Surface surface, const std::vector<StaticVertex>& vertices, const std::vector<std::uint32_t>& indices) {
+    Batch& target = batch(surface);
+    const auto first = static_cast<std::uint32_t>(target.vertices.size());
+    for (const StaticVertex& v : vertices) {
+        target.vertices.push_back(v);
+        grow(v.position);
+    }
+    for (std::uint32_t i : indices) target.indices.push_back(first + i);
+    changed();
+}
+
+void StaticMesh::changed() {
     static std::uint32_t lastRevision = 0;
     revision_ = ++lastRevision;
 }

@@ -48,6 +48,9 @@ public:
     /// Adds a convex quad of corners a, b, c, d in order around it, in either direction: its
     /// triangles wind like the built-in meshes, cross(b - a, c - a) pointing along `normal`.
     void addQuad(Surface surface, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 normal, Color color);
+    /// Adds a ready-made mesh: `indices` (three per triangle, winding as addQuad's) index
+    /// `vertices`, both in the owning object's space.
+    void addMesh(Surface surface, const std::vector<StaticVertex>& vertices, const std::vector<std::uint32_t>& indices);
 
     /// Box around every vertex added so far; all zero while empty.
     const StaticBounds& bounds() const { return bounds_; }
@@ -61,6 +64,8 @@ public:
 
 private:
     void grow(Vec3 p);
+    /// A new revision, after every change.
+    void changed();
 
     std::vector<Batch> batches_;
     StaticBounds bounds_;

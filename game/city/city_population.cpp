@@ -32,7 +32,6 @@
 #include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
 #include "kits/character/person_model.h"
-#include "kits/character/rotator.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/path/path_follower.h"
 #include "kits/vehicle/vehicle_driver.h"
@@ -49,8 +48,7 @@ using sky::Vec3;
 constexpr int kVolumeLayer = 16;    // traffic cars' volumes
 constexpr int kBuildingLayer = 17;  // the city's buildings and props
 constexpr int kHandleLayer = 8;     // door-handle volumes
-constexpr float kRideHeight = 0.25f;   // the car's origin above the road at rest
-constexpr float kWheelRadius = 0.34f;  // metres
+constexpr float kRideHeight = 0.25f;  // the car's origin above the road at rest
 // The population's streams of choices drawn from its one seed: traffic, pedestrians, police.
 constexpr std::uint64_t kTrafficDice = 1, kPedestrianDice = 2, kPoliceDice = 3;
 
@@ -175,8 +173,8 @@ TrafficCar makeTrafficCar(SceneObject& car, int n, sky::Random& dice, const City
     traffic.driverGender = dice.below(2) == 0 ? DriverGender::Male : DriverGender::Female;
     traffic.hornClip = population.hornClip;
     traffic.driverVocal = traffic.driverGender == DriverGender::Male ? population.maleShoutClip : population.femaleShoutClip;
-    for (const sky::VehicleWheel& wheel : car.get<sky::VehicleBody>()->wheels)
-        if (SceneObject* visual = wheel.visual.tryGet()) traffic.wheelRotation.push_back(visual->add<sky::Rotator>());
+    // The wheels are the VehicleModel's to turn: they roll with the distance the car moves, so a
+    // car held up stands on still wheels without anyone stopping them.
 
     // Taken and left, it goes back into traffic rather than to a parking place.
     if (auto* toItsPlace = car.get<LeftVehicleReturn>()) toItsPlace->setEnabled(false);
@@ -257,7 +255,6 @@ void CityPopulation::makeTraffic(const sky::RoadNetwork& roads) {
             return;
         }
         TrafficCar made_ = makeTrafficCar(car, n, dice, *this);
-        made_.civilian.TyreSpeed = 10.0f / kWheelRadius * 57.3f;  // degrees per second
         // Spread over the city to begin with; the ring brings them round the hero.
         int lane = dice.below(static_cast<int>(roads.lanes().size()));
         if (isPolice) {

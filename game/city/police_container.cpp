@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "game/city/police_man.h"
+#include "game/play/star_reason.h"
 
 namespace skyrook {
 namespace {
@@ -20,7 +21,9 @@ void PoliceContainer::AssignPoliceMan_AIndex() {
         if (PoliceMan* officer = policeMen[i].tryGet()) officer->indexNumber = static_cast<int>(i);
 }
 
-void PoliceContainer::FindNearestPoliceMan() {
+void PoliceContainer::FindNearestPoliceMan() { call(StarReason::civilianHurt); }
+
+void PoliceContainer::call(std::string_view why) {
     sky::Log::info("outter");
     if (isCalled) return;
     sky::Log::info("Inner");
@@ -41,7 +44,7 @@ void PoliceContainer::FindNearestPoliceMan() {
         }
     }
     if (nearest == nullptr) return;
-    nearest->AlertPoliceMan();
+    nearest->alert(why);
     sky::Log::info("Next Police Man: " + nearest->object().name());
 }
 

@@ -2,6 +2,7 @@
 // Police dispatch: the officers still in play, and the call that sends the one nearest to the hero.
 // A call is accepted at most once every 2 s (the lock-out); the nearest officer is alerted unless
 // it already is, and ties go to the officer earlier in the list.
+#include <string_view>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -27,8 +28,11 @@ public:
 
     /// Gives every officer its list position as `indexNumber`.
     void AssignPoliceMan_AIndex();
-    /// Calls the police: alerts the officer nearest to the hero, unless locked out.
+    /// Calls the police for a hurt civilian: alerts the officer nearest to the hero, unless locked
+    /// out.
     void FindNearestPoliceMan();
+    /// The same call, the star it lights lit for `why`.
+    void call(std::string_view why);
     /// The lock-out: 2 s later, calls are accepted again.
     sky::Routine FalseCalled();
     /// Takes the officer whose `indexNumber` is `y` out of the list; the others keep their numbers.

@@ -26,14 +26,14 @@ constexpr float kPlanAhead = 70;      // metres of route planned ahead of the ca
 constexpr float kKeepBehind = 40;     // metres of route kept behind it
 constexpr float kLookAhead = 80;      // metres within which the car ahead and the stop line count
 constexpr float kOutOfCrossing = 4;   // metres into its new lane where a car has left the intersection
-constexpr float kExitRoom = 9;        // metres free at the start of the lane turned into
+constexpr float kAcrossSeconds = 3;   // seconds a car takes to cross an intersection from its line
+constexpr float kTakeAnotherWayAfter = 1.5f;  // seconds of green held up by a full lane before a car turns another way
 constexpr float kHardestBraking = 9;  // metres per second squared
 constexpr float kPastTheLine = 3;     // metres past the stop line where the car's front reaches the intersection
 constexpr float kLeftTurnSeconds = 4;  // a car of the other way further off than this leaves a gap to turn left in
 constexpr float kKeepOffStandingCars = 30;  // metres from a lane within which a level's car keeps traffic off it
 constexpr float kStandingCarReach = 2.2f;  // metres to the side within which a level's car stands in the way
 constexpr float kReachMargin = 1;     // seconds of green or amber to spare when over the line
-constexpr float kLeftTurnsFirst = 2;  // seconds at the start of a green that belong to the left turns
 constexpr float kLeftTurnGap = 35;    // metres before its lane's end within which a car of the other way is coming
 
 enum class Turn { Straight, Right, Left };
@@ -178,6 +178,18 @@ int TrafficRoute::chooseNext(int lane) {
         allowed = std::move(clear);
         weight = std::move(clearWeight);
     }
+    // Round a full lane where it can: the one it was held up for, then any with no room.
+    for (const bool any : {false, true}) {
+        std::vector<int> open, openWeight;
+        for (size_t i = 0; i < allowed.size(); ++i)
+            if (allowed[i] != avoid_ && !(any && exitFull(allowed[i]))) {
+                open.push_back(allowed[i]);
+                openWeight.push_back(weight[i]);
+            }
+        if (open.empty()) break;
+        allowed = std::move(open);
+        weight = std::move(openWeight);
+    }
     if (const sky::SceneObject* target = pursue.tryGet()) {
         int best = allowed.front();
         float bestDistance = INFINITY;
@@ -294,6 +306,30 @@ bool TrafficRoute::leader(float& gap, float& speed) const {
     return found;
 }
 
+bool TrafficRoute::exitFull(int exitLane) const {
+    // Room to stop clear of the intersection in the lane turned into, behind whatever is in it
+    // now or will be by the time this car is across.
+    for (const TrafficRoute* other : traffic->cars())
+        if (other != this && other->driving() && other->lane() == exitLane &&
+            other->along() + other->speed() * kAcrossSeconds < kOutOfCrossing + kCarLength + jamGap + 1)
+            return true;
+    return false;
+}
+
+void TrafficRoute::takeAnotherWay() {
+    int index = 0;
+    const Leg& leg = *currentLeg(&index);
+    const int lane = leg.lane;
+    const float along = path->distance() - leg.start;
+    const float stood = standing_;
+    avoid_ = static_cast<size_t>(index) + 1 < legs_.size() ? legs_[static_cast<size_t>(index) + 1].lane : -1;
+    startOn(lane, along);
+    avoid_ = -1;
+    speed_ = 0;
+    path->speed = 0;
+    standing_ = stood;
+}
+
 bool TrafficRoute::mayGo(const Leg& leg, int legIndex, float toStop) const {
     if (pursue) return true;  // lights and siren: the others make way
     const sky::RoadNetwork& roads = *traffic->roads();
@@ -302,14 +338,16 @@ bool TrafficRoute::mayGo(const Leg& leg, int legIndex, float toStop) const {
     // Over the line before the red, or stop (a hard stop if need be, which it almost always can).
     const float reach = (-speed_ + std::sqrt(speed_ * speed_ + 2 * acceleration * toStop)) / acceleration;
     const bool canStop = speed_ * speed_ / (2 * kHardestBraking) < toStop;
-    if (canStop && traffic->goSecondsLeft(l.to, l.direction) < reach + kReachMargin) return false;
-
     const int heading = headingNumber(l.direction);
     const int exitLane = static_cast<size_t>(legIndex) + 1 < legs_.size() ? legs_[static_cast<size_t>(legIndex) + 1].lane : -1;
     const bool turningLeft = exitLane >= 0 && turnOf(l, roads.lanes()[static_cast<size_t>(exitLane)]) == Turn::Left;
+    // A left turn that waited at its line through the green for a gap in the cars of the other way
+    // goes on the amber, as they stop for it; the all-red after it lets it clear the intersection.
+    const bool leftOnAmber = turningLeft && toStop < 1 && speed_ < 1 && traffic->lightFor(l.to, l.direction) == SignalLight::Amber;
+    if (canStop && !leftOnAmber && traffic->goSecondsLeft(l.to, l.direction) < reach + kReachMargin) return false;
+    if (exitLane >= 0 && exitFull(exitLane)) return false;
     for (const TrafficRoute* other : traffic->cars()) {
         if (other == this || !other->driving()) continue;
-        if (exitLane >= 0 && other->lane() == exitLane && other->along() < kExitRoom && other->speed() < 2) return false;
         const int theirLane = other->lane();
         if (theirLane < 0) continue;
         const Lane& theirs = roads.lanes()[static_cast<size_t>(theirLane)];
@@ -333,19 +371,16 @@ bool TrafficRoute::mayGo(const Leg& leg, int legIndex, float toStop) const {
             if (turningLeft != theyTurnLeft && (!turningRight || theirExit == exitLane)) return false;
             continue;
         }
-        // Left turns go first at the start of the green; later they wait for a gap in the cars of
-        // the other way that will be over their line before the red.
-        const float goLeft = traffic->goSecondsLeft(l.to, l.direction);
-        const bool lead = traffic->greenSeconds + traffic->amberSeconds - goLeft < kLeftTurnsFirst;
+        // A left turn waits for a gap in the cars of the other way that will be over their line
+        // before the red; on the amber, only for one that can no longer stop before its line.
+        if (!turningLeft || theyTurnLeft) continue;
         const float toEnd = other->toLaneEnd();
-        const bool atTheirLine = other->speed() < 1 && toEnd < kStopBack + 3;
-        if (turningLeft && !theyTurnLeft && toEnd < kLeftTurnGap) {
-            const bool coming = other->speed() > 1 ? toEnd / other->speed() < std::min(goLeft, kLeftTurnSeconds)
-                                                   : atTheirLine && !lead && goLeft > 2;
-            if (coming) return false;
-        } else if (!turningLeft && theyTurnLeft && lead && atTheirLine) {
-            return false;  // their left turn goes first
-        }
+        if (toEnd >= kLeftTurnGap) continue;
+        const float goLeft = traffic->goSecondsLeft(l.to, l.direction);
+        const bool coming = leftOnAmber ? other->speed() > 1 && other->speed() * other->speed() / (2 * kHardestBraking) >= toEnd - kStopBack - 0.5f
+                            : other->speed() > 1 ? toEnd / other->speed() < std::min(goLeft, kLeftTurnSeconds)
+                                                 : toEnd < kStopBack + 3 && goLeft > 2;
+        if (coming) return false;
     }
     return true;
 }
@@ -393,8 +428,18 @@ void TrafficRoute::onFrame() {
         } else if (toStop < kLookAhead) {
             if (mayGo(leg, index, std::max(toStop, 0.0f))) {
                 if (toStop <= 0) committedLeg_ = leg.lane;  // let over the line
+                heldForExit_ = 0;
             } else {
                 acc = std::min(acc, idm(desired, std::max(toStop, 0.0f) + jamGap - 0.5f, 0));  // holds at the line
+                // Held at its line by a full lane ahead while its road has green: another way out.
+                const int exitLane = legs_[static_cast<size_t>(index) + 1].lane;
+                const bool held = toStop < 1 && speed_ < 0.5f && traffic->lightFor(l.to, l.direction) == SignalLight::Green && exitFull(exitLane);
+                heldForExit_ = held ? heldForExit_ + dt : 0;
+                if (heldForExit_ > kTakeAnotherWayAfter) {
+                    heldForExit_ = 0;
+                    takeAnotherWay();
+                    return;
+                }
             }
         }
     }

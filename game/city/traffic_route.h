@@ -7,11 +7,15 @@
 // on its lanes or the stop line of a red light.
 //
 // At a stop line it goes on when its road has green or amber long enough to reach the line, no car
-// of the crossing road is still in the intersection, the lane it turns into has room for it and,
-// turning left, no car comes the other way (one that goes straight on or turns right, in the
-// intersection or near its stop line, and not itself held up); otherwise it stops at the line.
-// Going straight or right, it waits for a car of the other way that is turning left in front of it. A pursuing police car (`pursue` set) picks the turn that brings
-// it nearest to whom it pursues and keeps to no light.
+// of the crossing road is still in the intersection, the lane it turns into has room for it to
+// stop clear of the intersection (so no car ever stands in the middle, holding up the other
+// ways) and, turning left, no car comes the other way (one that goes straight on or turns right,
+// in the intersection or near its stop line); otherwise it stops at the line. A left turn that
+// waited through the green goes on the amber, once the cars of the other way stop for it. Going
+// straight or right, it waits for a car of the other way that is turning left in front of it.
+// Held at its line through the green by a full lane ahead, it takes another way out of the
+// intersection where there is one with room. A pursuing police car (`pursue` set) picks the turn
+// that brings it nearest to whom it pursues and keeps to no light.
 //
 // The stops of CivilianCar (for people, enemies, cars in its volume) pause the path as before; a
 // paused car stands and starts again from rest. An obstacle that leaves the world while in the
@@ -111,6 +115,10 @@ private:
     bool leader(float& gap, float& speed) const;
     /// May the car pass the stop line at the end of its lane now?
     bool mayGo(const Leg& leg, int legIndex, float toStop) const;
+    /// No room to stop clear of the intersection in `exitLane`.
+    bool exitFull(int exitLane) const;
+    /// From where it stands, plans its way on round the lane it was to turn into.
+    void takeAnotherWay();
     void trackCrossing();
 
     std::deque<Leg> legs_;
@@ -119,6 +127,8 @@ private:
     int crossingAt_ = -1;
     int crossingHeading_ = -1;
     int committedLeg_ = -1;
+    int avoid_ = -1;            // a lane not to turn into, while planning round it
+    float heldForExit_ = 0;     // seconds of green held at the line by a full lane ahead
     bool signedIn_ = false;
     int stepsClear_ = 0;  // physics steps since an obstacle was last in the volume  // lane of the leg whose stop line it has been let past
     std::optional<sky::Random> dice_;  // drawn from `seed`, from the first start on

@@ -13,6 +13,7 @@
 #include "game/outcome/game_over_script.h"
 #include "game/powers/dish_controller.h"
 #include "game/powers/intelligent_distance_calculator.h"
+#include "game/play/star_reason.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
 #include "game/state/game_manager.h"
@@ -74,6 +75,10 @@ void GamePlayScript::SpawnPlayer() {
     if (sky::HeroController* controller = GameManager::get()._vTPController.tryGet())
         controller->spawnPoint = spawn;
 }
+
+void GamePlayScript::hidePauseButton() { pauseButton->hide(); }
+
+void GamePlayScript::showWakeUp() { wakeUp_Animation->object().show(); }
 
 void GamePlayScript::PlayerAwake() {
     GameManager::get().player_UI->hide();
@@ -195,8 +200,16 @@ void GamePlayScript::ActicePoliceStars() {
     ++activeStarts;
 }
 
+void GamePlayScript::lightPoliceStar(std::string_view why) {
+    const int before = activeStarts;
+    ActicePoliceStars();
+    if (activeStarts > before)
+        if (StarReason* reason = starReason.tryGet()) reason->show(why);
+}
+
 void GamePlayScript::ResetPoliceStars() {
     for (const auto& star : policeStars) star->hide();
+    if (StarReason* reason = starReason.tryGet()) reason->clear();
 }
 
 void GamePlayScript::OnPlayer_Death_Change() { GameConstants::isGamePause = false; }
@@ -384,6 +397,7 @@ void GamePlayScript::describe(sky::Schema<GamePlayScript>& s) {
         .field("objective_Dialog", &GamePlayScript::objective_Dialog)
         .field("policeStars", &GamePlayScript::policeStars)
         .field("activeStarts", &GamePlayScript::activeStarts)
+        .field("starReason", &GamePlayScript::starReason)
         .field("_intelligentArrow", &GamePlayScript::_intelligentArrow)
         .field("totalCashInPocket", &GamePlayScript::totalCashInPocket)
         .field("pauseHint", &GamePlayScript::pauseHint)

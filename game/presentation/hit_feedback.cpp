@@ -23,7 +23,6 @@ sky::Color mix(sky::Color a, sky::Color b, float t) {
 
 void HitFeedback::onStart() {
     colours_.clear();
-    for (sky::Ref<sky::MeshRenderer>& m : meshes) colours_.push_back(m->material.color());
     const sky::Ref<HitFeedback> self(this);
     health->damaged.add([self](sky::SceneObject&) {
         if (HitFeedback* f = self.tryGet()) f->hit();
@@ -36,6 +35,10 @@ void HitFeedback::hit() {
 }
 
 void HitFeedback::onFrame() {
+    // The meshes' own colours, taken in the first frame: a model (PersonModel) paints its look
+    // when it starts, which may come after this component's start.
+    if (colours_.empty())
+        for (sky::Ref<sky::MeshRenderer>& m : meshes) colours_.push_back(m->material.color());
     const float dt = sky::Time::delta();
     flash_ = std::max(0.0f, flash_ - dt);
     pulse_ = std::max(0.0f, pulse_ - dt);

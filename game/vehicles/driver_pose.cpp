@@ -9,8 +9,8 @@
 
 namespace skyrook {
 
-// Bone angles of a seated pose, degrees about each bone's x axis (limbs: 90 hangs down, 0 points
-// ahead, as HeroPose has them), and for the upper legs the yaw that spreads the knees.
+// Bone angles of a seated pose, degrees about each bone's x axis (limbs: 0 hangs down, -90 points
+// ahead, as on the humanoid skeleton), and for the upper legs the yaw that spreads the knees.
 struct DriverPose::Pose {
     float drop;   // metres the hips come down
     float spine;  // forward lean of the upper body
@@ -26,7 +26,7 @@ namespace {
 constexpr float kCarSpine = -10;
 // Astride the frame, leaning over the bars: thighs down along the tank, shins back to the pegs,
 // arms reaching for the bars, the cape lying back in the wind.
-constexpr float kBikeSpine = 25;
+constexpr float kBikeSpine = 30;
 
 // Eases the seated share so that standing up and sitting down take a few tenths of a second.
 constexpr float kSettleRate = 12;
@@ -77,8 +77,8 @@ void DriverPose::onLateFrame() {
         return;
     }
     const bool bike = drive->gettingOnBike;
-    const Pose car{carSeatDrop, kCarSpine, 50, -40, -10, 70, 6, -1};
-    const Pose astride{bikeSeatDrop, kBikeSpine, 35, 0, 40, 60, 20, 55};
+    const Pose car{carSeatDrop, kCarSpine, -40, -40, -100, 70, 6, -1};
+    const Pose astride{bikeSeatDrop, kBikeSpine, -55, 0, -50, 60, 20, 55};
     blendTowards(bike ? astride : car, seated_);
 }
 

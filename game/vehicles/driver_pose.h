@@ -7,8 +7,9 @@
 // point while a sequence runs, the further he sits down (he bends as he slides in), and he stands
 // up again as he leaves it. On foot it changes nothing.
 //
-// It turns the same bones as HeroPose and must come after it on the hero (hooks of one stage run in
-// the order the components were made), so that it blends from the pose of this very frame.
+// It turns the same bones as HeroPose (the humanoid skeleton's; `spine` is its chest) and must come
+// after it on the hero (hooks of one stage run in the order the components were made), so that it
+// blends from the pose of this very frame.
 #include "engine/core/ref.h"
 #include "engine/core/schema.h"
 #include "engine/math/math.h"

@@ -39,22 +39,34 @@ const Look kSkin{{1, 1, 1}, ModelTint::Third};
 const Look kShoes{{0.09f, 0.08f, 0.08f}, ModelTint::Own};
 const Look kBelt{{0.18f, 0.12f, 0.08f}, ModelTint::Own};
 const Look kEyes{{0.05f, 0.05f, 0.06f}, ModelTint::Own};
+// The hero's colours besides his suit: the gold of his emblem and belt, the red of his boots
+// (his cape's), the dark blue of his mask.
+const Look kGold{{0.95f, 0.75f, 0.1f}, ModelTint::Own};
+const Look kBoots{{0.75f, 0.08f, 0.1f}, ModelTint::Own};
+const Look kMask{{0.08f, 0.12f, 0.38f}, ModelTint::Own};
+const Look kEyeWhites{{0.92f, 0.93f, 0.95f}, ModelTint::Own};
 
 ModelMesh buildMesh(HumanoidKind kind) {
     ModelBuilder b;
     const bool woman = kind == HumanoidKind::Woman;
+    const bool hero = kind == HumanoidKind::Hero;
     const bool sleeves = kind == HumanoidKind::Officer || kind == HumanoidKind::Gangster || kind == HumanoidKind::Hero;
     const Look hair{woman ? Vec3{0.35f, 0.2f, 0.1f} : Vec3{0.12f, 0.09f, 0.07f}, ModelTint::Own};
     const float shoulders = woman ? 0.19f : 0.215f;
 
     b.bone = Hips;
     b.taper(-0.1f, 0.12f, {woman ? 0.175f : 0.165f, 0.1f}, {0.17f, 0.105f}, kTrousers);
-    b.taper(0.08f, 0.12f, {0.172f, 0.108f}, {0.172f, 0.108f}, kBelt);
+    b.taper(0.08f, 0.12f, {0.172f, 0.108f}, {0.172f, 0.108f}, hero ? kGold : kBelt);
 
     b.bone = Chest;
     b.taper(0, 0.44f, {woman ? 0.145f : 0.16f, 0.1f}, {shoulders, 0.115f}, kShirt);
     if (kind == HumanoidKind::Officer) b.box({0.07f, 0.3f, 0.112f}, {0.12f, 0.35f, 0.125f}, {{0.9f, 0.75f, 0.2f}, ModelTint::Own});
     if (kind == HumanoidKind::Gangster) b.box({-0.03f, 0.18f, 0.112f}, {0.03f, 0.44f, 0.122f}, {{0.75f, 0.1f, 0.12f}, ModelTint::Own});
+    if (hero) {
+        // The emblem: a gold diamond's worth of boxes on the chest.
+        b.box({-0.075f, 0.24f, 0.11f}, {0.075f, 0.3f, 0.124f}, kGold);
+        b.box({-0.04f, 0.2f, 0.11f}, {0.04f, 0.34f, 0.124f}, kGold);
+    }
 
     b.bone = Head;
     b.taper(-0.05f, 0.04f, {0.05f, 0.05f}, {0.05f, 0.05f}, kSkin);
@@ -62,6 +74,10 @@ ModelMesh buildMesh(HumanoidKind kind) {
     b.box({-0.015f, 0.11f, 0.1f}, {0.015f, 0.16f, 0.13f}, kSkin);
     if (kind == HumanoidKind::Gangster) {
         b.box({-0.085f, 0.15f, 0.1f}, {0.085f, 0.185f, 0.118f}, kEyes);
+    } else if (hero) {
+        // A band round the eyes, the eyes showing white through it.
+        b.box({-0.104f, 0.145f, -0.02f}, {0.104f, 0.195f, 0.108f}, kMask);
+        for (float side : {-1.0f, 1.0f}) b.box({side * 0.06f, 0.16f, 0.1f}, {side * 0.03f, 0.18f, 0.114f}, kEyeWhites);
     } else {
         for (float side : {-1.0f, 1.0f}) b.box({side * 0.06f, 0.16f, 0.1f}, {side * 0.03f, 0.18f, 0.112f}, kEyes);
     }
@@ -84,7 +100,8 @@ ModelMesh buildMesh(HumanoidKind kind) {
         b.taper(-kThigh, 0.03f, {0.065f, 0.07f}, {0.085f, 0.09f}, kTrousers);
         b.bone = side == 0 ? LeftLowerLeg : RightLowerLeg;
         b.taper(-0.42f, 0.01f, {0.05f, 0.055f}, {0.062f, 0.067f}, kTrousers);
-        b.box({-0.055f, -kShinToSole, -0.07f}, {0.055f, -0.41f, 0.15f}, kShoes);
+        b.box({-0.055f, -kShinToSole, -0.07f}, {0.055f, -0.41f, 0.15f}, hero ? kBoots : kShoes);
+        if (hero) b.taper(-0.42f, -0.24f, {0.058f, 0.063f}, {0.066f, 0.071f}, kBoots);  // the boots' shafts
     }
     ModelMesh m = b.finish(std::string("humanoid.") + std::to_string(static_cast<int>(kind)));
     // The box round a person standing or walking (the vertices are in their bones' spaces).

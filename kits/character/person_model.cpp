@@ -63,8 +63,6 @@ void PersonModel::onStart() {
 }
 
 void PersonModel::build() {
-    for (auto& b : bones_)
-        if (SceneObject* o = b.tryGet(); o != nullptr && o->parent() == &object()) o->destroy();
     bones_.clear();
     built_ = true;
     builtKind_ = kind;
@@ -72,17 +70,22 @@ void PersonModel::build() {
     const auto& skeleton = humanoidSkeleton();
     std::vector<SceneObject*> made;
     for (const HumanoidBone& b : skeleton) {
-        SceneObject& o = scene.create(b.name, b.parent < 0 ? &object() : made[static_cast<size_t>(b.parent)]);
-        o.setLocalPosition(b.rest);
-        made.push_back(&o);
-        bones_.emplace_back(o);
+        SceneObject* parent = b.parent < 0 ? &object() : made[static_cast<size_t>(b.parent)];
+        // A bone the scene put there already (to hang its own things from) is taken as it is.
+        SceneObject* o = nullptr;
+        for (SceneObject* child : parent->children())
+            if (child->name() == b.name) o = child;
+        if (o == nullptr) o = &scene.create(b.name, parent);
+        o->setLocalPosition(b.rest);
+        o->setLocalRotation(Quat{1, 0, 0, 0});
+        made.push_back(o);
+        bones_.emplace_back(*o);
     }
 
     MeshRenderer* r = renderer_.tryGet();
-    if (r == nullptr) {
-        r = &object().add<MeshRenderer>();
-        renderer_ = *r;
-    }
+    if (r == nullptr) r = object().get<MeshRenderer>();
+    if (r == nullptr) r = &object().add<MeshRenderer>();
+    renderer_ = *r;
     r->model = humanoidMesh(kind);
     r->bones = bones_;
     r->material.setColor(shirt);
@@ -96,8 +99,13 @@ void PersonModel::build() {
     a->bones.clear();
     for (size_t i = 0; i < made.size(); ++i) a->bones.push_back({skeleton[i].name, Ref<SceneObject>(*made[i])});
     a->rebuild();
-    a->setPoseOnDemand(true);  // the bones move nothing but the picture
+    a->setPoseOnDemand(!posedEveryFrame_);  // unless read, the bones move nothing but the picture
     tracked_ = false;
+}
+
+void PersonModel::poseEveryFrame() {
+    posedEveryFrame_ = true;
+    if (Animator* a = animator_.tryGet()) a->setPoseOnDemand(false);
 }
 
 SceneObject* PersonModel::bone(const std::string& name) const {

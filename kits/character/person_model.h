@@ -4,7 +4,10 @@
 // Animator with the idle, walk, run, fall, strike, shoot and sit clips.
 //
 // build() (when it starts, unless called since the fields last changed) makes the skeleton and the
-// renderer and sets up the Animator on this object (adding one when there is none). Its states:
+// renderer and sets up the Animator on this object (adding one when there is none). A bone object
+// the scene already has (named as the bone, under its parent bone) and a MeshRenderer on this
+// object are taken rather than made, so that a prefab can hang its own parts from the bones and
+// name them; build() sets the bones' rest poses either way. The Animator's states:
 // Idle, Walk and Run by the speed the person moves over the ground ("Speed", measured every frame
 // from where the object goes, with a little hysteresis between them); Walk and Run play as fast as
 // that speed over their stride ("WalkPace", "RunPace"), so the planted foot does not slide; the
@@ -32,8 +35,11 @@ public:
     /// Sits down (on a bench, in a seat) while set.
     bool sitting = false;
 
-    /// Makes the skeleton, the renderer and the Animator's states anew.
+    /// Makes (or takes) the skeleton and the renderer, and the Animator's states anew.
     void build();
+    /// For code that reads or turns the bones after the animation stage through its own references
+    /// (a pose laid over the clips): the bones are posed in the stage every frame from now on.
+    void poseEveryFrame();
     /// The bone object of a humanoid bone name, or nullptr (after build()); posed every frame from then on.
     SceneObject* bone(const std::string& name) const;
     /// Metres per second over the ground in the last frame.
@@ -47,6 +53,7 @@ public:
 
 private:
     bool built_ = false;
+    bool posedEveryFrame_ = false;
     HumanoidKind builtKind_ = HumanoidKind::Man;
     std::vector<Ref<SceneObject>> bones_;
     Ref<MeshRenderer> renderer_;

@@ -30,23 +30,34 @@ void addPiece(StaticMesh& mesh, const CityPiece& p) {
     mesh.addQuad(p.top, lhl, lhh, hhh, hhl, {0, 1, 0}, p.topColor);
 }
 
+std::pair<int, int> chunkOf(const CityLayout& layout, Vec3 at) {
+    const CityDescription& d = layout.description;
+    const auto cell = [&](float v, float origin) { return static_cast<int>(std::floor((v - origin) / d.chunk)); };
+    return {cell(at.x, d.world.min.x), cell(at.z, d.world.min.y)};
+}
+
+std::string chunkName(const SceneObject& root, std::pair<int, int> key) {
+    return root.name() + "_Chunk_" + std::to_string(key.first) + "_" + std::to_string(key.second);
+}
+
 }  // namespace
 
+SceneObject* cityChunkAt(const CityLayout& layout, const SceneObject& root, Vec3 position) {
+    return root.scene().find(chunkName(root, chunkOf(layout, position)));
+}
+
 CityObjectCounts buildCityObjects(const CityLayout& layout, SceneObject& root) {
-    const CityDescription& d = layout.description;
-    const float chunk = d.chunk;
-    const auto cell = [&](float v, float origin) { return static_cast<int>(std::floor((v - origin) / chunk)); };
     std::map<std::pair<int, int>, SceneObject*> chunks;
     CityObjectCounts counts;
     Scene& scene = root.scene();
     for (const CityPiece& p : layout.pieces) {
         const Vec3 c = (p.min + p.max) * 0.5f;
-        const std::pair<int, int> key{cell(c.x, d.world.min.x), cell(c.z, d.world.min.y)};
+        const std::pair<int, int> key = chunkOf(layout, c);
         SceneObject*& o = chunks[key];
         if (o == nullptr) {
             // Root objects: the physics world notices cheaply that a root object has not moved,
             // while colliders under a parent are compared by pose every step.
-            o = &scene.create(root.name() + "_Chunk_" + std::to_string(key.first) + "_" + std::to_string(key.second));
+            o = &scene.create(chunkName(root, key));
             o->setLocalPosition(root.position());
             o->setLocalRotation(root.rotation());
             o->add<StaticMesh>();

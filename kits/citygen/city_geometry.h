@@ -19,4 +19,8 @@ struct CityObjectCounts {
 
 CityObjectCounts buildCityObjects(const CityLayout& layout, SceneObject& root);
 
+/// The chunk object that buildCityObjects made under `root` for what stands at `position` (in the
+/// layout's space), or nullptr when there is none there.
+SceneObject* cityChunkAt(const CityLayout& layout, const SceneObject& root, Vec3 position);
+
 }  // namespace sky

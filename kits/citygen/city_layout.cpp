@@ -472,24 +472,28 @@ private:
             {at.x + r * 0.6f, y + h + r * 2.0f, at.y + r * 0.6f}, Surface::Plain, shade(leaves, 1.1f), false);
         c_.pieces.back().blocksView = true;
     }
-    void bench(Vec2 at, bool alongX) {
+    // A bench, its sitter facing `facing` (along a kerb: the street).
+    void bench(Vec2 at, bool alongX, Vec2 facing) {
         const Vec2 half = alongX ? Vec2(0.9f, 0.3f) : Vec2(0.3f, 0.9f);
         box(PieceRole::Prop, {at.x - half.x, kKerb + 0.35f, at.y - half.y}, {at.x + half.x, kKerb + 0.48f, at.y + half.y},
             Surface::Plain, kWood, false);
+        c_.benches.push_back({{at.x, kKerb + 0.48f, at.y}, std::atan2(facing.x, facing.y) * 57.29578f});
         box(PieceRole::Prop, {at.x - half.x + 0.1f, kKerb, at.y - half.y + 0.1f}, {at.x + half.x - 0.1f, kKerb + 0.35f, at.y + half.y - 0.1f},
             Surface::Plain, kPole, false);
     }
-    void parkedCar(Vec2 at, bool alongX, Random& rng) {
+    // A car at the kerb in the direction `toRoad` from the block, facing the way the lane next to it
+    // runs (traffic keeps to the right, so the kerb is on the driver's right).
+    void parkedCar(Vec2 at, Vec2 toRoad, Random& rng) {
         static const Color paints[] = {{0.7f, 0.1f, 0.1f, 1},  {0.1f, 0.25f, 0.6f, 1}, {0.85f, 0.85f, 0.82f, 1},
                                        {0.15f, 0.15f, 0.16f, 1}, {0.55f, 0.57f, 0.6f, 1}, {0.9f, 0.7f, 0.1f, 1}};
-        const Color paint = paints[rng.below(6)];
+        const int colour = rng.below(6);
+        // The body's box holds the hero and the traffic off; the car itself is drawn by the game.
+        const bool alongX = std::abs(toRoad.y) > 0.5f;
         const Vec2 half = alongX ? Vec2(2.1f, 0.9f) : Vec2(0.9f, 2.1f);
-        box(PieceRole::Prop, {at.x - half.x, 0.3f, at.y - half.y}, {at.x + half.x, 1.1f, at.y + half.y}, Surface::Plain, paint, true);
-        const Vec2 cab = alongX ? Vec2(1.1f, 0.8f) : Vec2(0.8f, 1.1f);
-        box(PieceRole::Prop, {at.x - cab.x, 1.1f, at.y - cab.y}, {at.x + cab.x, 1.65f, at.y + cab.y}, Surface::Glass, kWindowGlass,
-            false, Surface::Plain, paint);
-        box(PieceRole::Prop, {at.x - half.x + 0.3f, kRoadY, at.y - half.y + 0.3f}, {at.x + half.x - 0.3f, 0.3f, at.y + half.y - 0.3f},
-            Surface::Plain, Color{0.08f, 0.08f, 0.08f, 1}, false);
+        collider({at.x - half.x, 0.3f, at.y - half.y}, {at.x + half.x, 1.1f, at.y + half.y});
+        c_.roles.back() = PieceRole::Prop;
+        const float heading = std::atan2(toRoad.y, -toRoad.x) * 57.29578f;
+        c_.parkedCars.push_back({{at.x, kRoadY, at.y}, heading, paints[colour], static_cast<int>(c_.parkedCars.size())});
     }
 
     // Lamps, trees and benches along the four sides of the block's sidewalk, parked cars in the
@@ -524,7 +528,7 @@ private:
                     if (!inLot({p - Vec2(2, 2), p + Vec2(2, 2)})) tree(p, kKerb, rng, false);
                 }
             else if (district.kind == DistrictKind::Towers || district.kind == DistrictKind::Plaza)
-                for (float t = 24; t < len - 12; t += 48) bench(s.from + dir * t - s.toRoad * 1.2f, alongX);
+                for (float t = 24; t < len - 12; t += 48) bench(s.from + dir * t - s.toRoad * 1.2f, alongX, s.toRoad);
             // Parked cars along streets with a parking strip.
             const RoadClass& road = s.avenue ? d_.avenue : d_.street;
             if (road.parking <= 0 || s.roadWidth <= 0) continue;
@@ -532,7 +536,7 @@ private:
             for (float t = 16; t < len - 16; t += 7) {
                 if (!rng.chance(0.2f)) continue;
                 const Vec2 p = kerb + dir * t + s.toRoad * (road.parking * 0.5f);
-                parkedCar(p, alongX, rng);
+                parkedCar(p, s.toRoad, rng);
             }
         }
     }
@@ -560,7 +564,7 @@ private:
             tree(p, kInnerY, rng);
         }
         for (float t = in.min.x + 8; t < in.max.x - 8; t += 16)
-            if (std::abs(t - c.x) > 6) bench({t, c.y + 3}, true);
+            if (std::abs(t - c.x) > 6) bench({t, c.y + 3}, true, {0, -1});  // facing the path
         const District& district = d_.districts[static_cast<size_t>(b.district)];
         streetProps(b, district, rng, true);
     }
@@ -577,7 +581,7 @@ private:
             tree({x, in.min.y + 4}, kInnerY, rng);
             tree({x, in.max.y - 4}, kInnerY, rng);
         }
-        for (float x = c.x - r - 6; x <= c.x + r + 6; x += (r + 6)) bench({x, c.y - r - 4}, true);
+        for (float x = c.x - r - 6; x <= c.x + r + 6; x += (r + 6)) bench({x, c.y - r - 4}, true, {0, 1});  // facing the fountain
         const District& district = d_.districts[static_cast<size_t>(b.district)];
         streetProps(b, district, rng, false);
     }
@@ -723,6 +727,8 @@ std::uint64_t CityLayout::hash() const {
                        static_cast<std::int64_t>(p.flat) << 16 | static_cast<std::int64_t>(p.solid) << 17 |
                        static_cast<std::int64_t>(p.drawn) << 18);
     }
+    for (const CityBench& b : benches) h = fnv(fnv(h, b.seat), cm(b.heading));
+    for (const CityParkedCar& car : parkedCars) h = fnv(fnv(fnv(fnv(h, car.position), cm(car.heading)), car.paint), car.variety);
     for (const Lane& l : network.lanes()) h = fnv(fnv(fnv(h, l.start), l.end), cm(l.speed));
     for (size_t i = 0; i < network.lanes().size(); ++i)
         for (int n : network.nextLanes(static_cast<int>(i))) h = fnv(h, n);

@@ -32,6 +32,21 @@ struct CityPiece {
 
 enum class PieceRole : std::uint8_t { Building, Prop, Street, Ground };
 
+/// A car parked at the kerb: the city lays out where it stands and its collider box; how it looks
+/// (one of `variety`'s models, in `paint`) is left to whoever draws it.
+struct CityParkedCar {
+    Vec3 position{0, 0, 0};  // on the road, under the middle of the car
+    float heading = 0;       // degrees about y from facing +z
+    Color paint{1, 1, 1, 1};
+    int variety = 0;         // 0, 1, 2, ...: a different model for each, by the drawer's choice
+};
+
+/// A bench on a sidewalk: where a person sits on it and the way they face (the street).
+struct CityBench {
+    Vec3 seat{0, 0, 0};  // the middle of the seat's top
+    float heading = 0;   // degrees about y from facing +z
+};
+
 struct CityBuilding {
     GroundRect footprint;
     float height = 0;
@@ -57,6 +72,8 @@ public:
     std::vector<CityBuilding> buildings;
     std::vector<CityPiece> pieces;
     std::vector<PieceRole> roles;     // one per piece
+    std::vector<CityParkedCar> parkedCars;  // their colliders are among the pieces
+    std::vector<CityBench> benches;         // drawn among the pieces
     std::vector<GroundRect> roads;    // every carriageway piece and intersection square
     RoadNetwork network;
     /// Faults of the description found while laying out (a lot outside every block, ...).

@@ -168,6 +168,14 @@ std::shared_ptr<const ModelMesh> wheelMesh(float radius, float halfWidth, const 
     return std::make_shared<const ModelMesh>(b.finish(name));
 }
 
+// The wheel of a vehicle that only stands (mostly hidden in its arch): the tyre and the hub.
+std::shared_ptr<const ModelMesh> standingWheelMesh(float radius, float halfWidth, const std::string& name) {
+    ModelBuilder b;
+    b.cylinderX({0, 0, 0}, radius, halfWidth, 7, kTyre);
+    b.cylinderX({0, 0, 0}, radius * 0.62f, halfWidth + 0.012f, 5, kHub);
+    return std::make_shared<const ModelMesh>(b.finish(name));
+}
+
 VehicleModelParts makeCar(VehicleModelKind kind, const CarShape& s) {
     const std::string name = vehicleModelName(kind);
     ModelBuilder b;
@@ -178,6 +186,7 @@ VehicleModelParts makeCar(VehicleModelKind kind, const CarShape& s) {
     VehicleModelParts parts;
     parts.body = std::make_shared<const ModelMesh>(b.finish(name + ".body"));
     parts.wheel = wheelMesh(s.wheelRadius, s.wheelHalfWidth, (name + ".wheel").c_str());
+    parts.standingWheel = standingWheelMesh(s.wheelRadius, s.wheelHalfWidth, name + ".standing_wheel");
     parts.wheelRadius = s.wheelRadius;
     parts.saddle = s.sill;
     parts.frameHalfWidth = s.width / 2;
@@ -215,6 +224,7 @@ VehicleModelParts makeMotorbike() {
     VehicleModelParts parts;
     parts.body = std::make_shared<const ModelMesh>(b.finish("motorbike.body"));
     parts.wheel = wheelMesh(radius, 0.06f, "motorbike.wheel");
+    parts.standingWheel = standingWheelMesh(radius, 0.06f, "motorbike.standing_wheel");
     parts.wheelRadius = radius;
     parts.saddle = 0.93f;
     parts.frameHalfWidth = 0.15f;
@@ -242,6 +252,30 @@ const char* vehicleModelName(VehicleModelKind kind) {
 }
 
 float VehicleModelParts::wheelbase() const { return wheels.size() < 2 ? 0 : wheels.front().z - wheels.back().z; }
+
+namespace {
+
+// A model's vertices turned and moved into place, in the colours a renderer would give them with
+// the lamps off.
+void addPlaced(StaticMesh& into, const ModelMesh& mesh, const Quat& turn, Vec3 at, Color paint) {
+    std::vector<StaticVertex> vertices;
+    vertices.reserve(mesh.vertices.size());
+    for (const ModelVertex& v : mesh.vertices) {
+        const bool painted = static_cast<ModelTint>(v.tint) == ModelTint::Paint;
+        const Vec3 colour = painted ? v.color * Vec3{paint.r, paint.g, paint.b} : v.color;
+        vertices.push_back({turn * v.position + at, turn * v.normal, Color{colour.x, colour.y, colour.z, 1}});
+    }
+    into.addMesh(Surface::Plain, vertices, mesh.indices);
+}
+
+}  // namespace
+
+void addStandingVehicle(StaticMesh& into, VehicleModelKind kind, Vec3 at, float yawDegrees, Color paint) {
+    const VehicleModelParts& parts = vehicleModel(kind);
+    const Quat turn = angleAxis(yawDegrees, axis::up);
+    addPlaced(into, *parts.body, turn, at, paint);
+    for (const Vec3& wheel : parts.wheels) addPlaced(into, *parts.standingWheel, turn, at + turn * wheel, paint);
+}
 
 const VehicleModelParts& vehicleModel(VehicleModelKind kind) {
     auto& slot = engineState<VehicleModelLibrary>().kinds[static_cast<size_t>(kind)];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/render/model_mesh.h"
+#include "engine/render/static_mesh.h"
 
 namespace sky {
 
@@ -27,6 +28,8 @@ struct VehicleModelParts {
     std::shared_ptr<const ModelMesh> body;
     std::shared_ptr<const ModelMesh> wheel;  // centred on its axle, which runs along x
     std::shared_ptr<const ModelMesh> door;   // empty for the motorbike; hangs back from its hinge
+    /// A cheaper wheel (fewer faces, no cross on the hub) for vehicles that only stand.
+    std::shared_ptr<const ModelMesh> standingWheel;
     /// Wheel centres at rest, front left, front right, rear left, rear right (a motorbike: front, rear).
     std::vector<Vec3> wheels;
     float wheelRadius = 0.3f;
@@ -43,5 +46,11 @@ struct VehicleModelParts {
 
 /// The meshes and layout of `kind`, made on first use and kept for the engine's life.
 const VehicleModelParts& vehicleModel(VehicleModelKind kind);
+
+/// Adds a vehicle of `kind` standing still (its standing wheels straight, the body without the
+/// driver door's panel, which lies on its side; lamps dark), painted
+/// `paint`, to static geometry: its model space put at `at` (on the ground), turned `yawDegrees`
+/// about y from facing +z. For the many cars that only stand, merged with what is round them.
+void addStandingVehicle(StaticMesh& into, VehicleModelKind kind, Vec3 at, float yawDegrees, Color paint);
 
 }  // namespace sky

@@ -173,7 +173,7 @@ TEST_F(GameScreensTest, InFastFlightTheHeroLiesForwardWithHisCapeTrailing) {
     EXPECT_GT(pose.lean(), 50.0f) << "the hero does not lie forward in fast flight";
     // The cape streams out behind: from its shoulders it points against the flight.
     const Vec3 v = at("Hero").get<RigidBody>()->velocity();
-    const Vec3 capeDown = at("Hero/Body/Hips/Spine/Chest/Cape").rotation() * Vec3{0, -1, 0};
+    const Vec3 capeDown = at("Hero/Body/Hips/Chest/Cape").rotation() * Vec3{0, -1, 0};
     EXPECT_LT(glm::dot(glm::normalize(v), capeDown), -0.6f) << "the cape does not trail";
     const Pixels p = shot("game_fast_flight.png");
     // The hero is in the middle of the lower half: the cape's red shows there.

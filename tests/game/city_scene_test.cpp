@@ -1,9 +1,12 @@
 // The city in the game's gameplay scene: built at load as a few chunk objects with merged meshes
-// and colliders, solid to the hero (walls stop him, roofs carry him) and closed at its edge.
+// and colliders (its parked cars among them), solid to the hero (walls stop him, roofs carry him)
+// and closed at its edge; people on its benches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
+#include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/virtual_axes.h"
@@ -12,14 +15,18 @@
 #include "engine/render/static_mesh.h"
 #include "engine/render/view_blockers.h"
 #include "engine/scene/scenes.h"
+#include "game/city/bench_sitters.h"
+#include "game/city/parked_cars.h"
 #include "game/game_runtime.h"
 #include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
 #include "game/state/registry.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/motion.h"
+#include "kits/character/person_model.h"
 #include "kits/character/third_person_camera.h"
 #include "kits/citygen/city_builder.h"
+#include "kits/citygen/city_geometry.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 
@@ -65,6 +72,7 @@ protected:
 
 }  // namespace
 
+// The parked cars are among the merged meshes: each a vehicle model's triangles in its chunk.
 TEST_F(CitySceneTest, TheCityIsAFewChunkObjectsOfMergedMeshesAndColliders) {
     int chunks = 0, colliders = 0;
     size_t triangles = 0;
@@ -85,6 +93,24 @@ TEST_F(CitySceneTest, TheCityIsAFewChunkObjectsOfMergedMeshesAndColliders) {
     EXPECT_LT(chunks, 250);  // one per 200 m square of the world, not one per building
     EXPECT_EQ(colliders, solid);
     EXPECT_GT(triangles, 100000u);
+    const auto& parked = city->layout()->parkedCars;
+    ASSERT_GT(parked.size(), 100u);
+    const ParkedCars* drawer = engine->scene().find("City")->get<ParkedCars>();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(static_cast<size_t>(drawer->drawn()), parked.size());
+    // A car's model in its chunk, where it stands: its roof over the middle of the road's
+    // parking strip, where nothing else is drawn that high.
+    const sky::CityParkedCar& car = parked.front();
+    const sky::SceneObject* chunk = sky::cityChunkAt(*city->layout(), city->object(), car.position);
+    ASSERT_NE(chunk, nullptr);
+    const sky::Quat back = sky::angleAxis(-car.heading, sky::axis::up);
+    int roof = 0;
+    for (const auto& batch : chunk->get<sky::StaticMesh>()->batches())
+        for (const sky::StaticVertex& v : batch.vertices) {
+            const sky::Vec3 local = back * (v.position - car.position);  // x across the car, z along it
+            roof += std::abs(local.x) < 0.8f && std::abs(local.z) < 1.5f && local.y > 1.2f && local.y < 1.8f ? 1 : 0;
+        }
+    EXPECT_GT(roof, 4) << "no car's roof over " << car.position.x << ", " << car.position.z;
     EXPECT_EQ(log.errors(), 0);
 }
 
@@ -118,7 +144,7 @@ TEST_F(CitySceneTest, TheHeroRunsIntoAWallAndStopsThenStandsOnTheRoof) {
 }
 
 // The hero at a wall, at a building's corner, under and near a tree, the camera orbited all round him
-// low and high: it never ends inside a wall, nor in a tree's leaves or within 0.1 m of them.
+// low and high: it never ends inside a wall or a tree's leaves, nor within 0.1 m of them.
 TEST_F(CitySceneTest, TheCameraNeverEndsInsideAWallOrATreesLeavesWhereverItOrbits) {
     seconds(28);
     registry::gamePlay()->OkButton_OnClick();
@@ -166,7 +192,7 @@ TEST_F(CitySceneTest, TheCameraNeverEndsInsideAWallOrATreesLeavesWhereverItOrbit
                 const sky::Vec3 eye = camera.object().position();
                 for (const sky::CityPiece& p : c.pieces) {
                     if (!p.solid && !p.blocksView) continue;
-                    ASSERT_GT(clearance(eye, p.min, p.max), p.blocksView ? 0.1f : 0.0f)
+                    ASSERT_GE(clearance(eye, p.min, p.max), 0.1f)
                         << spot.where << ", yaw " << yaw << ", pitch " << pitch << ": the camera at " << eye.x << ", "
                         << eye.y << ", " << eye.z << " is in " << (p.blocksView ? "leaves" : "a wall");
                 }
@@ -192,4 +218,58 @@ TEST_F(CitySceneTest, TheWorldsEdgeHoldsTheHeroInAndTheSeaHasAFloor) {
     seconds(4);
     EXPECT_GT(heroObject().position().y, -4);
     EXPECT_LT(heroObject().position().y, 0);
+}
+
+// People sit on the benches round the hero, with the sit clip, each on a bench of his own; when
+// the hero goes far off, they come to the benches round him there, unseen.
+TEST_F(CitySceneTest, PeopleSitOnTheBenchesRoundTheHeroAndFollowHimUnseen) {
+    const auto& benches = city->layout()->benches;
+    ASSERT_GT(benches.size(), 20u);
+    const BenchSitters& sitters = *engine->scene().find("City")->get<BenchSitters>();
+    const auto sittingRound = [&](sky::Vec3 at, const char* where) {
+        SCOPED_TRACE(where);
+        int seated = 0;
+        for (size_t i = 0; i < sitters.benchesTaken().size(); ++i) {
+            const int b = sitters.benchesTaken()[i];
+            const sky::SceneObject& person = *sitters.sitters()[i];
+            EXPECT_EQ(person.shownSelf(), b >= 0);
+            if (b < 0) continue;
+            ++seated;
+            EXPECT_LT(glm::distance(benches[static_cast<size_t>(b)].seat, at), sitters.radius);
+            EXPECT_EQ(std::count(sitters.benchesTaken().begin(), sitters.benchesTaken().end(), b), 1) << "two on bench " << b;
+            // On the seat, the hips at its height, facing the way the bench does.
+            const sky::PersonModel& look = *person.get<sky::PersonModel>();
+            EXPECT_TRUE(person.get<sky::Animator>()->isInState("Sit"));
+            EXPECT_NEAR(look.bone("Hips")->position().y, benches[static_cast<size_t>(b)].seat.y, 0.08f);
+            const sky::Vec3 facing = sky::angleAxis(benches[static_cast<size_t>(b)].heading, sky::axis::up) * sky::axis::forward;
+            EXPECT_GT(glm::dot(person.forward(), facing), 0.99f);
+        }
+        return seated;
+    };
+    // The hero beside a bench, then beside one far across the city.
+    const auto standBy = [&](const sky::CityBench& b) {
+        heroObject().setPosition(b.seat + sky::Vec3{1.5f, 0.5f, 0});
+        hero().rigidBody().setVelocity({0, 0, 0});
+        seconds(1.5f);
+    };
+    const sky::CityBench& first = benches.front();
+    standBy(first);
+    EXPECT_EQ(sittingRound(heroObject().position(), "by the first bench"), sitters.count);
+    // Far off, where most benches stand round (so that enough are out of the view).
+    const sky::CityBench* far = nullptr;
+    long most = 0;
+    for (const sky::CityBench& b : benches) {
+        const long round = std::count_if(benches.begin(), benches.end(), [&](const sky::CityBench& o) {
+            return glm::distance(o.seat, b.seat) < sitters.radius * 0.8f;
+        });
+        if (glm::distance(b.seat, first.seat) > 500 && round > most) {
+            far = &b;
+            most = round;
+        }
+    }
+    ASSERT_NE(far, nullptr);
+    ASSERT_GE(most, sitters.count + 3);
+    standBy(*far);
+    EXPECT_EQ(sittingRound(heroObject().position(), "by a bench far off"), sitters.count);
+    EXPECT_EQ(log.errors(), 0);
 }

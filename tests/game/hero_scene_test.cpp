@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/world_survey.h"
 #include "engine/animation/animation_player.h"
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
@@ -31,11 +32,11 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "game/frontend/map_camera.h"
-#include "game/frontend/map_legend.h"
 #include "game/game_runtime.h"
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
 #include "game/play/hero_joystick.h"
+#include "game/play/map_legend.h"
 #include "game/powers/camera_fallow_leser.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/powers/dish_controller.h"
@@ -53,7 +54,6 @@
 #include "kits/character/hero_hud.h"
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
-#include "app/world_survey.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 #include "tests/support/scene_steps.h"
@@ -391,9 +391,9 @@ TEST_F(HeroSceneTest, TheLaserKillsAGangsterOnTheFirstFrameItTouchesHimAndAimsTh
     EXPECT_EQ(beam().get<sky::LineRenderer>()->position(0), beam().position());
     EXPECT_LT(glm::distance(beam().get<sky::LineRenderer>()->position(1), gangster.position() + sky::Vec3(0, 1.2f, 0)),
               0.5f);
-    // The right arm points along the line of sight.
+    // The right arm (which hangs along its bone's -y) points along the line of sight.
     sky::SceneObject& arm = *animator().boneObject("RightUpperArm");
-    EXPECT_GT(glm::dot(arm.forward(), camera().forward()), 0.99f);
+    EXPECT_GT(glm::dot(arm.rotation() * sky::Vec3(0, -1, 0), camera().forward()), 0.99f);
     seconds(1);
     EXPECT_EQ(gangster.get<sky::AIController>()->state(), sky::AIState::Dead);
     EXPECT_FALSE(at("Levels/Level1/Enemy/Gangster1/Gun").shownSelf());  // he fell, his gun dropped

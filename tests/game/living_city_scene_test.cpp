@@ -1,31 +1,39 @@
 // The living city round the player, in the game's own gameplay scene: how many people and cars
 // are near the hero wherever he walks or flies, that nothing he can see is ever taken away, the
 // traffic at the lights (every turn from every side, never on red), people crossing with the
-// lights, minutes of traffic without a deadlock at the busiest crossings, and police cars that
-// chase from two stars and give up once he is out of reach.
+// lights, minutes of traffic without a deadlock at the busiest crossings, police cars that chase
+// from two stars and give up once he is out of reach, and the reason for each star by the stars.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/ui/graphics.h"
 #include "game/city/city_traffic.h"
+#include "game/city/civilian_people.h"
 #include "game/city/pedestrian_walk.h"
 #include "game/city/police_car_chase.h"
+#include "game/city/police_container.h"
+#include "game/city/police_man.h"
 #include "game/city/population_ring.h"
 #include "game/city/traffic_route.h"
 #include "game/outcome/countdown.h"
 #include "game/play/game_play_script.h"
+#include "game/play/star_reason.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/registry.h"
+#include "kits/character/ai_controller.h"
 #include "kits/character/health.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/citygen/road_network.h"
@@ -60,6 +68,7 @@ protected:
         // Past the intro, whose camera cuts to the gameplay camera (a cut shows what it shows).
         for (int i = 0; i < 280; ++i) engine->tick(0.1f);
         registry::gamePlay()->OkButton_OnClick();
+        registry::countdown()->startTimer(3600);  // the level's clock never runs out here: time-up would pause it
         for (const auto& enemy : registry::gamePlay()->levelEnemies) enemy->hide();
     }
     void TearDown() override {
@@ -71,6 +80,11 @@ protected:
     CityTraffic& traffic() { return *all<CityTraffic>(scene()).front(); }
     PopulationRing& ring() { return *all<PopulationRing>(scene()).front(); }
     const sky::CityLayout& city() { return *traffic().city->layout(); }
+    int starsShown() {
+        int n = 0;
+        for (const auto& star : registry::gamePlay()->policeStars) n += star->shownSelf() ? 1 : 0;
+        return n;
+    }
     /// A sidewalk corner of the block of `district` nearest to the middle of its area.
     Vec3 inDistrict(const std::string& district) {
         const auto& districts = city().description.districts;
@@ -112,7 +126,6 @@ TEST_F(LivingCitySceneTest, InEveryBuiltUpDistrictOnFootAndInFlightPeopleAndCars
     // bringing moving traffic along.
     const Case cases[] = {{"Downtown", false, 30, 15, 8}, {"Midtown", true, 30, 15, 15}, {"Residential", false, 30, 15, 8},
                           {"Residential", true, 30, 15, 15}};
-    registry::countdown()->startTimer(3600);  // the level's clock never runs out here: time-up would pause it
     const auto people = all<PedestrianWalk>(scene());
     const auto cars = all<TrafficRoute>(scene());
     constexpr float kStep = 1.0f / 15;
@@ -228,8 +241,8 @@ TEST_F(LivingCitySceneTest, CarsTakeEveryTurnFromEverySideOnlyOnGreenAndPeopleCr
             walking[i] = p.onCrossing();
         }
     });
-    std::printf("traffic: %d passages over stop lines (%d on red), %zu kinds of turn; %d crossings on foot, %d frames waiting\n",
-                passages, onRed, turns.size(), crossed, waited);
+    std::printf("traffic: %d passages over stop lines (%d on red), %zu kinds of turn, longest wait %.1f s; %d crossings on foot, %d frames waiting\n",
+                passages, onRed, turns.size(), *std::max_element(longest.begin(), longest.end()), crossed, waited);
     EXPECT_EQ(turns.size(), 12u) << "left, right and straight on from each of the four sides";
     EXPECT_GT(passages, 50);
     EXPECT_EQ(onRed, 0);
@@ -284,6 +297,41 @@ TEST_F(LivingCitySceneTest, FromTwoStarsPoliceCarsChaseTheHeroWithLightsAndSiren
     EXPECT_EQ(chasing(), 0);
     EXPECT_EQ(sirens(), 0);
     for (const auto* car : police) EXPECT_FALSE(car->route->pursue);
+    EXPECT_EQ(log.errors(), 0);
+}
+
+TEST_F(LivingCitySceneTest, EveryWantedStarSaysBesideTheStarsWhyItWasLitAndTheSayingGoesAfterAWhile) {
+    PoliceContainer& police = *registry::police();
+    PoliceMan& first = *police.policeMen[0];
+    PoliceMan& far = *police.policeMen.back();  // another site's: never the nearest to the hero
+    hero().setPosition(first.object().position() + sky::Vec3(2, 0, 0));
+    sky::Health* pedestrian = all<CivilianPeople>(scene()).front()->object().get<sky::Health>();
+    ASSERT_NE(pedestrian, nullptr);
+    const StarReason& reason = *registry::gamePlay()->starReason;
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string_view says;
+    };
+    const Case cases[] = {
+        {"a pedestrian hurt", [&] { pedestrian->AddHealth(-10); }, StarReason::civilianHurt},
+        {"an officer hit", [&] { far.aiController->health().AddHealth(-10); }, StarReason::officerHit},
+        {"the officer sent first taken out", [&] { first.aiController->health().ChangeHealth(0); }, StarReason::officerDown},
+    };
+    int stars = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        engine->tick(1.0f / 15);
+        EXPECT_EQ(starsShown(), ++stars);
+        EXPECT_EQ(reason.showing(), c.says);
+        EXPECT_TRUE(reason.panel->shownSelf());
+        EXPECT_EQ(reason.text->text, c.says);
+        for (int i = 0; i < 33; ++i) engine->tick(1.0f / 15);  // past the dispatch's lock-out
+    }
+    for (int i = 0; i < static_cast<int>(reason.showSeconds * 15); ++i) engine->tick(1.0f / 15);
+    EXPECT_FALSE(reason.panel->shownSelf());
+    EXPECT_EQ(reason.showing(), "");
     EXPECT_EQ(log.errors(), 0);
 }
 

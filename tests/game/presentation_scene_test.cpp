@@ -351,7 +351,7 @@ TEST_F(PresentationSceneTest, TheHudCountsTheCarsOfLevelsThatNeedMoreThanOne) {
 TEST_F(PresentationSceneTest, HitsFlashTheHeroAndPulseTheScreenEdgeAndAFallenGangsterFadesAway) {
     play(1);
     sky::Health& heroHealth = *hero().get<sky::Health>();
-    const sky::MeshRenderer& suit = *at("Hero/Body/Hips/Spine/Chest/Suit").get<sky::MeshRenderer>();
+    const sky::MeshRenderer& suit = *at("Hero/Body").get<sky::MeshRenderer>();
     const sky::Color blue = suit.material.color();
     const sky::Image& edge = *at("Canvas/HitPulse/Top").get<sky::Image>();
     ASSERT_EQ(edge.color.a, 0.0f);
@@ -557,7 +557,7 @@ TEST_F(PresentationSceneTest, TheHeroStridesAndHisPowersShowTheirRingAndBurstAnd
     ASSERT_TRUE(ui->release(at("Canvas/HUD/Player_UI/PlayerControls/Magic2Button")));
     seconds(0.2f);
     EXPECT_FALSE(at(ring).shownSelf()) << "the ring came before the fists landed";
-    EXPECT_LT(pose.rightArm(), 0.0f) << "the fists are not raised";
+    EXPECT_LT(pose.rightArm(), -90.0f) << "the fists are not raised";
     seconds(0.5f);
     ASSERT_TRUE(at(ring).shownSelf());
     const float early = at(ring).localScale().x;
@@ -572,7 +572,7 @@ TEST_F(PresentationSceneTest, TheHeroStridesAndHisPowersShowTheirRingAndBurstAnd
     ASSERT_TRUE(ui->release(at("Canvas/HUD/Player_UI/PlayerControls/Magic3Button")));
     seconds(0.25f);
     EXPECT_TRUE(at(burst).shownSelf());
-    EXPECT_NEAR(pose.rightArm(), 0.0f, 5.0f) << "the palms are not thrust ahead";
+    EXPECT_NEAR(pose.rightArm(), -90.0f, 5.0f) << "the palms are not thrust ahead";
     seconds(0.6f);
     EXPECT_FALSE(at(burst).shownSelf());
     const sky::Vec3 after = hero().position();

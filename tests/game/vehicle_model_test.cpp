@@ -201,7 +201,9 @@ TEST_F(VehicleModelWorld, AVehicleOnItsPathRollsItsWheelsSteersAndShowsItsBrakeL
     for (int i = 0; i < 25; ++i) {
         car.setPosition(car.position() + car.forward() * ((10 - 0.4f * static_cast<float>(i) * 2) * dt));
         engine.tick(dt);
-        if (i > 1) EXPECT_TRUE(look.braking()) << "frame " << i;
+        if (i > 1) {
+            EXPECT_TRUE(look.braking()) << "frame " << i;
+        }
     }
     seconds(1);
     EXPECT_TRUE(look.braking());

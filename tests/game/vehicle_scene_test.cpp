@@ -36,6 +36,7 @@
 #include "game/vehicles/driver_pose.h"
 #include "game/vehicles/get_in_prompt.h"
 #include "kits/character/hero_controller.h"
+#include "kits/character/humanoid.h"
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
 #include "kits/citygen/city_builder.h"
@@ -158,8 +159,8 @@ protected:
         if (o == nullptr) throw std::runtime_error("the hero has no Body/" + path);
         return *o;
     }
-    static constexpr const char* kHead = "Hips/Spine/Chest/Neck/Head/Mesh";
-    static constexpr float kHeadRadius = 0.13f;
+    static constexpr const char* kHead = "Hips/Chest/Head";
+    static constexpr float kHeadTop = 0.31f;  // metres from the head's bone up to the top of the hair
     /// The top of a box-drawn part of the vehicle, in its own frame.
     float topOf(const std::string& part) {
         sky::SceneObject& o = at(part);
@@ -239,7 +240,6 @@ TEST_F(VehicleSceneTest, EveryLevelHasTwoCarsAndAMotorbikeParkedKerbSideNearItsS
 TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheHandle) {
     openAndPlay(1);
     walkToHandle(kCar);
-    const sky::Vec3 hipsStanding = part("Hips").localPosition();
     EXPECT_FALSE(drive().gettingOnCar) << "touch mode waits for the get-in button";
     seconds(1);
     EXPECT_FALSE(drive().gettingOnCar);
@@ -287,9 +287,9 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
     EXPECT_EQ(hero().get<DriverPose>()->seated(), 1.0f);
     EXPECT_GT(inVehicle(kCar, "Hips").y, seat + 0.3f);
     EXPECT_LT(inVehicle(kCar, "Hips").y, topOf(kCar + "/Body"));
-    EXPECT_LT(inVehicle(kCar, kHead).y + kHeadRadius, inVehicleModel(kCar, modelOf(kCar).roof)) << "the head through the roof";
-    for (const char* foot : {"Hips/LeftUpperLeg/LeftLowerLeg/Mesh", "Hips/RightUpperLeg/RightLowerLeg/Mesh"})
-        EXPECT_GT(inVehicle(kCar, foot).z, inVehicle(kCar, "Hips").z + 0.3f) << foot << ": the legs reach forward";
+    EXPECT_LT(inVehicle(kCar, kHead).y + kHeadTop, inVehicleModel(kCar, modelOf(kCar).roof)) << "the head through the roof";
+    for (const char* knee : {"Hips/LeftUpperLeg/LeftLowerLeg", "Hips/RightUpperLeg/RightLowerLeg"})
+        EXPECT_GT(inVehicle(kCar, knee).z, inVehicle(kCar, "Hips").z + 0.3f) << knee << ": the legs reach forward";
 
     click(kGetOut);
     ASSERT_TRUE(until([&] { return !drive().gettingOnCar; }, 8));
@@ -299,7 +299,8 @@ TEST_F(VehicleSceneTest, TheHeroWalksToACarGetsInDrives200MetresAndGetsOutAtTheH
     EXPECT_FALSE(at("Canvas/HUD/VehicleHud/DrivePanel").shownInTree());
     seconds(1);
     EXPECT_EQ(hero().get<DriverPose>()->seated(), 0.0f);
-    EXPECT_EQ(part("Hips").localPosition(), hipsStanding) << "he stands up again";
+    // Standing still: the hips at their height at rest (the idle pose's).
+    EXPECT_LT(glm::distance(part("Hips").localPosition(), sky::humanoidSkeleton()[0].rest), 1e-3f) << "he stands up again";
     EXPECT_TRUE(at("Canvas/HUD/Player_UI").shownSelf());
     const sky::Vec3 parked = at(kCar).position();
     seconds(2);

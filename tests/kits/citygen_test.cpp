@@ -64,7 +64,7 @@ TEST(CityLayoutTest, TheSameDescriptionGivesTheSameCityOnEveryRunAndMachine) {
     const CityLayout a = smallCity(), b = smallCity();
     EXPECT_EQ(a.hash(), b.hash());
     // Fixed for this description: a change of the generator or of the numbers it draws shows here.
-    EXPECT_EQ(a.hash(), 6292056822316117564ull) << std::hex << a.hash();
+    EXPECT_EQ(a.hash(), 11150803468591180206ull) << std::hex << a.hash();
     SceneErrors errors;
     CityDescription other = parse(kSmallCity, errors);
     other.seed = 43;
@@ -115,21 +115,31 @@ TEST(CityLayoutTest, NoBuildingStandsOnARoad) {
     }
 }
 
-TEST(CityLayoutTest, ParkedCarsStandInTheParkingStripsOffTheSidewalks) {
+// Each parked car stands on the road off the sidewalks, with its collider box round it, facing the
+// way the lane next to it runs.
+TEST(CityLayoutTest, ParkedCarsStandInTheParkingStripsOffTheSidewalksFacingTheirLane) {
     for (const CityLayout& c : {smallCity(), gameCity()}) {
-        int cars = 0;
-        for (size_t i = 0; i < c.pieces.size(); ++i) {
-            const CityPiece& p = c.pieces[i];
-            // A parked car's body: the solid prop box from 0.3 m to 1.1 m.
-            if (c.roles[i] != PieceRole::Prop || !p.solid || p.min.y != 0.3f || p.max.y != 1.1f) continue;
-            ++cars;
+        for (const CityParkedCar& car : c.parkedCars) {
+            const std::string where = std::to_string(car.position.x) + ", " + std::to_string(car.position.z);
+            // Its body's box: the solid prop from 0.3 m to 1.1 m round where it stands.
+            const CityPiece* body = nullptr;
+            for (size_t i = 0; i < c.pieces.size() && body == nullptr; ++i) {
+                const CityPiece& p = c.pieces[i];
+                const bool round = p.min.x < car.position.x && car.position.x < p.max.x && p.min.z < car.position.z &&
+                                   car.position.z < p.max.z;
+                if (c.roles[i] == PieceRole::Prop && p.solid && !p.drawn && p.min.y == 0.3f && p.max.y == 1.1f && round) body = &p;
+            }
+            ASSERT_NE(body, nullptr) << "no collider round the car at " << where;
             for (const CityBlock& b : c.blocks)
-                ASSERT_FALSE(overlaps(b.area, p.min, p.max)) << "car at " << p.min.x << ", " << p.min.z << " on a sidewalk";
+                ASSERT_FALSE(overlaps(b.area, body->min, body->max)) << "car at " << where << " on a sidewalk";
             bool onRoad = false;
-            for (const GroundRect& road : c.roads) onRoad = onRoad || overlaps(road, p.min, p.max);
-            EXPECT_TRUE(onRoad) << "car at " << p.min.x << ", " << p.min.z;
+            for (const GroundRect& road : c.roads) onRoad = onRoad || overlaps(road, body->min, body->max);
+            EXPECT_TRUE(onRoad) << "car at " << where;
+            const Vec3 facing = angleAxis(car.heading, axis::up) * axis::forward;
+            const Lane& lane = c.network.lanes()[static_cast<size_t>(c.network.nearestLane(car.position).lane)];
+            EXPECT_GT(glm::dot(facing, lane.direction), 0.99f) << "car at " << where << " faces against its lane";
         }
-        EXPECT_GT(cars, 10);
+        EXPECT_GT(c.parkedCars.size(), 10u);
     }
 }
 
