@@ -13,6 +13,8 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/ui_system.h"
 #include "game/missions/getaway_driver.h"
+#include "game/missions/power_breaker.h"
+#include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_constants.h"
@@ -21,11 +23,15 @@
 #include "kits/character/health.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/third_person_camera.h"
+#include "kits/vehicle/vehicle_driver.h"
 
 namespace skyrook {
 namespace {
 
 const std::string kLaserButton = "Canvas/HUD/Player_UI/PlayerControls/LaserButton";
+const std::string kGetOutButton = "Canvas/HUD/VehicleHud/DrivePanel/GetOutButton";
+const std::string kBlastButton = "Canvas/HUD/Player_UI/PlayerControls/Magic2Button";  // the ground shock
+constexpr float kBlastReach = 5;       // metres from a breaker at which the ground shock is set off
 constexpr float kReach = 18;           // metres from the hero within which the laser is used
 constexpr float kAimDegrees = 1.5f;    // the laser goes on once the view is this close to the car
 constexpr double kMissSeconds = 6;     // a laser on the car this long without a count: get closer
@@ -80,6 +86,41 @@ bool drivingOff(sky::SceneObject& content, const sky::SceneObject& car) {
     return off;
 }
 
+// The level's finish point nearest `at`, if it has any.
+std::optional<sky::Vec3> nearestFinish(sky::SceneObject& content, sky::Vec3 at) {
+    std::optional<sky::Vec3> nearest;
+    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& o) {
+        if (o.get<FinishPoint>() != nullptr && (!nearest || glm::distance(o.position(), at) < glm::distance(*nearest, at)))
+            nearest = o.position();
+        for (sky::SceneObject* child : o.children()) look(*child);
+    };
+    look(content);
+    return nearest;
+}
+
+// A breaker of the level still to be blasted (its gate closes the way to a finish point), or nullptr.
+sky::SceneObject* breakerToBlast(sky::SceneObject& content) {
+    sky::SceneObject* found = nullptr;
+    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& o) {
+        if (const auto* breaker = o.get<PowerBreaker>(); breaker != nullptr && !breaker->tripped()) found = &o;
+        for (sky::SceneObject* child : o.children()) look(*child);
+    };
+    look(content);
+    return found;
+}
+
+// True when `car` is a getaway car of the level that the laser does not stop: only a car moves it.
+bool onlyACarMoves(sky::SceneObject& content, const sky::SceneObject& car) {
+    bool only = false;
+    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& o) {
+        if (const auto* driver = o.get<GetawayDriver>())
+            if (driver->car.tryGet() == &car && !driver->laserStops) only = true;
+        for (sky::SceneObject* child : o.children()) look(*child);
+    };
+    look(content);
+    return only;
+}
+
 // Where the hero can stand to shoot `car`: on the car's own level, in front of it or to a side
 // (never behind, where the shoved car goes), with the car in sight; the spot nearest the hero first,
 // or, on a retry, the `skip`th one after it (where the first did not work).
@@ -125,7 +166,7 @@ std::optional<sky::Vec3> standingSpot(const sky::SceneObject& hero, const sky::S
 }  // namespace
 
 AutoPlayer::AutoPlayer(sky::Engine& engine, int first, int last, double levelSeconds)
-    : engine_(engine), controls_(engine), flight_(engine, controls_), first_(first), last_(last), level_(first),
+    : engine_(engine), controls_(engine), flight_(engine, controls_), drive_(engine, controls_), first_(first), last_(last), level_(first),
       levelSeconds_(levelSeconds) {}
 
 bool AutoPlayer::click(const std::string& path) {
@@ -178,6 +219,7 @@ void AutoPlayer::inLevel() {
     if (levelStartedAt_ < 0) {
         levelStartedAt_ = engine_.unscaledTime();
         flightsBefore_ = flight_.flights();
+        drivesBefore_ = drive_.drives();
     }
     if (GameConstants::levelComplete) return finishLevel(true, "");
     if (GameConstants::levelFailed) return finishLevel(false, "the time ran out");
@@ -191,9 +233,11 @@ void AutoPlayer::finishLevel(bool completed, const std::string& why) {
     stopControls();
     // A level's time is its play, from the objective's OK.
     const double took = engine_.unscaledTime() - (playStartedAt_ >= 0 ? playStartedAt_ : levelStartedAt_);
-    const int flights = flight_.flights() - flightsBefore_;
-    const std::string flown =
-        flights == 0 ? "" : ", " + std::to_string(flights) + (flights == 1 ? " flight" : " flights");
+    // How: the flights and the drives, where there were any.
+    const auto count = [](int n, const char* one) {
+        return n == 0 ? std::string() : ", " + std::to_string(n) + " " + one + (n == 1 ? "" : "s");
+    };
+    const std::string flown = count(flight_.flights() - flightsBefore_, "flight") + count(drive_.drives() - drivesBefore_, "drive");
     if (completed)
         std::printf("level %d: completed in %.1f s%s\n", level_, took, flown.c_str());
     else
@@ -220,6 +264,7 @@ void AutoPlayer::finishLevel(bool completed, const std::string& why) {
 void AutoPlayer::stopControls() {
     setLaser(false);
     flight_.abandon();
+    drive_.abandon();
     controls_.letGo();
 }
 
@@ -238,6 +283,17 @@ void AutoPlayer::playLevel() {
     if (level < 1 || static_cast<size_t>(level) > play->LevelsObject.size()) return;
     sky::SceneObject* content = play->LevelsObject[static_cast<size_t>(level - 1)].tryGet();
     if (content == nullptr) return;
+    // At the wheel: the drive goes on until its target is in. Seated with no drive to do (one given
+    // up), the hero gets out.
+    if (drive_.active()) {
+        const sky::SceneObject* target = drive_.target();
+        return drive_.frame(target != nullptr && drivingOff(*content, *target));
+    }
+    if (sky::VehicleDriver::playerVehicle() != nullptr) {
+        controls_.letGo();
+        click(kGetOutButton);
+        return;
+    }
     if (!controls_.find()) {
         // Not the hero's view: a dish the beam swept over by chance has taken the view; back out.
         stopControls();
@@ -264,11 +320,25 @@ void AutoPlayer::playLevel() {
             if (survey::inSight(at + sky::Vec3{0, kEyeHeight, 0}, *threat, hero->object())) return aimAndShoot(hero->object(), *threat, kThreatReach);
         }
     }
+    // A live-wired gate in the way comes first: the hero goes to its breaker (flying when walking
+    // will not do, as to a car) and blasts it with the ground shock.
+    if (sky::SceneObject* breaker = breakerToBlast(*content)) {
+        if (flyIfNeeded(*hero, *breaker)) return;
+        return blast(hero->object(), *breaker);
+    }
     // The nearest car first.
     std::sort(cars.begin(), cars.end(), [&](sky::SceneObject* a, sky::SceneObject* b) {
         return glm::length(a->position() - at) < glm::length(b->position() - at);
     });
     sky::SceneObject& car = *cars.front();
+    // A car that only a car moves (one getting away that the laser does not stop) is driven at in
+    // the car parked nearest the hero: rammed and shoved in.
+    if (onlyACarMoves(*content, car) && !flight_.active() && hero->isGrounded()) {
+        if (const auto goal = nearestFinish(*content, car.position()); goal && drive_.start(car, *goal)) {
+            setLaser(false);
+            return drive_.frame(drivingOff(*content, car));
+        }
+    }
     // A car driving off is shot the moment it is in sight, from wherever the hero is.
     const bool off = drivingOff(*content, car);
     if (off && !flight_.active() && survey::inSight(at + sky::Vec3{0, kEyeHeight, 0}, car, hero->object()))
@@ -305,6 +375,18 @@ bool AutoPlayer::flyIfNeeded(sky::HeroController& hero, sky::SceneObject& car) {
     flight_.start(*spot);
     flight_.frame();
     return true;
+}
+
+void AutoPlayer::blast(sky::SceneObject& hero, sky::SceneObject& breaker) {
+    setLaser(false);
+    const sky::SceneObject* camera = registry::find(registry::gameplayCamera);
+    const sky::Vec2 off = controls_.lookAlong(camera ? camera->position() : hero.position(), breaker.position());
+    if (planarDistance(hero.position(), breaker.position()) > kBlastReach) {
+        controls_.move(0, std::abs(off.x) < 20 ? 1.0f : 0.0f);
+        return;
+    }
+    controls_.move(0, 0);
+    click(kBlastButton);
 }
 
 void AutoPlayer::aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car, float reach) {

@@ -21,10 +21,19 @@
 // each retry; a gangster the view cannot be brought onto (too steep below him, too close) is left
 // alone for a while instead of being aimed at for ever.
 //
+// A live-wired gate's breaker (PowerBreaker) is dealt with before the cars: the hero walks up to it
+// and sets off his ground shock.
+//
+// A car getting away that the laser does not stop (a kidnapper's, with the girl inside) is chased
+// at the wheel (auto_drive.h): the hero takes the car parked nearest him, rams it, and gets out to
+// push it in.
+//
 // One line per level goes to stdout: "level N: completed in S s" or "level N: failed ... after S s",
-// with the number of flights when there were any ("level N: completed in S s, 2 flights").
+// with the number of flights and drives when there were any ("level N: completed in S s, 2 flights,
+// 1 drive").
 #include <string>
 
+#include "app/auto_drive.h"
 #include "app/auto_flight.h"  // and the engine's classes the player works with
 #include "app/hero_controls.h"
 
@@ -44,6 +53,8 @@ public:
     int completed() const { return completed_; }
     /// Flights flown so far, in every level.
     int flights() const { return flight_.flights(); }
+    /// Vehicles driven so far, in every level.
+    int drives() const { return drive_.drives(); }
 
 private:
     bool click(const std::string& path);
@@ -55,6 +66,8 @@ private:
     /// Turns the view onto `car` (or a gangster) and holds the laser on it, walking closer first
     /// while it is farther than `reach`.
     void aimAndShoot(sky::SceneObject& hero, sky::SceneObject& car, float reach);
+    /// Walks up to `breaker` and sets off the ground shock there.
+    void blast(sky::SceneObject& hero, sky::SceneObject& breaker);
     void setLaser(bool on);
     void stopControls();
     void finishLevel(bool completed, const std::string& why);
@@ -62,6 +75,7 @@ private:
     sky::Engine& engine_;
     HeroControls controls_;
     AutoFlight flight_;
+    AutoDrive drive_;
     int first_, last_, level_;
     double levelSeconds_;
     double levelStartedAt_ = -1;  // real time at which the current level's scene opened
@@ -81,6 +95,7 @@ private:
     size_t carsLeft_ = 0;         // the level's cars still to count at that time
     int retries_ = 0;             // plans given up in this level: each flight after one goes to another spot
     int flightsBefore_ = 0;       // flights before the current level
+    int drivesBefore_ = 0;        // drives before the current level
     bool levelChosen_ = false;    // the level's tile was clicked in the level selection
     bool onResult_ = false;       // a level ended: its result screen leads on to the next
     bool awaitingResult_ = false;  // the last level is completed: its result screen is still to pay

@@ -14,9 +14,11 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec2 uFog;  // start, 1 / (end - start); (1e9, 0) for none
+vec3 lightOn(vec3 n) {
+    return mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uToSun), 0.0);
+}
 vec3 lit(vec3 albedo, vec3 n) {
-    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, uToSun), 0.0);
-    return albedo * light;
+    return albedo * lightOn(n);
 }
 vec3 fogged(vec3 color, vec3 world) {
     float t = clamp((distance(world, uEye) - uFog.x) * uFog.y, 0.0, 1.0);

@@ -37,8 +37,9 @@ struct SceneView {
     void setUniforms(GLuint program) const;
 };
 
-/// GLSL ES 3.00 (highp) functions for fragment shaders of the 3D picture, after the #version line:
-/// `vec3 lit(vec3 albedo, vec3 normal)` (sun and ambient), `vec3 fogged(vec3 color, vec3 world)`
+/// GLSL ES 3.00 (highp) functions for the shaders of the 3D picture, after the #version line:
+/// `vec3 lit(vec3 albedo, vec3 normal)` (sun and ambient; `vec3 lightOn(vec3 normal)` the light
+/// alone, which lit multiplies the albedo by), `vec3 fogged(vec3 color, vec3 world)`
 /// and `vec3 skyAlong(vec3 direction)` (the sky's colour seen along a unit direction).
 extern const char* const kSceneShading;
 

@@ -15,8 +15,11 @@ uniform mat4 uViewProjection;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 out vec3 vWorld;
-flat out vec3 vNormal;  // one per triangle: static geometry is flat faces
-out vec3 vColor;
+// One normal, colour and light per triangle: static geometry is flat faces in one colour each, so
+// the sun and the sky light a face alike all over and that is worked out once, at its last corner.
+flat out vec3 vNormal;
+flat out vec3 vColor;
+flat out vec3 vLight;
 #ifdef CELLS
 // Window cells of a wall: metres along the wall and up it over the cell's size. They are affine in
 // the world position, so the rasterizer interpolates them exactly.
@@ -29,6 +32,7 @@ void main() {
     vec3 n = normalize(uNormalMatrix * aNormal);
     vNormal = n;
     vColor = aColor.rgb;
+    vLight = lightOn(n);
 #ifdef CELLS
     vCells = vec2(world.x * n.z - world.z * n.x, world.y) / uCell;
 #endif
@@ -40,7 +44,8 @@ void main() {
 const char* kFragment = R"(#version 300 es
 in vec3 vWorld;
 flat in vec3 vNormal;
-in vec3 vColor;
+flat in vec3 vColor;
+flat in vec3 vLight;
 #ifdef CELLS
 in vec2 vCells;
 // One window cell: r the pane inside its frame on a facade, g the mullions of a curtain wall.
@@ -75,14 +80,14 @@ void main() {
     // Facade: windows in rows (floors of 3.4 m) and columns (3 m), some panes mirroring the sky,
     // some dark, a few lit from inside, chosen by a hash of the cell and of the wall.
     if (abs(n.y) > 0.5) {
-        c = lit(vColor, n);
+        c = vColor * vLight;
     } else {
 #ifdef FAR
         // Far off, the cells are finer than the pixels: the wall and its panes' mean colours in
         // the share the panes cover.
         vec3 mean = 0.45 * mix(vec3(0.08, 0.10, 0.14), uZenith, 0.25) + 0.45 * mix(uHorizon, uZenith, 0.6) * 0.85 +
                     0.1 * vec3(0.9, 0.765, 0.495);
-        c = mix(lit(vColor, n), mean, 0.41);
+        c = mix(vColor * vLight, mean, 0.41);
 #else
         float wall = floor(dot(vWorld.xz, n.xz));
         float h = hash(floor(vCells) + wall * 7.13);
@@ -95,17 +100,17 @@ void main() {
         vec3 pane = h > 0.9 ? warm : (h > 0.45 ? sky : dark);
         pane = mix(pane, 0.45 * sky + 0.45 * dark + 0.1 * warm, fine);
         float window = texture(uCellMask, vCells).r;
-        c = mix(lit(vColor, n), pane, window);
+        c = mix(vColor * vLight, pane, window);
 #endif
     }
 #elif SURFACE == 2
     // Road: asphalt with a fine grain that evens out with distance.
     vec2 cells = vWorld.xz * 6.0;
     float grain = mix(hash(floor(cells)), 0.5, tooFine(cells));
-    c = lit(vColor * (0.95 + 0.08 * grain), n);
+    c = vColor * (0.95 + 0.08 * grain) * vLight;
 #elif SURFACE == 3
     // Marking: bright paint that stays bright in shade.
-    c = lit(vColor, n) * 1.1 + vColor * 0.15;
+    c = vColor * vLight * 1.1 + vColor * 0.15;
 #elif SURFACE == 4
     // Sidewalk: 1.2 m paving slabs with dark joints, each slab a little different.
     vec2 cells = vWorld.xz / 1.2;
@@ -113,11 +118,11 @@ void main() {
     float fine = tooFine(cells);
     float joint = mix(max(step(f.x, 0.05), step(f.y, 0.05)), 0.1, fine);
     float slab = mix(hash(floor(cells)), 0.5, fine);
-    c = lit(vColor * (0.94 + 0.1 * slab) * (1.0 - 0.25 * joint), n);
+    c = vColor * (0.94 + 0.1 * slab) * (1.0 - 0.25 * joint) * vLight;
 #elif SURFACE == 5
     // Grass: mottled in patches of two sizes.
     float m = 0.5 * hash(floor(vWorld.xz * 0.7)) + 0.5 * hash(floor(vWorld.xz * 0.19 + 0.5));
-    c = lit(vColor * (0.8 + 0.35 * m), n);
+    c = vColor * (0.8 + 0.35 * m) * vLight;
 #elif SURFACE == 6
     // Water: bluish, mirroring more of the sky the flatter it is seen, with slow ripples.
     vec3 rippled = normalize(n + 0.04 * vec3(sin(vWorld.x * 0.9 + vWorld.z * 0.3), 0.0, sin(vWorld.z * 1.1)));
@@ -129,12 +134,12 @@ void main() {
 #else
     float mullion = texture(uCellMask, vCells).g;
 #endif
-    c = mix(mirrored(vColor, n, 0.45), lit(vColor * 0.5, n), mullion * (1.0 - abs(n.y)));
+    c = mix(mirrored(vColor, n, 0.45), vColor * 0.5 * vLight, mullion * (1.0 - abs(n.y)));
 #elif SURFACE == 8
     // Emissive: its own light, no shading.
     c = vColor;
 #else
-    c = lit(vColor, n);
+    c = vColor * vLight;
 #endif
     outColor = vec4(fogged(c, vWorld), 1.0);
 }
@@ -191,8 +196,7 @@ bool StaticGeometry::init(std::string& error) {
             const std::string defines = "#define SURFACE " + std::to_string(s) + "\n" + (cells ? "#define CELLS\n" : "") +
                                         (far ? "#define FAR\n" : "");
             const std::string what = "surface " + std::to_string(s) + (far ? " far" : "");
-            std::string vertex = kVertex;
-            vertex.insert(vertex.find('\n') + 1, defines);
+            const std::string vertex = withShading(kVertex, defines);
             GLuint& p = programs_[far][s];
             p = buildProgram(what.c_str(), vertex.c_str(), withShading(kFragment, defines).c_str(), error);
             if (p == 0) return false;

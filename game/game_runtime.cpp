@@ -11,10 +11,9 @@
 #include "engine/scene/scenes.h"
 #include "engine/ui/key_map.h"
 #include "game/ads/ad_manager.h"
-#include "game/frontend/config_file.h"
+#include "game/state/config_file.h"
 #include "kits/ads/ad_behaviour.h"
 #include "kits/citygen/city_description.h"
-#include "game/ads/ad_event_listener.h"
 #include "game/ads/ad_test_panel.h"
 #include "game/city/bench_sitters.h"
 #include "game/city/car_detector.h"
@@ -38,16 +37,17 @@
 #include "game/frontend/loading_script.h"
 #include "game/frontend/main_menu_script.h"
 #include "game/frontend/map_camera.h"
-#include "game/frontend/map_legend.h"
 #include "game/frontend/setting_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/frontend/sound_switch_look.h"
 #include "game/frontend/splash_screen.h"
+#include "game/outcome/ad_event_listener.h"
 #include "game/outcome/countdown.h"
 #include "game/outcome/game_over_script.h"
 #include "game/outcome/item_bonus.h"
 #include "game/outcome/slider_arrow.h"
 #include "game/missions/getaway_driver.h"
+#include "game/missions/power_breaker.h"
 #include "game/missions/radio_briefing.h"
 #include "game/missions/target_wreck.h"
 #include "game/play/finish_point.h"
@@ -55,6 +55,7 @@
 #include "game/play/game_play_script.h"
 #include "game/play/hero_flight_motor.h"
 #include "game/play/hero_joystick.h"
+#include "game/play/map_legend.h"
 #include "game/play/star_reason.h"
 #include "game/powers/camera_fallow_leser.h"
 #include "game/powers/camera_view_gamep_lay.h"
@@ -179,6 +180,7 @@ void registerGameComponents(sky::ComponentRegistry& registry) {
     registry.add<RadioBriefing>("RadioBriefing");
     registry.add<TargetWreck>("TargetWreck");
     registry.add<GetawayDriver>("GetawayDriver");
+    registry.add<PowerBreaker>("PowerBreaker");
 }
 
 namespace {

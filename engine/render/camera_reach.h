@@ -1,6 +1,7 @@
 #pragma once
-// How far a camera can go from a point it looks at before it would touch something: a solid
-// collider or the leaves of a tree (view_blockers.h). Shared by the follow cameras of the kits.
+// Where a camera can stand on its way out from a point it looks at before it would touch
+// something: a solid collider or the leaves of a tree (view_blockers.h). Shared by the follow
+// cameras of the kits.
 #include <initializer_list>
 
 #include "engine/math/math.h"
@@ -9,10 +10,13 @@ namespace sky {
 
 class SceneObject;
 
-/// Metres, at most `wanted`, that a camera can move from `from` along the unit `direction` and
-/// stay `clearance` metres in front of the first solid collider on that line and clear of every
-/// view blocker all round; colliders of the objects in `ignored` (and below them) do not count,
-/// nor may be null entries.
-float clearReach(Vec3 from, Vec3 direction, float wanted, float clearance, std::initializer_list<const SceneObject*> ignored);
+/// The farthest place, at most `wanted` metres from `from` along the unit `direction`, that stays
+/// `clearance` metres short of the first solid collider on that line and clear of every view
+/// blocker all round. Where the line meets the collider's face at a slant, the place is moved off
+/// the face along its normal until it is `clearance` metres from it (by less than `clearance`;
+/// the camera looks the same way, so a view along the line is kept). Colliders of the objects in
+/// `ignored` (and below them) do not count, nor may be null entries.
+Vec3 clearViewPoint(Vec3 from, Vec3 direction, float wanted, float clearance,
+                    std::initializer_list<const SceneObject*> ignored);
 
 }  // namespace sky

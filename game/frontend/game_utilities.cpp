@@ -6,7 +6,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
-#include "game/frontend/config_file.h"
+#include "game/state/config_file.h"
 
 namespace skyrook {
 namespace {

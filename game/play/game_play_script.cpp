@@ -76,6 +76,10 @@ void GamePlayScript::SpawnPlayer() {
         controller->spawnPoint = spawn;
 }
 
+void GamePlayScript::hidePauseButton() { pauseButton->hide(); }
+
+void GamePlayScript::showWakeUp() { wakeUp_Animation->object().show(); }
+
 void GamePlayScript::PlayerAwake() {
     GameManager::get().player_UI->hide();
     wakeUp_Animation->play();

@@ -1,6 +1,6 @@
 #pragma once
 // The gameplay controller: one per "GamePlay" scene, reached by the others as the registry's
-// `_gamePlayScript`.
+// `_gamePlayScript`, and to the components it drives as the level in play (`registry::levelInPlay()`).
 //
 // It prepares the ads when the scene is created, sets the chosen level up on its first frame (level
 // content, objective, arrow target, cash and day captions, hero spawn), runs the hero's wake-up and
@@ -19,6 +19,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/schema.h"
+#include "game/state/level_in_play.h"
 
 namespace sky {
 class AnimationPlayer;
@@ -30,7 +31,7 @@ namespace skyrook {
 class IntelligentDistanceCalculator;
 class StarReason;
 
-class GamePlayScript : public sky::Component {
+class GamePlayScript : public sky::Component, public LevelInPlay {
 public:
     bool temporaryEditorValue = false;
     int levelNo = 1;    // not read: the level in play is GameConstants::levelNo
@@ -76,12 +77,12 @@ public:
 
     /// Set-up from the game state's level number; safe to run again (the intro's hand-over does),
     /// which puts the hero back on the spawn point.
-    void InitialValues();
+    void InitialValues() override;
     void LevelSetting();
     void SpawnPlayer();
     /// The intro's hand-over: the wake-up animation, then 4 s later the pause button and the
     /// objective dialog.
-    void PlayerAwake();
+    void PlayerAwake() override;
     void OkButton_OnClick();
     /// Re-opens the objective dialog during play; the countdown keeps running.
     void Objective_Button_OnClick();
@@ -91,6 +92,13 @@ public:
     /// A finish-point hit would count now: the level is neither over, nor frozen behind the
     /// time-up offer, nor being left by restart or the main menu.
     bool countsHits() const;
+
+    // The level in play as the components this controller drives read it.
+    int hitsCounted() const override { return hitCount; }
+    const std::vector<sky::Ref<sky::SceneObject>>& enemyViews() const override { return EnemiesPostion; }
+    const std::vector<sky::Ref<sky::SceneObject>>& levelTargets() const override { return levelEnemies; }
+    void hidePauseButton() override;
+    void showWakeUp() override;
 
     /// Freezes the level at time scale 0.001 behind the gameplay interstitial and the pause dialog.
     void PauseButton_OnClick();

@@ -1,7 +1,7 @@
 #include "game/powers/dish_controller.h"
 
-#include "game/play/game_play_script.h"
 #include "game/powers/camera_view_gamep_lay.h"
+#include "game/state/level_in_play.h"
 #include "game/state/registry.h"
 #include "kits/character/third_person_camera.h"
 
@@ -34,7 +34,7 @@ sky::Routine DishController::DishCameraDelay() {
     registry::dishHud()->show();
     registry::playerHud()->hide();
     registry::heroCamera()->setEnabled(true);
-    registry::gamePlay()->pauseButton->hide();
+    registry::levelInPlay()->hidePauseButton();
     // Disabled, so that the glide stays off when the back button shows the gameplay camera again.
     CameraViewGamepLay* glide = gameplayCamera.get<CameraViewGamepLay>();
     if (glide == nullptr) throw sky::MissingReference("tpsCamera " + gameplayCamera.path() + " has no CameraViewGamepLay");

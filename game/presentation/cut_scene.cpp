@@ -6,11 +6,11 @@
 #include "engine/animation/animation_player.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs.h"
-#include "game/play/game_play_script.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/state/game_constants.h"
-#include "game/state/registry.h"
 #include "game/state/level_constants.h"
+#include "game/state/level_in_play.h"
+#include "game/state/registry.h"
 #include "game/state/save_keys.h"
 
 namespace skyrook {
@@ -68,7 +68,7 @@ void CutScene::lookAtViewpoint(size_t index) {
 void CutScene::lookAtLevelEnemy() {
     const auto level = LevelConstants::index(GameConstants::levelNo, "enemy position for the intro");
     if (!level) return;
-    const auto& positions = registry::gamePlay()->EnemiesPostion;
+    const auto& positions = registry::levelInPlay()->enemyViews();
     if (sky::SceneObject* enemy = entry(positions, static_cast<size_t>(*level), "EnemiesPostion"))
         cutSceneCamera->currentView = enemy;
 }
@@ -76,12 +76,12 @@ void CutScene::lookAtLevelEnemy() {
 void CutScene::handOver() {
     handedOver_ = true;
     if (sky::SceneObject* skip = skipButton.tryGet()) skip->hide();
-    GamePlayScript& play = *registry::gamePlay();
+    LevelInPlay& play = *registry::levelInPlay();
     play.InitialValues();
     registry::playerHud()->show();
     cutSceneCamera->object().hide();
     registry::gameplayCamera()->show();
-    play.wakeUp_Animation->object().show();
+    play.showWakeUp();
     play.PlayerAwake();
     registry::arrowHud()->show();
     registry::pauseButton()->show();

@@ -5,10 +5,10 @@
 
 #include "engine/core/time.h"
 #include "engine/ui/graphics.h"
-#include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
-#include "game/state/registry.h"
 #include "game/state/level_constants.h"
+#include "game/state/level_in_play.h"
+#include "game/state/registry.h"
 
 namespace skyrook {
 
@@ -27,7 +27,7 @@ void HitCounter::onFrame() {
     const bool counts = needed > 1;
     if (counter->shownSelf() != counts) counter->setShown(counts);
     if (!counts) return;
-    const int hits = std::clamp(registry::gamePlay()->hitCount, 0, needed);
+    const int hits = std::clamp(registry::levelInPlay()->hitsCounted(), 0, needed);
     counterText->text = std::to_string(hits) + " / " + std::to_string(needed);
     // Shown first, then eased: the frame of the count carries the whole pulse.
     showPulse(pulsing());

@@ -4,10 +4,10 @@
 
 #include "engine/core/log.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/play/game_play_script.h"
 #include "game/state/game_constants.h"
-#include "game/state/registry.h"
 #include "game/state/level_constants.h"
+#include "game/state/level_in_play.h"
+#include "game/state/registry.h"
 
 namespace skyrook {
 namespace {
@@ -57,15 +57,15 @@ const sky::SceneObject* TpsPlayerController::levelEnemy() {
     std::string missing;
     if (!registry::present()) {
         missing = "there is no gameplay registry";
-    } else if (const GamePlayScript* play = registry::gamePlay().tryGet(); play == nullptr) {
+    } else if (const LevelInPlay* play = registry::levelInPlay().tryGet(); play == nullptr) {
         missing = "the registry has no gameplay controller";
     } else if (level < 1 || level > LevelConstants::levelCount) {
         missing = "level " + std::to_string(level) + " is outside 1 to 10";
-    } else if (const auto i = static_cast<size_t>(level - 1); i >= play->levelEnemies.size() || !play->levelEnemies[i]) {
+    } else if (const auto i = static_cast<size_t>(level - 1); i >= play->levelTargets().size() || !play->levelTargets()[i]) {
         missing = "levelEnemies has no entry for level " + std::to_string(level);
     } else {
         reported_ = false;
-        return play->levelEnemies[i].tryGet();
+        return play->levelTargets()[i].tryGet();
     }
     if (!reported_) sky::Log::error(object().path() + " TpsPlayerController: no enemy to measure the distance to: " + missing);
     reported_ = true;

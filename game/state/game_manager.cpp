@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "game/state/level_in_play.h"
 #include "game/state/registry.h"
 
 namespace skyrook {
@@ -63,6 +64,12 @@ namespace registry {
 
 bool present() { return GameManager::_Instence.valid(); }
 sky::Ref<GamePlayScript> gamePlay() { return GameManager::get()._gamePlayScript; }
+sky::Ref<LevelInPlay> levelInPlay() {
+    // The controller's type is only declared here: it is found as the scene's Living it is.
+    sky::Living* controller = gamePlay().living();
+    if (controller == nullptr) return nullptr;
+    return sky::Ref<LevelInPlay>::adopt(dynamic_cast<LevelInPlay*>(controller), *controller);
+}
 sky::Ref<TpsPlayerController> hero() { return GameManager::get()._tpsPlayerContoller; }
 sky::Ref<sky::HeroController> heroController() { return GameManager::get()._vTPController; }
 sky::Ref<sky::ThirdPersonCamera> heroCamera() { return GameManager::get()._vTPCamera; }

@@ -21,6 +21,7 @@ class DishController;
 class GameOverScript;
 class GamePlayScript;
 class GarbageItems_UI;
+class LevelInPlay;
 class PoliceContainer;
 class TpsPlayerController;
 
@@ -30,6 +31,8 @@ namespace registry {
 bool present();
 /// `_gamePlayScript`: the gameplay controller.
 sky::Ref<GamePlayScript> gamePlay();
+/// `_gamePlayScript` as the level in play, for the components the controller drives.
+sky::Ref<LevelInPlay> levelInPlay();
 /// `_tpsPlayerContoller`: the handle on the hero's object.
 sky::Ref<TpsPlayerController> hero();
 /// `_vTPController`: the hero's kit controller (body, speeds, flying flag).

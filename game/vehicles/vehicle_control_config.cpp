@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
-#include "game/frontend/config_file.h"
+#include "game/state/config_file.h"
 #include "kits/vehicle/vehicle_game_control.h"
 
 namespace skyrook {

@@ -43,8 +43,7 @@ void ThirdPersonCamera::place() {
     // from his chest.
     Vec3 from = pivot_;
     if (ViewBlockers::touches(from, clipPadding)) from = target->position() + axis::up * std::min(height, kBelowLeaves);
-    const float reach = clearReach(from, back, distance, clipPadding, {target.tryGet(), &object()});
-    object().setPosition(from + back * reach);
+    object().setPosition(clearViewPoint(from, back, distance, clipPadding, {target.tryGet(), &object()}));
     object().setRotation(lookRotation(-back));
 }
 

@@ -6,10 +6,11 @@
 // minPitch..maxPitch) at `lookSpeed` degrees per second for an axis value of 1; an axis that does
 // not exist reads 0. The pivot follows the target smoothly (`followSmooth` per second; 0 or less
 // follows exactly). Something solid between the pivot and the camera pulls the camera in front of
-// it, `clipPadding` metres short of it; the leaves of a tree (view_blockers.h) pull it in as well,
-// `clipPadding` metres clear of them all round;
-// when the pivot itself is in a tree's leaves, the camera comes out from lower down the target,
-// below them. It starts behind the target at `startPitch`. Disabling the component leaves the camera where
+// it, `clipPadding` metres off its face (a face met at a slant moves the camera a little off the
+// line, still looking along it; camera_reach.h); the leaves of a tree (view_blockers.h) pull it in
+// as well, `clipPadding` metres clear of them all round; when the pivot itself is in a tree's
+// leaves, the camera comes out from lower down the target, below them. It starts behind the
+// target at `startPitch`. Disabling the component leaves the camera where
 // it is (the game does so while another view drives the camera); enabling it again resumes the
 // orbit from where it was.
 #include <string>

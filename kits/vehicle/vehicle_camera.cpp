@@ -37,8 +37,7 @@ void VehicleCamera::follow() {
     // Pulled in from behind, along the line from above the vehicle, in front of a wall or the
     // leaves of a tree.
     const Vec3 above = t->position() + axis::up * height;
-    const float reach = clearReach(above, -heading, distance + widenDistance * widened_, kClearance, {t, &object()});
-    object().setPosition(above - heading * reach);
+    object().setPosition(clearViewPoint(above, -heading, distance + widenDistance * widened_, kClearance, {t, &object()}));
     object().setRotation(lookRotation(heading) * angleAxis(angle, axis::right));
 }
 

@@ -3,8 +3,8 @@
 #include "engine/platform/platform.h"
 #include "engine/scene/content_folder.h"
 #include "game/ads/ad_manager.h"
-#include "game/frontend/config_file.h"
 #include "game/frontend/game_utilities.h"
+#include "game/state/config_file.h"
 #include "kits/ads/ad_behaviour.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -6,11 +6,11 @@
 #include <optional>
 #include <set>
 
-#include "engine/scene/content_folder.h"
 #include "engine//core/log.h"
+#include "engine/scene/content_folder.h"
 #include "game/ads/ad_test_panel.h"
-#include "game/frontend/config_file.h"
 #include "game/game_runtime.h"
+#include "game/state/config_file.h"
 #include "game/state/game_manager.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"

@@ -144,7 +144,7 @@ TEST_F(CitySceneTest, TheHeroRunsIntoAWallAndStopsThenStandsOnTheRoof) {
 }
 
 // The hero at a wall, at a building's corner, under and near a tree, the camera orbited all round him
-// low and high: it never ends inside a wall, nor in a tree's leaves or within 0.1 m of them.
+// low and high: it never ends inside a wall or a tree's leaves, nor within 0.1 m of them.
 TEST_F(CitySceneTest, TheCameraNeverEndsInsideAWallOrATreesLeavesWhereverItOrbits) {
     seconds(28);
     registry::gamePlay()->OkButton_OnClick();
@@ -192,7 +192,7 @@ TEST_F(CitySceneTest, TheCameraNeverEndsInsideAWallOrATreesLeavesWhereverItOrbit
                 const sky::Vec3 eye = camera.object().position();
                 for (const sky::CityPiece& p : c.pieces) {
                     if (!p.solid && !p.blocksView) continue;
-                    ASSERT_GT(clearance(eye, p.min, p.max), p.blocksView ? 0.1f : 0.0f)
+                    ASSERT_GE(clearance(eye, p.min, p.max), 0.1f)
                         << spot.where << ", yaw " << yaw << ", pitch " << pitch << ": the camera at " << eye.x << ", "
                         << eye.y << ", " << eye.z << " is in " << (p.blocksView ? "leaves" : "a wall");
                 }

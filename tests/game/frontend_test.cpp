@@ -6,20 +6,20 @@
 #include <optional>
 #include <thread>
 
-#include "engine/scene/content_folder.h"
 #include "engine//audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "engine/scene/content_folder.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/graphics.h"
-#include "game/frontend/config_file.h"
 #include "game/frontend/game_utilities.h"
 #include "game/frontend/loading_script.h"
 #include "game/frontend/sound_manger_script.h"
 #include "game/game_runtime.h"
+#include "game/state/config_file.h"
 #include "game/state/game_constants.h"
 #include "tests/game/outcome_world.h"
 #include "tests/support/game_fixture.h"

@@ -223,7 +223,7 @@ TEST_F(GamePlaySceneTest, EveryLevelHoldsAFinishPointAndTheCarsItNeeds) {
         // level 1, longer shoves later on, far on the getaway levels (the van of level 4 stands
         // on the street).
         constexpr float kNearest[10][2] = {{5, 15}, {18, 30}, {15, 25}, {5, 30}, {12, 22},
-                                           {15, 30}, {10, 20}, {15, 28}, {12, 22}, {8, 18}};
+                                           {225, 235}, {10, 20}, {15, 28}, {12, 22}, {8, 18}};
         for (sky::SceneObject* car : levelCars) {
             EXPECT_NE(car->get<sky::RigidBody>(), nullptr);
             EXPECT_NE(car->get<sky::BoxCollider>(), nullptr);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/world_survey.h"
 #include "engine/animation/animation_player.h"
 #include "engine/animation/animator.h"
 #include "engine/core/engine.h"
@@ -31,11 +32,13 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_system.h"
 #include "game/frontend/map_camera.h"
-#include "game/frontend/map_legend.h"
 #include "game/game_runtime.h"
+#include "game/missions/getaway_driver.h"
+#include "game/missions/power_breaker.h"
 #include "game/play/finish_point.h"
 #include "game/play/game_play_script.h"
 #include "game/play/hero_joystick.h"
+#include "game/play/map_legend.h"
 #include "game/powers/camera_fallow_leser.h"
 #include "game/powers/camera_view_gamep_lay.h"
 #include "game/powers/dish_controller.h"
@@ -53,7 +56,6 @@
 #include "kits/character/hero_hud.h"
 #include "kits/character/motion.h"
 #include "kits/character/third_person_camera.h"
-#include "app/world_survey.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 #include "tests/support/scene_steps.h"
@@ -443,6 +445,14 @@ TEST_F(HeroSceneTest, TheReticleLocksOnWhatTheBeamsLineWouldMoveAndOnNothingElse
     expectNoErrors();
 }
 
+// True when a getaway driver of `site` drives `car` and the laser does not stop it.
+bool onlyACarMoves(const sky::SceneObject& site, const sky::SceneObject& car) {
+    for (sky::SceneObject* o : site.children())
+        if (const auto* driver = o->get<skyrook::GetawayDriver>(); driver != nullptr && driver->car.tryGet() == &car)
+            return !driver->laserStops;
+    return false;
+}
+
 TEST_F(HeroSceneTest, EveryCarTurnsItsBackToTheFinishPointSoThatTheBeamShovesItIn) {
     for (int level = 1; level <= 10; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
@@ -456,8 +466,11 @@ TEST_F(HeroSceneTest, EveryCarTurnsItsBackToTheFinishPointSoThatTheBeamShovesItI
             if (o->compareTag("car")) cars.push_back(o);
         }
         ASSERT_FALSE(finishes.empty());
-        // The gangsters out of the way: this is about the cars.
+        // The gangsters out of the way, and a live-wired gate down (level 10's, as its breaker
+        // blasted leaves it): this is about the cars.
         play().levelEnemies[static_cast<size_t>(level - 1)]->hide();
+        for (sky::SceneObject* o : site.children())
+            if (auto* breaker = o->get<skyrook::PowerBreaker>(); breaker != nullptr && breaker->barrier) breaker->barrier->hide();
         ASSERT_EQ(static_cast<int>(cars.size()), LevelConstants::totalEnemyKill[static_cast<size_t>(level - 1)]);
         for (size_t c = 0; c < cars.size(); ++c) {
             sky::SceneObject& car = *cars[c];
@@ -465,6 +478,15 @@ TEST_F(HeroSceneTest, EveryCarTurnsItsBackToTheFinishPointSoThatTheBeamShovesItI
                 return glm::distance(a, car.position()) < glm::distance(b, car.position());
             });
             const sky::Vec3 toFinish = glm::normalize(sky::planar(finish - car.position()));
+            if (onlyACarMoves(site, car)) {
+                // The laser is not fired on it (level 6's kidnapper's car): it faces the finish
+                // point, and a car's shove from behind (a tester's hand) takes it in.
+                EXPECT_GT(glm::dot(car.forward(), toFinish), 0.999f) << car.path();
+                car.setPosition(finish - toFinish * 7.0f + sky::Vec3{0, car.position().y - finish.y, 0});
+                car.get<sky::RigidBody>()->setVelocity(toFinish * 8.0f);
+                ASSERT_TRUE(until([&] { return play().hitCount == static_cast<int>(c) + 1; }, 5)) << car.path();
+                continue;
+            }
             EXPECT_GT(glm::dot(-car.forward(), toFinish), 0.999f) << car.path();
             // The hero (a tester's hand: some cars stand on decks, roofs and in walled yards) 8 m
             // from the car on its level, to a side or in front, where the view from behind him

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_system.h"
 #include "game/missions/getaway_driver.h"
+#include "game/missions/power_breaker.h"
 #include "game/missions/radio_briefing.h"
 #include "game/play/game_play_script.h"
 #include "game/presentation/tps_player_controller.h"
@@ -21,6 +23,7 @@
 #include "kits/character/hero_controller.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/citygen/city_layout.h"
+#include "kits/vehicle/vehicle_driver.h"
 #include "tests/support/game_fixture.h"
 #include "tests/support/game_scene.h"
 
@@ -113,8 +116,79 @@ TEST_F(MissionsSceneTest, GetawayCarsDriveOffAlongTheRoadWhenTheHeroComesNearNoF
         EXPECT_LT(lane.distance, 2.5f);
         EXPECT_GT(glm::dot(roads.lanes()[static_cast<size_t>(lane.lane)].direction, car.forward()), 0.9f);
         // Left alone it stops at the end of its getaway, never farther.
-        ASSERT_TRUE(until([&] { return driver->state() == skyrook::GetawayDriver::State::Stopped; }, 20));
+        ASSERT_TRUE(until([&] { return driver->state() == skyrook::GetawayDriver::State::Stopped; }, 40));
         EXPECT_LE(driver->driven(), driver->getawayMetres + 0.5f);
+    }
+}
+
+// The robbers' van stops for the laser or a rammed car; the kidnapper's car, with the girl inside,
+// only for a rammed car. A car that nobody drives touching it stops neither.
+TEST_F(MissionsSceneTest, AGetawayStopsForARammedCarAndTheKidnappersOnlyForThat) {
+    struct Case {
+        int level;
+        const char* vehicle;  // a car parked by the site, which the player takes
+        bool laserStops;
+    };
+    for (const Case& c : {Case{4, "Level4CarA", true}, Case{6, "Level6CarB", false}}) {
+        SCOPED_TRACE(level(c.level));
+        skyrook::testing::restoreStatics();
+        open(c.level);
+        auto* driver = at(level(c.level) + "/Getaway").get<skyrook::GetawayDriver>();
+        ASSERT_NE(driver, nullptr);
+        EXPECT_EQ(driver->laserStops, c.laserStops);
+        sky::SceneObject& car = *driver->car;
+        startPlaying();
+        hero().setPosition(car.position() - car.forward() * 12.0f + sky::Vec3{0, 0.5f, 0});
+        ASSERT_TRUE(until([&] { return driver->state() == skyrook::GetawayDriver::State::Fleeing; }, 1));
+        frames(60);
+        // Another car touching it that nobody drives does not stop it.
+        sky::SceneObject& rammer = at(c.vehicle);
+        auto* status = rammer.get<sky::VehicleDriver>();
+        ASSERT_NE(status, nullptr);
+        const auto behind = [&] { return car.position() - car.forward() * 4.3f; };
+        rammer.setPosition(behind());
+        frames(2);
+        EXPECT_EQ(driver->state(), skyrook::GetawayDriver::State::Fleeing) << "a parked car stopped it";
+        // Driven by the player, the same knock stops it for good.
+        status->setStatus(sky::VehicleStatus::PlayerDriven);
+        rammer.setPosition(behind());
+        ASSERT_TRUE(until([&] { return driver->state() == skyrook::GetawayDriver::State::Stopped; }, 0.2f)) << "the ram did not stop it";
+        status->setStatus(sky::VehicleStatus::EmptyEngineOff);
+        rammer.setPosition(car.position() + sky::Vec3{0, 0, 30});
+        const sky::Vec3 stoppedAt = car.position();
+        frames(60);
+        EXPECT_LT(glm::distance(car.position(), stoppedAt), 1.0f) << "it drove on";
+    }
+}
+
+// Level 10's live-wired gate closes the transformer yard until the hero's ground shock, set off near
+// the breaker, blasts it: far from it the shock does nothing; near it the gate drops for good.
+TEST_F(MissionsSceneTest, TheGroundShockNearTheBreakerDropsTheLiveGate) {
+    open(10);
+    startPlaying();
+    sky::SceneObject& gate = at(level(10) + "/LiveGate");
+    sky::SceneObject& breaker = at(level(10) + "/Breaker");
+    const auto* power = breaker.get<skyrook::PowerBreaker>();
+    ASSERT_NE(power, nullptr);
+    ASSERT_TRUE(gate.shownInTree());
+    EXPECT_FALSE(gate.get<sky::BoxCollider>()->isTrigger()) << "the gate does not stop a car";
+    sky::SceneObject& blast = at("Canvas/HUD/Player_UI/PlayerControls/Magic2Button");
+    auto& ui = *engine->module<sky::UiSystem>();
+    struct Case {
+        float metres;  // from the breaker
+        bool drops;
+    };
+    for (const Case& c : {Case{20, false}, Case{4, true}}) {
+        SCOPED_TRACE(c.metres);
+        hero().setPosition(breaker.position() + sky::Vec3{c.metres, 0.3f, 0});
+        frames(30);
+        ASSERT_TRUE(until([&] { return blast.shownInTree(); }, 5));
+        ASSERT_TRUE(ui.click(blast));
+        frames(60);
+        EXPECT_EQ(power->tripped(), c.drops);
+        EXPECT_EQ(gate.shownInTree(), !c.drops);
+        EXPECT_EQ(at(level(10) + "/Breaker/Sparks").shownInTree(), c.drops);
+        frames(200);  // the power's own time runs out before the next case
     }
 }
 

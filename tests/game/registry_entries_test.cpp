@@ -12,6 +12,7 @@
 #include "game/presentation/garbage_items_ui.h"
 #include "game/presentation/tps_player_controller.h"
 #include "game/state/game_manager.h"
+#include "game/state/level_in_play.h"
 #include "game/state/registry.h"
 #include "kits/character/hero_controller.h"
 #include "kits/character/third_person_camera.h"
@@ -30,6 +31,7 @@ TEST_F(RegistryEntriesTest, EachEntryReadsItsFieldOfTheCurrentRegistryAndNothing
 
     EXPECT_FALSE(registry::present());
     EXPECT_EQ(registry::find(registry::gamePlay), nullptr);
+    EXPECT_EQ(registry::find(registry::levelInPlay), nullptr);
     try {
         registry::gamePlay();
         ADD_FAILURE() << "an entry read without a registry";
@@ -66,6 +68,7 @@ TEST_F(RegistryEntriesTest, EachEntryReadsItsFieldOfTheCurrentRegistryAndNothing
     };
     const Entry entries[] = {
         {"gamePlay", registry::gamePlay().living(), r._gamePlayScript.living()},
+        {"levelInPlay", registry::levelInPlay().living(), r._gamePlayScript.living()},
         {"hero", registry::hero().living(), r._tpsPlayerContoller.living()},
         {"heroController", registry::heroController().living(), r._vTPController.living()},
         {"heroCamera", registry::heroCamera().living(), r._vTPCamera.living()},
@@ -90,6 +93,15 @@ TEST_F(RegistryEntriesTest, EachEntryReadsItsFieldOfTheCurrentRegistryAndNothing
     EXPECT_EQ(registry::find(registry::gamePlay), r._gamePlayScript.tryGet());
     r.tpsCamera.reset();
     EXPECT_EQ(registry::find(registry::gameplayCamera), nullptr);  // an empty entry of a live registry
+
+    // The level in play is the controller itself, seen through the interface it implements.
+    GamePlayScript& play = *r._gamePlayScript;
+    EXPECT_EQ(registry::find(registry::levelInPlay), static_cast<LevelInPlay*>(&play));
+    play.hitCount = 3;
+    EXPECT_EQ(registry::levelInPlay()->hitsCounted(), 3);
+    r._gamePlayScript.reset();
+    EXPECT_EQ(registry::find(registry::levelInPlay), nullptr);
+    EXPECT_THROW(registry::levelInPlay()->hitsCounted(), sky::MissingReference);
 }
 
 }  // namespace

@@ -543,17 +543,25 @@ TEST_F(CameraRig, SomethingSolidBehindPullsTheCameraInFront) {
     EXPECT_NEAR(cameraObject.position().z, -2 + camera.clipPadding, 1e-3f);
 }
 
-// Walls behind, leaves behind, beside and round the pivot: the camera ends clear of each of them.
+// Walls behind, straight and at a slant, leaves behind, beside and round the pivot: the camera
+// ends clear of each of them.
 TEST_F(CameraRig, TheCameraStopsClearOfWallsAndLeavesItWouldEnter) {
     struct Spot {
         const char* what;
-        Vec3 min, max;  // the box in the way
+        Vec3 min, max;  // the box in the way, in its own frame about its centre
         bool leaves;    // a view blocker rather than a collider
         Vec3 expected;  // where the camera ends
+        float yaw = 0;  // degrees the box (a wall only) is turned about its centre
     };
+    // A wall turned 45 degrees whose face crosses the view line at z = -2: the camera stops 0.2 m
+    // short of the crossing and moves off the face along its normal until it is 0.2 m off it.
+    const Vec3 slantNormal{std::sqrt(0.5f), 0, std::sqrt(0.5f)};
+    const Vec3 slantCentre = Vec3{0, 1.5f, -2} - slantNormal * 0.5f;
+    const Vec3 offSlant = Vec3{0, 1.5f, -1.8f} + slantNormal * (0.2f - 0.2f * std::sqrt(0.5f));
     const Spot spots[] = {
         // Straight behind: stopped `clipPadding` in front of the face at z = -2.
         {"a wall behind", {-5, 0, -3}, {5, 10, -2}, false, {0, 1.5f, -2 + 0.2f}},
+        {"a wall behind at a slant", slantCentre - Vec3{5, 5, 0.5f}, slantCentre + Vec3{5, 5, 0.5f}, false, offSlant, 45},
         {"leaves behind", {-5, 0, -3}, {5, 10, -2}, true, {0, 1.5f, -2 + 0.2f}},
         // Leaves 0.1 m beside the line: the camera keeps clear of them all round, touching their
         // edge sqrt(0.2^2 - 0.1^2) m before the corner.
@@ -564,17 +572,21 @@ TEST_F(CameraRig, TheCameraStopsClearOfWallsAndLeavesItWouldEnter) {
     for (const Spot& s : spots) {
         SCOPED_TRACE(s.what);
         SceneObject& box = make("InTheWay", (s.min + s.max) * 0.5f);
+        box.setEulerAngles(Vec3(0, s.yaw, 0));
+        const Vec3 half = (s.max - s.min) * 0.5f;
         if (s.leaves) {
-            box.add<ViewBlockers>().add(s.min - box.position(), s.max - box.position());
+            box.add<ViewBlockers>().add(-half, half);
         } else {
-            box.add<BoxCollider>().setSize(s.max - s.min);
+            box.add<BoxCollider>().setSize(half * 2.0f);
         }
         frames(2);
         const Vec3 at = cameraObject.position();
         expectNear(at, s.expected, 0.05f);
-        // Clear of it all round.
-        const Vec3 nearest = glm::clamp(at, s.min, s.max);
-        EXPECT_GE(glm::distance(nearest, at), camera.clipPadding - 0.06f);
+        expectNear(cameraObject.forward(), Vec3(0, 0, 1), 1e-3f, "looking along the line");
+        // Clear of it all round, in the box's own frame (the leaves' boxes are kept clear of
+        // along the line, a few centimetres short of all round).
+        const Vec3 local = box.inverseTransformPoint(at);
+        EXPECT_GE(glm::distance(glm::clamp(local, -half, half), local), camera.clipPadding - (s.leaves ? 0.06f : 1e-3f));
         box.destroy();
         frames(1);
     }

@@ -4,7 +4,7 @@
 # under engine/physics, SDL only under desktop/, SQLite only under engine/prefs; an internal/
 # folder's headers only from their own module. Tests and benchmarks may look inside what they test.
 # Headers of the project are named from the root. Inside a layer: the engine's modules in their
-# order, the kits apart, and the game's folders by the table of arrows below.
+# order, the kits apart, and the game's folders in their order by the table of arrows below.
 # Prints every offending include as FILE:LINE: what is wrong.
 set -uo pipefail
 root="${1:-$(dirname "${BASH_SOURCE[0]}")/../..}"
@@ -65,36 +65,43 @@ engine_order=(math core input platform scene physics animation render audio ui p
 # The kits know nothing of each other: a kit that needs another takes it as a field or a callback.
 declare -A kits_arrows=()
 
-# The game's folders round the gameplay scene's registry in state/, which includes nothing of the
-# rest of the game (it declares the components it refers to). Every other folder reaches the
-# registry; a folder reaches another only by an arrow in this table.
+# The game's folders, lowest first: each includes only folders before it, and of those only the
+# ones its row of the table below names. state/ (the gameplay scene's registry, which declares the
+# components it refers to, the constants, the save keys, the configuration reader) includes
+# nothing of the rest; every other folder reaches it. A folder that needs one above it takes an
+# interface of state/ that the higher folder implements (`LevelInPlay`, the gameplay controller).
+game_order=(state ads frontend powers presentation outcome play city missions vehicles)
 declare -A game_arrows=(
     [state]=""
-    [ads]="state frontend outcome"
-    [city]="state play"
-    [frontend]="state ads play"
-    [missions]="state play powers presentation"
+    [ads]="state"
+    [frontend]="state ads"
+    [powers]="state"
+    [presentation]="state powers"
     [outcome]="state ads frontend presentation"
     [play]="state ads frontend outcome powers presentation"
-    [powers]="state play"
-    [presentation]="state play powers"
-    [vehicles]="state frontend play"
+    [city]="state play"
+    [missions]="state play powers presentation"
+    [vehicles]="state play"
 )
 
-# engine_allows FROM TO: true when module FROM may include module TO; sets $why otherwise.
-engine_allows() {
+# in_order ORDER FROM TO WHAT: true when FROM comes after TO in the array named ORDER, so FROM may
+# include TO; sets $why otherwise (WHAT names the layer's folders in it: "engine/", "game/").
+in_order() {
+    local -n order="$1"
     local i from_at=-1 to_at=-1
-    for i in "${!engine_order[@]}"; do
-        [ "${engine_order[$i]}" = "$1" ] && from_at=$i
-        [ "${engine_order[$i]}" = "$2" ] && to_at=$i
+    for i in "${!order[@]}"; do
+        [ "${order[$i]}" = "$2" ] && from_at=$i
+        [ "${order[$i]}" = "$3" ] && to_at=$i
     done
     if [ "$from_at" -lt 0 ] || [ "$to_at" -lt 0 ]; then
-        why="engine/$([ "$from_at" -lt 0 ] && echo "$1" || echo "$2") has no place in the engine's module order (${engine_order[*]})"
+        why="$4$([ "$from_at" -lt 0 ] && echo "$2" || echo "$3") has no place in the order (${order[*]})"
         return 1
     fi
-    why="engine/$1 comes before engine/$2 in the module order (${engine_order[*]}): it cannot include it"
+    why="$4$2 comes before $4$3 in the order (${order[*]}): it cannot include it"
     [ "$to_at" -lt "$from_at" ]
 }
+
+engine_allows() { in_order engine_order "$1" "$2" engine/; }
 
 kits_allows() {
     why="kits/$1 includes kits/$2: a kit knows nothing of the other kits"
@@ -102,16 +109,9 @@ kits_allows() {
 }
 
 game_allows() {
-    if [ -z "${game_arrows[$1]+set}" ]; then
-        why="game/$1 has no row in the game's table of arrows"
-        return 1
-    fi
-    if [ "$1" = state ]; then
-        why="game/state includes game/$2: the registry includes nothing of the rest of the game"
-    else
-        why="game/$1 includes game/$2, which the game's table of arrows does not allow (game/$1 may reach: ${game_arrows[$1]})"
-    fi
-    [[ " ${game_arrows[$1]} " == *" $2 "* ]]
+    in_order game_order "$1" "$2" game/ || return 1
+    why="game/$1 includes game/$2, which the game's table of arrows does not allow (game/$1 may reach: ${game_arrows[$1]:-})"
+    [[ " ${game_arrows[$1]:-} " == *" $2 "* ]]
 }
 
 # arrows LAYER RULE: every include from one folder of LAYER into another must pass `RULE FROM TO`.
@@ -140,10 +140,15 @@ arrows engine engine_allows
 arrows kits kits_allows
 arrows game game_allows
 
-# The game's table is the map of its folders: an arrow between two folders that no include takes
-# any more goes out of it.
+# The game's table is the map of its folders: every folder has its row, every arrow runs down the
+# order, and an arrow that no include takes any more goes out of it.
+for folder in game/*/; do
+    folder="${folder#game/}" folder="${folder%/}"
+    [ -n "${game_arrows[$folder]+set}" ] || report "game/$folder" "game/$folder has no row in the game's table of arrows"
+done
 for from in "${!game_arrows[@]}"; do
     for to in ${game_arrows[$from]}; do
+        in_order game_order "$from" "$to" game/ || report "game_arrows[$from]" "$why"
         [ -d "game/$from" ] && [ -d "game/$to" ] && [ -z "${used["game/$from game/$to"]:-}" ] &&
             report "game_arrows[$from]" "game/$from -> game/$to is in the table but no include takes it: take it out"
     done

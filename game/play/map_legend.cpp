@@ -1,4 +1,4 @@
-#include "game/frontend/map_legend.h"
+#include "game/play/map_legend.h"
 
 #include <algorithm>
 

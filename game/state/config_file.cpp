@@ -1,4 +1,4 @@
-#include "game/frontend/config_file.h"
+#include "game/state/config_file.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "game/ads/ad_event_listener.h"
+#include "game/outcome/ad_event_listener.h"
 
 #include "engine/core/log.h"
 #include "game/ads/ad_manager.h"
