@@ -33,7 +33,8 @@ constexpr double kWalkSeconds = 20;       // to the handle
 constexpr double kBoardSeconds = 10;      // from the press of Get in to the seat, or out of it again
 constexpr double kChaseSeconds = 45;
 constexpr float kRamReach = 25;           // metres: this near the car getting away, the chase slows down
-constexpr float kRamSpeed = 9;            // to this many metres per second: a knock
+constexpr float kRamSpeed = 6;            // to this many metres per second: a knock
+constexpr float kTailMetres = 1.5f;       // behind the centre of the fleeing car's tail: the point the knock goes for
 constexpr float kShoveSpeed = 7;          // metres per second while shoving a stopped car
 constexpr float kShoveBehind = 3;         // metres behind the car (away from the goal) to shove it from
 constexpr float kShoveAside = 2;          // and at most this far off the line through it to the goal
@@ -171,7 +172,12 @@ void AutoDrive::frame(bool fleeing) {
             // Counted: the car is in; the drive is over.
             if (target == nullptr || !target->compareTag("car") || inPhase() > kChaseSeconds) return enter(Phase::Stopping);
             const float near = glm::distance(target->position(), vehicle->position()) < kRamReach ? kRamSpeed : 1e9f;
-            if (fleeing) return steerAt(target->position(), near);
+            // Fleeing: from far, straight for it; close, in from straight behind it (a knock on its
+            // tail keeps it on its lane; one on a corner throws it at the kerb).
+            if (fleeing) {
+                const bool close = near < 1e9f;
+                return steerAt(close ? target->position() - target->forward() * kTailMetres : target->position(), near);
+            }
             // Stopped: shoved from the side away from the goal. From anywhere else the car comes
             // round to a spot behind it on the line from the goal first.
             sky::Vec3 way = goal_ - target->position();

@@ -2,7 +2,8 @@
 // The automatic player at the wheel, for a target car only a car moves (one getting away that the
 // laser does not stop): it walks to the door handle of the car parked nearest the hero (one facing
 // the target's way first) and presses Get in, then drives at the target, steering for its place with
-// the throttle down and slowing to a knock when close: the knock stops a car getting away. A stopped
+// the throttle down and, close, slowing to a knock on its tail from straight behind (a knock on a
+// corner throws it at the kerb): the knock stops a car getting away. A stopped
 // target is shoved at a walking pace towards the goal (the finish point), from behind it on the line
 // from the goal, lining up behind it first, until the finish point has counted it; then it brakes
 // and gets out. It works the controls a player does: the movement stick

@@ -74,51 +74,50 @@ sky::SceneObject* nearestThreat(sky::SceneObject& content, const sky::SceneObjec
     return nearest;
 }
 
+// Calls `visit` on every object of the tree under `o`, `o` first.
+void eachObject(sky::SceneObject& o, const std::function<void(sky::SceneObject&)>& visit) {
+    visit(o);
+    for (sky::SceneObject* child : o.children()) eachObject(*child, visit);
+}
+
+// The getaway driver of the level that drives `car`, or nullptr.
+const GetawayDriver* getawayOf(sky::SceneObject& content, const sky::SceneObject& car) {
+    const GetawayDriver* found = nullptr;
+    eachObject(content, [&](sky::SceneObject& o) {
+        if (const auto* driver = o.get<GetawayDriver>(); driver != nullptr && driver->car.tryGet() == &car) found = driver;
+    });
+    return found;
+}
+
 // True while `car` is being driven off by a getaway driver of the level.
 bool drivingOff(sky::SceneObject& content, const sky::SceneObject& car) {
-    bool off = false;
-    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& o) {
-        if (const auto* driver = o.get<GetawayDriver>())
-            if (driver->car.tryGet() == &car && driver->state() == GetawayDriver::State::Fleeing) off = true;
-        for (sky::SceneObject* child : o.children()) look(*child);
-    };
-    look(content);
-    return off;
+    const GetawayDriver* driver = getawayOf(content, car);
+    return driver != nullptr && driver->state() == GetawayDriver::State::Fleeing;
+}
+
+// True when `car` is a getaway car of the level that the laser does not stop: only a car moves it.
+bool onlyACarMoves(sky::SceneObject& content, const sky::SceneObject& car) {
+    const GetawayDriver* driver = getawayOf(content, car);
+    return driver != nullptr && !driver->laserStops;
 }
 
 // The level's finish point nearest `at`, if it has any.
 std::optional<sky::Vec3> nearestFinish(sky::SceneObject& content, sky::Vec3 at) {
     std::optional<sky::Vec3> nearest;
-    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& o) {
+    eachObject(content, [&](sky::SceneObject& o) {
         if (o.get<FinishPoint>() != nullptr && (!nearest || glm::distance(o.position(), at) < glm::distance(*nearest, at)))
             nearest = o.position();
-        for (sky::SceneObject* child : o.children()) look(*child);
-    };
-    look(content);
+    });
     return nearest;
 }
 
 // A breaker of the level still to be blasted (its gate closes the way to a finish point), or nullptr.
 sky::SceneObject* breakerToBlast(sky::SceneObject& content) {
     sky::SceneObject* found = nullptr;
-    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& o) {
+    eachObject(content, [&](sky::SceneObject& o) {
         if (const auto* breaker = o.get<PowerBreaker>(); breaker != nullptr && !breaker->tripped()) found = &o;
-        for (sky::SceneObject* child : o.children()) look(*child);
-    };
-    look(content);
+    });
     return found;
-}
-
-// True when `car` is a getaway car of the level that the laser does not stop: only a car moves it.
-bool onlyACarMoves(sky::SceneObject& content, const sky::SceneObject& car) {
-    bool only = false;
-    std::function<void(sky::SceneObject&)> look = [&](sky::SceneObject& o) {
-        if (const auto* driver = o.get<GetawayDriver>())
-            if (driver->car.tryGet() == &car && !driver->laserStops) only = true;
-        for (sky::SceneObject* child : o.children()) look(*child);
-    };
-    look(content);
-    return only;
 }
 
 // Where the hero can stand to shoot `car`: on the car's own level, in front of it or to a side

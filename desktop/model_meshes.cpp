@@ -63,9 +63,11 @@ void main() {
     vec3 n = normalize(vNormal);
     int tint = int(vTint + 0.5);
     vec3 albedo = vColor;
-    vec3 glow = uEmission;
-    if (tint == 1) albedo *= uColor;
-    else if (tint == 2) albedo *= uColor2;
+    vec3 glow = vec3(0.0);
+    if (tint == 1) {
+        albedo *= uColor;
+        glow = uEmission;  // the material's glow lights its own colour's part: a suit, not a face
+    } else if (tint == 2) albedo *= uColor2;
     else if (tint == 3) albedo *= uColor3;
     else if (tint >= 4) glow += vColor * (tint == 4 ? uLampGlow.r : tint == 5 ? uLampGlow.g : uLampGlow.b);
     vec3 c = lit(albedo, n);

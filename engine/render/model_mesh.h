@@ -6,6 +6,7 @@
 //   - Own: the vertex colour as it is (tyres, glass, chrome);
 //   - Paint, Second, Third: the vertex colour times the material's "_Color", "_Color2" or
 //     "_Color3" (a car's paint; a person's shirt, trousers and skin), so one mesh shows any colour;
+//     the material's emission (with "_EMISSION") lights the Paint vertices only (a hero's suit);
 //   - HeadLamp, TailLamp, Beacon: the vertex colour, glowing by the red, green or blue part of the
 //     material's "_LampGlow" (head lamps on, tail lamps dim or bright when braking, a roof beacon).
 // A model may be jointed: each vertex then belongs to one bone (the renderer's `bones`, by index)
