@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/line_file.h"
 #include "engine/core/engine.h"
-#include "engine/core/file_text.h"
 #include "engine/core/screen.h"
 #include "engine/input/virtual_axes.h"
 
@@ -38,15 +38,9 @@ std::string eventLine(const sky::Input::Fed& fed) {
 }
 
 std::optional<double> numberIn(const std::string& word, double least, double most, bool whole) {
-    try {
-        size_t used = 0;
-        const double v = std::stod(word, &used);
-        if (used != word.size() || !std::isfinite(v) || v < least || v > most) return std::nullopt;
-        if (whole && std::floor(v) != v) return std::nullopt;
-        return v;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    const std::optional<double> v = numberWord(word);
+    if (!v || *v < least || *v > most || (whole && std::floor(*v) != *v)) return std::nullopt;
+    return v;
 }
 
 }  // namespace
@@ -54,27 +48,22 @@ std::optional<double> numberIn(const std::string& word, double least, double mos
 // ---- reading ----
 
 std::optional<InputRecord> InputRecord::load(const std::string& path, std::string& error) {
-    std::string text, why;
-    if (!sky::readWholeFile(path, kMaxBytes, text, why)) {
-        error = path + ": the input record " + why;
-        return std::nullopt;
-    }
+    std::string text;
+    if (!readLineFile(path, kMaxBytes, "input record", text, error)) return std::nullopt;
     return parse(path, text, error);
 }
 
 std::optional<InputRecord> InputRecord::parse(const std::string& fileName, const std::string& text, std::string& error) {
     InputRecord record;
     std::vector<RecordedEvent> pending;
-    std::istringstream lines(text);
+    LineReader lines(fileName, text);
     std::string line;
-    int at = 0;
     bool headed = false;
-    auto bad = [&](const std::string& what) {
-        error = fileName + ":" + std::to_string(at) + ": " + what;
+    auto bad = [&](const std::string& what, int at = 0) {
+        error = lines.fault(what, at);
         return std::nullopt;
     };
-    while (std::getline(lines, line)) {
-        ++at;
+    while (lines.next(line)) {
         if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::vector<std::string> w;
         // An axis name may have blanks: it stands in double quotes then.
@@ -160,10 +149,7 @@ std::optional<InputRecord> InputRecord::parse(const std::string& fileName, const
             return bad("unknown line '" + what + "' (start, screen, key, pointer, axis, frame)");
         }
     }
-    if (!headed) {
-        at = 1;
-        return bad(std::string("not an input record (its first line is \"") + kHeader + "\")");
-    }
+    if (!headed) return bad(std::string("not an input record (its first line is \"") + kHeader + "\")", 1);
     return record;
 }
 

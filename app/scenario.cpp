@@ -1,10 +1,8 @@
 #include "app/scenario.h"
 
-#include <sstream>
-
+#include "app/line_file.h"
 #include "app/scenario_checks.h"
 #include "app/scenario_steps.h"
-#include "engine/core/file_text.h"
 
 namespace skyrook {
 
@@ -20,31 +18,25 @@ std::vector<std::pair<std::string, double>> Scenario::readValues() {
 }
 
 std::optional<Scenario> Scenario::load(const std::string& path, std::string& error) {
-    std::string text, why;
-    if (!sky::readWholeFile(path, kMaxScriptBytes, text, why)) {
-        error = path + ": the script " + why;
-        return std::nullopt;
-    }
+    std::string text;
+    if (!readLineFile(path, kMaxScriptBytes, "script", text, error)) return std::nullopt;
     return parse(path, text, error);
 }
 
 std::optional<Scenario> Scenario::parse(const std::string& fileName, const std::string& text, std::string& error) {
     Scenario scenario;
     scenario.fileName_ = fileName;
-    // A byte-order mark at the start, as some editors write, is not part of the first step.
-    const bool marked = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-    std::istringstream lines(marked ? text.substr(3) : text);
+    LineReader lines(fileName, text);
     std::string line;
-    int number = 0;
     auto bad = [&](int at, const std::string& what) {
-        error = fileName + ":" + std::to_string(at) + ": " + what;
+        error = lines.fault(what, at);
         return std::nullopt;
     };
     // The open blocks, innermost last; each collects the steps up to its `end`.
     std::vector<Step*> open;
     std::set<std::string> marks;
-    while (std::getline(lines, line)) {
-        ++number;
+    while (lines.next(line)) {
+        const int number = lines.number();
         Step step;
         step.line = number;
         std::string problem;

@@ -107,7 +107,7 @@ std::string checkColour(const std::string&, const Words& args) {
     if (args.size() == 2) return {};
     if (args.size() == 3) return "color needs a name or 3 or 4 numbers";
     for (size_t i = 1; i < args.size(); ++i)
-        if (!number(args[i])) return "color needs 3 or 4 numbers, found " + args[i];
+        if (!numberWord(args[i])) return "color needs 3 or 4 numbers, found " + args[i];
     return numbersIn("color", args, 1, args.size(), 0, 255);
 }
 
@@ -127,7 +127,7 @@ bool colourMatches(Player& p, const Condition& c, std::string& found) {
         if (!sky::namedColor(c.args[1], want)) return found = "an unknown colour name", false;
     } else {
         float ch[4] = {0, 0, 0, 0};
-        for (size_t i = 0; i < given; ++i) ch[i] = static_cast<float>(*number(c.args[1 + i]));
+        for (size_t i = 0; i < given; ++i) ch[i] = static_cast<float>(*numberWord(c.args[1 + i]));
         const bool bytes = ch[0] > 1 || ch[1] > 1 || ch[2] > 1 || ch[3] > 1;
         const float k = bytes ? 255.0f : 1.0f;
         want = {ch[0] / k, ch[1] / k, ch[2] / k, given == 4 ? ch[3] / k : 1.0f};
@@ -147,12 +147,12 @@ bool vectorMatches(Player& p, const Condition& c, std::string& found) {
     if (o == nullptr) return found = "no such object", false;
     const bool angles = c.name == "rotation";
     const sky::Vec3 actual = angles ? o->eulerAngles() : o->position();
-    const double tolerance = c.args.size() > 4 ? *number(c.args[4]) : angles ? 0.5 : 0.01;
+    const double tolerance = c.args.size() > 4 ? *numberWord(c.args[4]) : angles ? 0.5 : 0.01;
     std::ostringstream s;
     s << "(" << actual.x + 0.0f << ", " << actual.y + 0.0f << ", " << actual.z + 0.0f << ")";  // no -0
     found = s.str();
     for (int i = 0; i < 3; ++i) {
-        double d = std::abs(actual[i] - *number(c.args[1 + i]));
+        double d = std::abs(actual[i] - *numberWord(c.args[1 + i]));
         if (angles) d = std::abs(std::remainder(d, 360.0));
         if (d > tolerance) return false;
     }
@@ -203,7 +203,7 @@ const std::vector<CheckKind>& checkKinds() {
              const int actual = sky::Prefs::getInt(c.args[0]);
              found = std::to_string(actual);
              if (c.args[1] == "absent") return !saved;
-             return actual == static_cast<int>(*number(c.args[1]));
+             return actual == static_cast<int>(*numberWord(c.args[1]));
          }},
         {{"log", "no-log"}, "`log \"FRAGMENT\"`, `no-log \"FRAGMENT\"`",
          "a log line containing FRAGMENT has (not) been written since the script began", 1, 1, true, nullptr,
@@ -224,7 +224,7 @@ const std::vector<CheckKind>& checkKinds() {
              const bool sounds = c.args[0] == "sound";
              const size_t n = sounds ? soundRequests(c, &c.args[1]) : logLinesWith(p, c, c.args[1]).size();
              found = std::to_string(n) + (sounds ? " requests" : " lines");
-             return compare(static_cast<double>(n), c.args[2], *number(c.args[3]));
+             return compare(static_cast<double>(n), c.args[2], *numberWord(c.args[3]));
          }},
         {{"order"}, "`order log \"FIRST\" \"THEN\"`",
          "a log line containing FIRST was written, and after it one containing THEN", 3, 3, true,
@@ -248,7 +248,7 @@ const std::vector<CheckKind>& checkKinds() {
          [](Player& p, const Condition& c, std::string& found) {
              const double s = p.engine.unscaledTime() - p.marks.at(c.args[1]).time;
              found = shortNumber(s) + " s";
-             return compare(s, c.args[2], *number(c.args[3]));
+             return compare(s, c.args[2], *numberWord(c.args[3]));
          }},
         {{"field"}, "`field PATH Component.field OP VALUE`",
          "a described field of the object's component compared with VALUE: numbers with any OP, true/false, texts, enum "
@@ -261,7 +261,7 @@ const std::vector<CheckKind>& checkKinds() {
              if (!f.write) return args[1] + " holds " + f.expected + ", which scripts cannot read";
              if (!numericField(f) && args[2] != "==" && args[2] != "!=")
                  return args[1] + " holds " + f.expected + ": only == and != compare it";
-             if (numericField(f) && !number(args[3])) return args[1] + " holds a number, found " + args[3];
+             if (numericField(f) && !numberWord(args[3])) return args[1] + " holds a number, found " + args[3];
              return std::string();
          },
          [](Player& p, const Condition& c, std::string& found) {
@@ -290,13 +290,13 @@ const std::vector<CheckKind>& checkKinds() {
          3, 3, false,
          [](const std::string&, const Words& args) {
              if (std::string e = comparison("value", args[1]); !e.empty()) return e;
-             return number(args[2]) ? "" : "value needs a number, found " + args[2];
+             return numberWord(args[2]) ? "" : "value needs a number, found " + args[2];
          },
          [](Player& p, const Condition& c, std::string& found) {
              const auto actual = namedValue(p, c.args[0]);
              if (!actual) return found = "no value named " + c.args[0], false;
              found = shortNumber(*actual);
-             return compare(*actual, c.args[1], *number(c.args[2]));
+             return compare(*actual, c.args[1], *numberWord(c.args[2]));
          }},
         {{"url", "no-url"}, "`url \"ADDRESS\"`, `no-url [\"ADDRESS\"]`",
          "the address (or, for `no-url` without one, any address) was (not) handed to the platform's opener", 0, 1, true,
@@ -361,7 +361,7 @@ const std::vector<CheckKind>& checkKinds() {
              if (std::string e = comparison("parameter", args[2]); !e.empty()) return e;
              if (args[3] == "true" || args[3] == "false")
                  return args[2] == "==" || args[2] == "!=" ? "" : std::string("parameter compares true and false with == or !=");
-             return number(args[3]) ? "" : "parameter needs a number, true or false, found " + args[3];
+             return numberWord(args[3]) ? "" : "parameter needs a number, true or false, found " + args[3];
          },
          [](Player& p, const Condition& c, std::string& found) {
              sky::SceneObject* o = p.object(c.args[0]);
@@ -373,7 +373,7 @@ const std::vector<CheckKind>& checkKinds() {
              found = flag ? (now->second != 0 ? "true" : "false") : shortNumber(now->second);
              const bool wantsFlag = c.args[3] == "true" || c.args[3] == "false";
              if (flag != wantsFlag) return found += flag ? " (a bool)" : " (a number)", false;
-             const double want = wantsFlag ? (c.args[3] == "true" ? 1 : 0) : *number(c.args[3]);
+             const double want = wantsFlag ? (c.args[3] == "true" ? 1 : 0) : *numberWord(c.args[3]);
              return compare(now->second, c.args[2], want);
          }},
         {{"quit"}, "`quit`", "the game asked to quit", 0, 0, false, nullptr,

@@ -59,7 +59,7 @@ struct UntilWords {
 UntilWords untilWords(const Words& w) {
     UntilWords u{w.size(), 30, {}};
     if (u.end >= 4 && w[u.end - 2] == "as") u.mark = w[u.end - 1], u.end -= 2;
-    if (u.end >= 4 && w[u.end - 2] == "within") u.limit = number(w[u.end - 1]).value_or(0), u.end -= 2;
+    if (u.end >= 4 && w[u.end - 2] == "within") u.limit = numberWord(w[u.end - 1]).value_or(0), u.end -= 2;
     return u;
 }
 
@@ -75,8 +75,8 @@ bool pointerStep(Player& p, const Step& step) {
     if (command == "release") ok = ui.release(*target);
     if (command == "click") ok = ui.click(*target);
     if (command == "drag" || command == "hold-drag") {
-        const int steps = w.size() > 4 ? static_cast<int>(*number(w[4])) : 10;
-        const sky::Vec2 delta{static_cast<float>(*number(w[2])), static_cast<float>(*number(w[3]))};
+        const int steps = w.size() > 4 ? static_cast<int>(*numberWord(w[4])) : 10;
+        const sky::Vec2 delta{static_cast<float>(*numberWord(w[2])), static_cast<float>(*numberWord(w[3]))};
         ok = command == "drag" ? ui.drag(*target, delta, steps) : ui.holdDrag(*target, delta, steps);
         frames = steps + (command == "drag" ? 2 : 1);
     }
@@ -86,7 +86,7 @@ bool pointerStep(Player& p, const Step& step) {
 }
 
 bool canvasPointStep(Player& p, const Step& step) {
-    const sky::Vec2 at{static_cast<float>(*number(step.words[1])), static_cast<float>(*number(step.words[2]))};
+    const sky::Vec2 at{static_cast<float>(*numberWord(step.words[1])), static_cast<float>(*numberWord(step.words[2]))};
     auto& ui = p.ui();
     if (!(step.words[0] == "press-at" ? ui.pressAt(at) : ui.releaseAt(at)))
         return p.fail(step, "cannot " + step.words[0] + " " + joined(step.words, 1, 3) + ": " + ui.lastError());
@@ -176,13 +176,13 @@ const std::vector<StepKind>& stepKinds() {
         {{"frames"}, "`frames N`", "runs N frames of the frame time (1/60 s unless `--frame-time`)", 1, 1,
          [](const Words& w) { return numberIn("frames", w[1], 0, maxFrames, true); },
          [](Player& p, const Step& s) {
-             p.frames(static_cast<long long>(*number(s.words[1])));
+             p.frames(static_cast<long long>(*numberWord(s.words[1])));
              return true;
          }},
         {{"wait"}, "`wait S`", "runs frames for S seconds", 1, 1,
          [](const Words& w) { return numberIn("wait", w[1], 0, maxSeconds); },
          [](Player& p, const Step& s) {
-             p.frames(static_cast<long long>(std::ceil(*number(s.words[1]) / p.options.frameTime - 1e-6)));
+             p.frames(static_cast<long long>(std::ceil(*numberWord(s.words[1]) / p.options.frameTime - 1e-6)));
              return true;
          }},
         {{"press", "release", "click"}, "`press PATH`, `release PATH`, `click PATH`",
@@ -220,7 +220,7 @@ const std::vector<StepKind>& stepKinds() {
          [](const Words& w) { return numberIn("axis", w[2], -1, 1); },
          [](Player&, const Step& s) {
              if (!sky::VirtualAxes::exists(s.words[1])) sky::VirtualAxes::registerAxis(s.words[1]);
-             sky::VirtualAxes::set(s.words[1], static_cast<float>(*number(s.words[2])));
+             sky::VirtualAxes::set(s.words[1], static_cast<float>(*numberWord(s.words[2])));
              return true;
          }},
         {{"place", "rotate", "push"}, "`place PATH X Y Z`, `rotate PATH X Y Z`, `push PATH VX VY VZ`",
@@ -230,8 +230,8 @@ const std::vector<StepKind>& stepKinds() {
          [](Player& p, const Step& s) {
              sky::SceneObject* target = p.object(s.words[1]);
              if (target == nullptr) return p.noObject(s, s.words[1]);
-             const sky::Vec3 v{static_cast<float>(*number(s.words[2])), static_cast<float>(*number(s.words[3])),
-                               static_cast<float>(*number(s.words[4]))};
+             const sky::Vec3 v{static_cast<float>(*numberWord(s.words[2])), static_cast<float>(*numberWord(s.words[3])),
+                               static_cast<float>(*numberWord(s.words[4]))};
              if (s.words[0] == "place") {
                  target->setPosition(v);
              } else if (s.words[0] == "rotate") {
@@ -251,7 +251,7 @@ const std::vector<StepKind>& stepKinds() {
              if (std::string e = numberIn("set " + s.words[1], s.words[2], it->second.least, it->second.most, true);
                  !e.empty())
                  return p.fail(s, e);
-             it->second.write(static_cast<int>(*number(s.words[2])));
+             it->second.write(static_cast<int>(*numberWord(s.words[2])));
              return true;
          }},
         {{"set-pref", "clear-pref"}, "`set-pref KEY N`, `clear-pref KEY`",
@@ -263,7 +263,7 @@ const std::vector<StepKind>& stepKinds() {
          },
          [](Player&, const Step& s) {
              if (s.words[0] == "set-pref")
-                 sky::Prefs::setInt(s.words[1], static_cast<int>(*number(s.words[2])));
+                 sky::Prefs::setInt(s.words[1], static_cast<int>(*numberWord(s.words[2])));
              else
                  sky::Prefs::deleteKey(s.words[1]);
              return true;
@@ -320,8 +320,8 @@ const std::vector<StepKind>& stepKinds() {
              const std::string arg = s.words.size() > 3 ? s.words[3] : "";
              switch (call.operation->arg) {
                  case sky::ArgKind::None: break;
-                 case sky::ArgKind::Int: call.arg = static_cast<int>(*number(arg)); break;
-                 case sky::ArgKind::Float: call.arg = static_cast<float>(*number(arg)); break;
+                 case sky::ArgKind::Int: call.arg = static_cast<int>(*numberWord(arg)); break;
+                 case sky::ArgKind::Float: call.arg = static_cast<float>(*numberWord(arg)); break;
                  case sky::ArgKind::Text: call.arg = arg; break;
                  case sky::ArgKind::Object: {
                      sky::SceneObject* o = p.object(arg.starts_with("@") ? arg.substr(1) : arg);
@@ -406,7 +406,7 @@ const std::vector<StepKind>& stepKinds() {
         {{"repeat"}, "`repeat N` ... `end`", "runs the lines up to the matching `end` N times", 1, 1,
          [](const Words& w) { return numberIn("repeat", w[1], 0, maxFrames, true); },
          [](Player& p, const Step& s) {
-             for (long long i = 0, n = static_cast<long long>(*number(s.words[1])); i < n; ++i)
+             for (long long i = 0, n = static_cast<long long>(*numberWord(s.words[1])); i < n; ++i)
                  if (!p.runAll(s.body)) return false;
              return true;
          },

@@ -80,16 +80,6 @@ bool splitWords(const std::string& line, Words& words, std::string& error) {
     return true;
 }
 
-std::optional<double> number(const std::string& text) {
-    try {
-        size_t used = 0;
-        const double v = std::stod(text, &used);
-        if (used == text.size() && std::isfinite(v)) return v;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
-
 std::string shortNumber(double v) {
     std::ostringstream s;
     s << v;
@@ -100,7 +90,7 @@ std::string shortNumber(double v) {
 // "" when `word` is a number from `least` to `most` (a whole one when `whole`), else the error of
 // `what` ("frames needs a whole number from 0 to 1000000000, found 1e10").
 std::string numberIn(const std::string& what, const std::string& word, double least, double most, bool whole) {
-    const auto v = number(word);
+    const auto v = numberWord(word);
     if (v && *v >= least && *v <= most && (!whole || std::floor(*v) == *v)) return {};
     return what + " needs " + (whole ? "a whole number" : "a number") + " from " + limitText(least) + " to " +
            limitText(most) + ", found " + word;

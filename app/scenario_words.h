@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/line_file.h"
+
 namespace skyrook::scenario {
 
 using Words = std::vector<std::string>;
@@ -14,8 +16,6 @@ using Words = std::vector<std::string>;
 /// Words of a line: blanks separate them, double quotes keep blanks, \" and \\ escape; a list in
 /// square brackets is one word with its blanks. False with `error` for an unclosed text or list.
 bool splitWords(const std::string& line, Words& words, std::string& error);
-/// The whole of `text` as a finite number.
-std::optional<double> number(const std::string& text);
 std::string shortNumber(double v);
 /// "" when `word` is a number from `least` to `most` (a whole one when `whole`), else the error of
 /// `what` ("frames needs a whole number from 0 to 1000000000, found 1e10").

@@ -40,10 +40,7 @@ Vec2 clearSpot(Vec2 size, Vec2 window, float margin, const std::vector<Rect>& ta
     const float bottom = margin, top = window.y - size.y - margin;
     const Vec2 spots[] = {{centre, bottom}, {left, bottom}, {right, bottom}, {left, top}, {right, top}};
     for (const Vec2 spot : spots) {
-        const Rect box{spot, size};
-        bool clear = true;
-        for (const Rect& t : taken) clear = clear && !box.overlaps(t);
-        if (clear) return spot;
+        if (Rect{spot, size}.clearOf(taken)) return spot;
     }
     return spots[0];
 }

@@ -21,6 +21,14 @@ bool Rect::overlaps(const Rect& o) const {
     return areas && min.x < o.max().x && o.min.x < max().x && min.y < o.max().y && o.min.y < max().y;
 }
 
+bool Rect::clearOf(const std::vector<Rect>& taken) const {
+    return std::none_of(taken.begin(), taken.end(), [&](const Rect& t) { return overlaps(t); });
+}
+
+Rect::Exits Rect::exitsFrom(const Rect& o, float gap) const {
+    return {{0, o.max().y + gap - min.y}, {0, o.min.y - gap - max().y}, {o.min.x - gap - max().x, 0}, {o.max().x + gap - min.x, 0}};
+}
+
 UiRect::Layout UiRect::layout() const {
     Layout parent{{{0, 0}, canvasSize}, {1, 1}};
     if (const SceneObject* p = object().parent())

@@ -25,6 +25,17 @@ struct Rect {
     bool contains(Vec2 p) const;
     /// The two share some area (touching edges do not count; a rect without area shares none).
     bool overlaps(const Rect& other) const;
+
+    // For placing a rect clear of others (labels and banners off the panels, the frame-time line).
+    /// This rect moved by `by`.
+    Rect moved(Vec2 by) const { return {min + by, size}; }
+    /// It overlaps none of `taken`.
+    bool clearOf(const std::vector<Rect>& taken) const;
+    /// The four straight moves that take it just out of `other`, `gap` apart.
+    struct Exits {
+        Vec2 up, down, left, right;
+    };
+    Exits exitsFrom(const Rect& other, float gap) const;
 };
 
 class UiRect final : public Component {

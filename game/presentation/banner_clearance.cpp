@@ -23,8 +23,8 @@ void BannerClearance::onLateFrame() {
         for (const sky::Rect& banner : banners) {
             if (!at.overlaps(banner)) continue;
             const bool bannerOnTop = banner.center().y > sky::canvasSize.y * 0.5f;
-            const float shift = bannerOnTop ? banner.min.y - gap - at.max().y : banner.max().y + gap - at.min.y;
-            rect.setAnchoredPosition(placed_[i] + sky::Vec2{0, shift});
+            const sky::Rect::Exits exits = at.exitsFrom(banner, gap);
+            rect.setAnchoredPosition(placed_[i] + (bannerOnTop ? exits.down : exits.up));
         }
     }
 }

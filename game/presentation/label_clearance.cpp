@@ -1,5 +1,6 @@
 #include "game/presentation/label_clearance.h"
 
+#include <array>
 #include <glm/geometric.hpp>
 
 #include "engine/ui/canvas.h"
@@ -10,14 +11,6 @@ namespace {
 
 bool onCanvas(const sky::Rect& r) {
     return r.min.x >= 0 && r.min.y >= 0 && r.max().x <= sky::canvasSize.x && r.max().y <= sky::canvasSize.y;
-}
-
-sky::Rect moved(const sky::Rect& r, sky::Vec2 by) { return {r.min + by, r.size}; }
-
-bool clearOf(const sky::Rect& r, const std::vector<sky::Rect>& taken) {
-    for (const sky::Rect& t : taken)
-        if (r.overlaps(t)) return false;
-    return true;
 }
 
 }  // namespace
@@ -38,25 +31,23 @@ void LabelClearance::onLateFrame() {
         const sky::Rect at = label.canvasRect();
         const sky::Vec2 by = escape(at, taken);
         label.setAnchoredPosition(placed_[i] + by);
-        taken.push_back(moved(at, by));
+        taken.push_back(at.moved(by));
     }
 }
 
 sky::Vec2 LabelClearance::escape(const sky::Rect& label, const std::vector<sky::Rect>& taken) const {
-    if (clearOf(label, taken)) return {0, 0};
+    if (label.clearOf(taken)) return {0, 0};
     // Out of one rect, then, where another is in the way, out of that one too.
     auto outOf = [&](const sky::Rect& r, const sky::Rect& t) {
-        return std::vector<sky::Vec2>{{0, t.max().y + gap - r.min.y},
-                                      {0, t.min.y - gap - r.max().y},
-                                      {t.min.x - gap - r.max().x, 0},
-                                      {t.max().x + gap - r.min.x, 0}};
+        const sky::Rect::Exits e = r.exitsFrom(t, gap);
+        return std::array<sky::Vec2, 4>{e.up, e.down, e.left, e.right};
     };
     std::vector<sky::Vec2> tries;
     for (const sky::Rect& t : taken) {
         if (!label.overlaps(t)) continue;
         for (const sky::Vec2 first : outOf(label, t)) {
             tries.push_back(first);
-            const sky::Rect there = moved(label, first);
+            const sky::Rect there = label.moved(first);
             for (const sky::Rect& next : taken)
                 if (there.overlaps(next))
                     for (const sky::Vec2 second : outOf(there, next)) tries.push_back(first + second);
@@ -65,8 +56,8 @@ sky::Vec2 LabelClearance::escape(const sky::Rect& label, const std::vector<sky::
     sky::Vec2 best{0, 0};
     float bestLength = -1;
     for (const sky::Vec2 by : tries) {
-        const sky::Rect there = moved(label, by);
-        if (!onCanvas(there) || !clearOf(there, taken)) continue;
+        const sky::Rect there = label.moved(by);
+        if (!onCanvas(there) || !there.clearOf(taken)) continue;
         const float length = glm::length(by);
         if (bestLength < 0 || length < bestLength) {
             best = by;

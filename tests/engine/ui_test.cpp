@@ -162,6 +162,25 @@ TEST(RectTest, OverlapsWhenTheyShareAreaNotWhenTheyOnlyTouch) {
     }
 }
 
+// Each of the four exits takes a rect just clear of the one it crossed, `gap` apart, and no
+// farther: one unit less and it would still cross.
+TEST(RectTest, EachExitLeavesTheOtherRectByTheGapAndTheMovedRectIsClear) {
+    const Rect panel{{100, 100}, {50, 20}};
+    const Rect label{{120, 110}, {30, 30}};
+    const Rect::Exits e = label.exitsFrom(panel, 6);
+    EXPECT_EQ(e.up, Vec2(0, 16));      // its bottom to the panel's top (120) plus 6
+    EXPECT_EQ(e.down, Vec2(0, -46));   // its top (140) to the panel's bottom (100) less 6
+    EXPECT_EQ(e.left, Vec2(-56, 0));   // its right (150) to the panel's left (100) less 6
+    EXPECT_EQ(e.right, Vec2(36, 0));   // its left to the panel's right (150) plus 6
+    for (const Vec2 by : {e.up, e.down, e.left, e.right}) {
+        EXPECT_TRUE(label.moved(by).clearOf({panel})) << by.x << "," << by.y;
+        const Vec2 short1 = by - glm::sign(by) * 7.0f;  // within the gap's reach again
+        EXPECT_FALSE(label.moved(short1).clearOf({panel})) << by.x << "," << by.y;
+    }
+    EXPECT_TRUE(label.clearOf({}));
+    EXPECT_FALSE(label.clearOf({{{0, 0}, {1, 1}}, panel})) << "one of them is crossed";
+}
+
 TEST_F(UiTest, ScreenMapsToCanvasWithLetterboxing) {
     struct Case {
         int width, height;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs every fuzz harness of build/fuzz for a bounded time on a corpus seeded from the real content
+# Runs every fuzz harness of build/sanitize for a bounded time on a corpus seeded from the real content
 # (scenes, prefabs, scene list, configuration, key map, scenario scripts, a save file and an input
 # record the game wrote, the city's description, the scenes' sound clips) and the hand-written
 # seeds of tests/fuzz/seeds, as many harnesses at once as there are cores. Fails when any harness
-# finds a crash; the input that crashed is kept in build/fuzz/findings.
+# finds a crash; the input that crashed is kept in build/sanitize/findings.
 # Usage: tests/fuzz/run.sh [seconds per harness, default 45] [seconds for them all]
 # With the second figure, a machine with fewer cores than harnesses gives each harness its share
 # of that time on the cores it has (at least 10 s, at most the first figure): the fuzzing then
@@ -12,8 +12,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 seconds="${1:-45}"
 budget="${2:-}"
-bin=build/fuzz/tests/fuzz
-findings=build/fuzz/findings
+bin=build/sanitize/tests/fuzz
+findings=build/sanitize/findings
 mkdir -p "$findings"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -32,12 +32,12 @@ seed scenario $(find content/scenarios content/demo -name '*.scn')
 seed address
 seed flags
 # A save file as the game writes it: the main menu stores the first-run defaults.
-build/fuzz/app/skyrook --headless --frames 400 --frame-time 0.02 --data-dir "$work/data" >/dev/null 2>&1 || true
+build/sanitize/app/skyrook --headless --frames 400 --frame-time 0.02 --data-dir "$work/data" >/dev/null 2>&1 || true
 seed save_store "$work/data/prefs.db"
 seed city content/city/*.json
 seed sound_clip
 # An input record as the game writes it: a short run of the menu with its frames.
-build/fuzz/app/skyrook --headless --frames 200 --record "$work/menu.rec" --data-dir "$work/record-data" >/dev/null 2>&1 || true
+build/sanitize/app/skyrook --headless --frames 200 --record "$work/menu.rec" --data-dir "$work/record-data" >/dev/null 2>&1 || true
 seed input_record "$work/menu.rec"
 
 # The harnesses run side by side, one per core.
