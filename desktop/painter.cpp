@@ -61,7 +61,7 @@ out vec4 outColor;
 void main() { outColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r); }
 )";
 
-// One program per shape kind (ARROW, ROUND, ROUNDED or SPRITE defined), so that a pixel works out
+// One program per shape kind (ARROW, STAR, ROUND, ROUNDED or SPRITE defined), so that a pixel works out
 // only its own kind's edge.
 const char* kShapeFragment = R"(#version 300 es
 precision mediump float;
@@ -81,14 +81,36 @@ float arrowDistance(vec2 p) {
     return min(head, shaft);
 }
 #endif
+#ifdef STAR
+// Signed distance (negative inside) to the five-pointed star with a point up in the unit square
+// round the centre: the plane folded onto the upper right tenth of a turn, where the star is the
+// side of one edge from a point (radius 0.95) to the next notch between points.
+float starDistance(vec2 p) {
+    const float outer = 0.95, notch = 0.42;  // the notch's radius as a share of a point's
+    const vec2 k1 = vec2(0.809016994, -0.587785252);  // the mirror lines a fifth of a turn apart
+    const vec2 k2 = vec2(-k1.x, k1.y);
+    p.x = abs(p.x);
+    p -= 2.0 * max(dot(k1, p), 0.0) * k1;
+    p -= 2.0 * max(dot(k2, p), 0.0) * k2;
+    p.x = abs(p.x);
+    p.y -= outer;
+    vec2 edge = notch * vec2(-k1.y, k1.x) - vec2(0.0, 1.0);
+    float h = clamp(dot(p, edge) / dot(edge, edge), 0.0, outer);
+    return length(p - edge * h) * sign(p.y * edge.x - p.x * edge.y);
+}
+#endif
 void main() {
     vec4 c = vColor;
-#if defined(ARROW)
+#if defined(ARROW) || defined(STAR)
     float h = min(vHalf.x, vHalf.y);
+#ifdef ARROW
     float a = vShape.y;
     vec2 dir = vec2(sin(a), cos(a));
     vec2 q = vec2(dot(vLocal, vec2(dir.y, -dir.x)), dot(vLocal, dir)) / max(h, 1.0);
     float d = arrowDistance(q) * h;  // pixels
+#else
+    float d = starDistance(vLocal / max(h, 1.0)) * h;  // pixels
+#endif
     c.a *= clamp(0.5 - d, 0.0, 1.0);
     float outline = max(1.5, h * 0.09);
     c.rgb = mix(c.rgb * 0.25, c.rgb, clamp(-d - outline + 0.5, 0.0, 1.0));
@@ -122,6 +144,7 @@ Painter::Program shapeProgram(Shape shape) {
         case Shape::Round: return Painter::Program::Round;
         case Shape::Sprite: return Painter::Program::Sprite;
         case Shape::Arrow: return Painter::Program::Arrow;
+        case Shape::Star: return Painter::Program::Star;
         case Shape::Rounded:
         case Shape::Plain: break;
     }
@@ -158,6 +181,7 @@ bool Painter::init(std::string& error) {
         {Program::Sprite, "UI sprite", shapeVertex, withDefine(kShapeFragment, "SPRITE")},
         {Program::Round, "UI round", shapeVertex, withDefine(kShapeFragment, "ROUND")},
         {Program::Arrow, "UI arrow", shapeVertex, withDefine(kShapeFragment, "ARROW")},
+        {Program::Star, "UI star", shapeVertex, withDefine(kShapeFragment, "STAR")},
     };
     for (const auto& p : programs) {
         GLuint& program = programs_[static_cast<size_t>(p.program)];
@@ -210,7 +234,7 @@ Painter::Box Painter::drawnBox(const RectItem& r) {
 }
 
 std::optional<Painter::Box> Painter::opaqueBox(const RectItem& r) {
-    if (r.color.a < 1 || r.shape == Shape::Round || r.shape == Shape::Arrow) return std::nullopt;
+    if (r.color.a < 1 || r.shape == Shape::Round || r.shape == Shape::Arrow || r.shape == Shape::Star) return std::nullopt;
     Box box = drawnBox(r);
     if (r.shape != Shape::Plain) {
         const float rim = rimOf(r.shape, r.radius, r.size * 0.5f);
@@ -265,7 +289,7 @@ void Painter::addRect(const RectItem& r) {
         // square's farthest pixel centres are that far in.
         const float side = std::floor(std::min(half.x, half.y) * 0.70710678f - 1);
         if (side > 0 && std::abs(half.x - half.y) < 0.5f) inside = {glm::floor(centre - side), glm::floor(centre - side) + 2 * side};
-    } else if (r.shape != Shape::Arrow) {
+    } else if (r.shape != Shape::Arrow && r.shape != Shape::Star) {
         const float rim = rimOf(r.shape, r.radius, half);
         if (2 * rim < std::min(r.size.x, r.size.y)) inside = {lo + rim, hi - rim};
     }

@@ -26,6 +26,8 @@ enum class Shape {
     Sprite,   // rounded, lighter at the top, with a darker rim: a picture without a picture file
     Arrow,    // a bold arrow inside the square round the centre, turned by `radius` radians
               // clockwise from pointing up, with a dark outline so it reads on any background
+    Star,     // a five-pointed star, one point up, inside the square round the centre, outlined
+              // as the arrow is
 };
 
 class Painter {
@@ -92,7 +94,7 @@ private:
     };
 public:
     /// The UI's shaders: a plain colour, a glyph, and one per shape kind for the shapes' rims.
-    enum class Program { Flat, Glyph, Rounded, Sprite, Round, Arrow };
+    enum class Program { Flat, Glyph, Rounded, Sprite, Round, Arrow, Star };
 
 private:
     // Consecutive quads drawn with one program and one blend state.
@@ -112,7 +114,7 @@ private:
     GLuint programOf(Program p) const;
 
     Font& font_;
-    std::array<GLuint, 6> programs_{};
+    std::array<GLuint, 7> programs_{};
     GLuint vao_ = 0, buffer_ = 0, atlas_ = 0;
     int width_ = 1, height_ = 1;
     std::vector<std::variant<RectItem, TextItem>> items_;

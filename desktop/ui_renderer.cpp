@@ -78,6 +78,7 @@ Shape spriteShape(const std::string& sprite) {
     std::string name = sprite;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (name.find("arrow") != std::string::npos) return Shape::Arrow;
+    if (name == "star" || name.ends_with("_star")) return Shape::Star;  // not "start"
     for (const char* round : {"circle", "knob", "dot", "round"})
         if (name.find(round) != std::string::npos) return Shape::Round;
     return Shape::Sprite;

@@ -42,6 +42,36 @@ TEST_F(DesktopTest, SpriteAndRoundedPanelsKeepTheirRimsCornersAndLightWithoutSea
     }
 }
 
+// A "star" picture is a five-pointed star with a point up: its points are drawn, the notches
+// between them and the square's corners show what lies behind.
+TEST_F(DesktopTest, AStarPictureDrawsFivePointsWithTheBackgroundBetweenThem) {
+    camera({0, 2, -6}, {0, 2, 0});
+    SceneObject& ui = canvas();
+    const Color yellow{1, 0.8f, 0.1f, 1};
+    SceneObject& square = box(ui, "Star", {500, 200}, {200, 200});
+    const desktop::Pixels without = frames();
+    const auto behind = [&](Vec2 at) { return rgbAt(without, at); };
+    Image& star = square.add<Image>();
+    star.color = yellow;
+    star.sprite = "star";
+    const desktop::Pixels p = frames();
+    const Vec2 centre{600, 300};
+    const float kPi = 3.14159265f;
+    const auto along = [&](float degreesFromUp, float share) {
+        const float a = degreesFromUp * kPi / 180;
+        return centre + Vec2{std::sin(a), std::cos(a)} * (100 * share);
+    };
+    EXPECT_TRUE(near(rgbAt(p, centre), scaledRgb(yellow, 1), 3)) << rgbAt(p, centre);
+    for (int point = 0; point < 5; ++point) {
+        SCOPED_TRACE(point);
+        const float toPoint = 72.0f * static_cast<float>(point);
+        EXPECT_TRUE(near(rgbAt(p, along(toPoint, 0.5f)), scaledRgb(yellow, 1), 3)) << "a point is missing";
+        const Vec2 notch = along(toPoint + 36, 0.7f);
+        EXPECT_TRUE(near(rgbAt(p, notch), behind(notch), 6)) << "a notch is filled: " << rgbAt(p, notch);
+    }
+    for (Vec2 corner : {Vec2{505, 205}, Vec2{695, 395}}) EXPECT_TRUE(near(rgbAt(p, corner), behind(corner), 6)) << "a corner is filled";
+}
+
 TEST_F(DesktopTest, OpaqueFlatRectanglesDrawWithoutBlendingAndTextBlends) {
     camera({0, 2, -6}, {0, 2, 0});
     SceneObject& ui = canvas();
