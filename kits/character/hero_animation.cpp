@@ -30,9 +30,14 @@ void HeroAnimation::onLateFrame() {
     anim.setBool("IsSprinting", motor.isSprinting);
     anim.setFloat("GroundDistance", motor.groundDistance());
     anim.setBool("isFlying", motor.isFlying);
-    if (const Health* health = health_.tryGet()) anim.setBool("isDead", health->isDead());
+    const Health* health = health_.tryGet();
+    if (health == nullptr) return;
+    anim.setBool("isDead", health->isDead());
+    if (Animator* b = body.tryGet()) b->setBool("isDead", health->isDead());
 }
 
-void HeroAnimation::describe(Schema<HeroAnimation>& s) { s.field("animator", &HeroAnimation::animator); }
+void HeroAnimation::describe(Schema<HeroAnimation>& s) {
+    s.field("animator", &HeroAnimation::animator).field("body", &HeroAnimation::body);
+}
 
 }  // namespace sky

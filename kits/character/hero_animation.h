@@ -10,7 +10,9 @@
 //   "isFlying"                          bool: the motor's flying flag, right after "GroundDistance";
 //   "isDead"                            bool, when the hero has a Health.
 //
-// The controller must define every one of them (the animator logs an unknown name once).
+// The controller must define every one of them (the animator logs an unknown name once). The
+// body's own Animator (a PersonModel's, which plays the clips), when named, is told "isDead" too,
+// so that the dead hero falls.
 #include "engine/core/schema.h"
 
 namespace sky {
@@ -23,6 +25,8 @@ class HeroAnimation : public Component {
 public:
     /// The controller written to; empty: the Animator on the hero or below it.
     Ref<Animator> animator;
+    /// The body's Animator that plays its clips; may be empty.
+    Ref<Animator> body;
 
     void onStart() override;
     void onLateFrame() override;

@@ -42,6 +42,7 @@ void setUp(Animator& a, const HumanoidClips& clips, bool shoots) {
     using M = ConditionMode;
     a.transitions = {
         {"any", "Fall", {when("isDead", M::True)}, {}},
+        {"Fall", "Idle", {when("isDead", M::False)}, {}},  // back on his feet (a respawn)
         {"any", "Sit", {when("Sitting", M::True), when("isDead", M::False)}, {}},
         {"Sit", "Idle", {when("Sitting", M::False)}, {}},
         {"Idle", attack, {when("Attack", M::True)}, {}},

@@ -12,7 +12,7 @@
 // from where the object goes, with a little hysteresis between them); Walk and Run play as fast as
 // that speed over their stride ("WalkPace", "RunPace"), so the planted foot does not slide; the
 // trigger "Attack" (an AIController's hit) plays Strike, or Shoot for a person who `shoots`;
-// "isDead" falls and stays down; "Sitting" sits. Poses blend over a quarter of a second. The bones
+// "isDead" falls and stays down until it is cleared; "Sitting" sits. Poses blend over a quarter of a second. The bones
 // move nothing but the picture, so the Animator poses them on demand (animator.h) until code asks
 // for one (bone()).
 #include "engine/core/ref.h"

@@ -13,7 +13,9 @@
 #include <string>
 
 #include "engine/animation/animation_player.h"
+#include "engine/animation/animator.h"
 #include "engine/audio/audio_system.h"
+#include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/input/virtual_axes.h"
@@ -363,12 +365,19 @@ TEST_F(PresentationSceneTest, HitsFlashTheHeroAndPulseTheScreenEdgeAndAFallenGan
     EXPECT_EQ(suit.material.color(), blue);
     EXPECT_EQ(edge.color.a, 0.0f);
 
+    // Down, his body falls and lies on the ground; back up, he stands again.
+    sky::Animator& body = *at("Hero/Body").get<sky::Animator>();
+    const sky::SceneObject& hips = at("Hero/Body/Hips");
     heroHealth.ChangeHealth(0);
     seconds(1);
     EXPECT_TRUE(shown("Canvas/HeroDown/Message"));
     EXPECT_GT(at("Canvas/HeroDown").get<sky::Image>()->color.a, 0.5f);
+    EXPECT_EQ(body.currentState(), "Fall");
+    EXPECT_LT(hips.position().y - hero().position().y, 0.3f) << "the dead hero still stands";
     heroHealth.ResetHealth();
     seconds(1);
+    EXPECT_EQ(body.currentState(), "Idle");
+    EXPECT_GT(hips.position().y - hero().position().y, 0.8f) << "the hero did not get up";
     EXPECT_FALSE(shown("Canvas/HeroDown/Message"));
     EXPECT_EQ(at("Canvas/HeroDown").get<sky::Image>()->color.a, 0.0f);
 
