@@ -398,7 +398,7 @@ TEST_F(HeroSceneTest, TheLaserKillsAGangsterOnTheFirstFrameItTouchesHimAndAimsTh
     EXPECT_GT(glm::dot(arm.rotation() * sky::Vec3(0, -1, 0), camera().forward()), 0.99f);
     seconds(1);
     EXPECT_EQ(gangster.get<sky::AIController>()->state(), sky::AIState::Dead);
-    EXPECT_FALSE(at("Levels/Level1/Enemy/Gangster1/Gun").shownSelf());  // he fell, his gun dropped
+    EXPECT_FALSE(at("Levels/Level1/Enemy/Gangster1/Body/Hips/Chest/RightUpperArm/RightLowerArm/Gun").shownSelf());  // he fell, his gun dropped
     release(kLaserButton);
     expectNoErrors();
 }

@@ -8,8 +8,10 @@
 #include <set>
 #include <string>
 
+#include "engine/animation/animator.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/graphics.h"
 #include "engine/ui/ui_system.h"
 #include "game/missions/getaway_driver.h"
@@ -20,6 +22,7 @@
 #include "game/state/game_constants.h"
 #include "game/state/registry.h"
 #include "kits/character/health.h"
+#include "kits/character/humanoid.h"
 #include "kits/character/hero_controller.h"
 #include "kits/citygen/city_builder.h"
 #include "kits/citygen/city_layout.h"
@@ -192,18 +195,34 @@ TEST_F(MissionsSceneTest, TheGroundShockNearTheBreakerDropsTheLiveGate) {
     }
 }
 
+// On the humanoid mesh he runs at the hero, strikes as he hurts him and falls when killed.
 TEST_F(MissionsSceneTest, GangstersChaseAndHurtTheHero) {
     open(3);
     startPlaying();
     sky::SceneObject& gangster = at(level(3) + "/Enemy/Gangster1");
+    sky::Animator& look = *at(level(3) + "/Enemy/Gangster1/Body").get<sky::Animator>();
+    EXPECT_EQ(at(level(3) + "/Enemy/Gangster1/Body").get<sky::MeshRenderer>()->model, sky::humanoidMesh(sky::HumanoidKind::Gangster));
+    EXPECT_EQ(look.currentState(), "Idle");
     auto* health = hero().get<sky::Health>();
     ASSERT_NE(health, nullptr);
     const int before = health->currentHealth;
     // Set down on the deck a few metres in front of him: he comes at the hero and strikes.
     hero().setPosition(gangster.position() + gangster.forward() * 5.0f + sky::Vec3{0, 0.2f, 0});
     const sky::Vec3 from = gangster.position();
-    ASSERT_TRUE(until([&] { return health->currentHealth < before; }, 10)) << "never hurt";
+    std::set<std::string> played;
+    ASSERT_TRUE(until([&] {
+        played.insert(look.currentState());
+        return health->currentHealth < before;
+    }, 10)) << "never hurt";
     EXPECT_GT(glm::distance(gangster.position(), from), 2.0f) << "he did not chase";
+    EXPECT_EQ(played.count("Run"), 1u) << "he did not run at the hero";
+    ASSERT_TRUE(until([&] { return look.currentState() == "Strike"; }, 1)) << "he hurt the hero without a strike";
+
+    gangster.get<sky::Health>()->ChangeHealth(0);
+    frames(2);
+    EXPECT_EQ(look.currentState(), "Fall");
+    frames(60);
+    EXPECT_EQ(look.currentState(), "Fall") << "he got up again";
 }
 
 }  // namespace

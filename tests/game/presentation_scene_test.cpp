@@ -373,7 +373,7 @@ TEST_F(PresentationSceneTest, HitsFlashTheHeroAndPulseTheScreenEdgeAndAFallenGan
     EXPECT_EQ(at("Canvas/HeroDown").get<sky::Image>()->color.a, 0.0f);
 
     sky::SceneObject& gangster = at("Levels/Level1/Enemy/Gangster1");
-    const sky::MeshRenderer& jacket = *at("Levels/Level1/Enemy/Gangster1/Body/Jacket").get<sky::MeshRenderer>();
+    const sky::MeshRenderer& jacket = *at("Levels/Level1/Enemy/Gangster1/Body").get<sky::MeshRenderer>();
     const sky::Color cloth = jacket.material.color();
     gangster.get<sky::Health>()->ChangeHealth(0);  // what the laser does
     frames(2);
@@ -422,7 +422,7 @@ TEST_F(PresentationSceneTest, AHurtGangsterShowsHisHealthBarAndAKillDrainsItWhil
     EXPECT_TRUE(bar.shownSelf()) << "the bar went before his body";
     EXPECT_EQ(look.shownShare(), 0.0f);
     seconds(2);  // the body has faded away
-    EXPECT_FALSE(at(gangsterPath + "/Body/Jacket").get<sky::MeshRenderer>()->enabled());
+    EXPECT_FALSE(at(gangsterPath + "/Body").get<sky::MeshRenderer>()->enabled());
     EXPECT_FALSE(bar.shownSelf()) << "the bar outlived his body";
 
     health.ResetHealth();
