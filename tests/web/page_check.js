@@ -196,6 +196,8 @@ const FRAME_RATE = "new Promise((done) => { let n = 0; const t0 = performance.no
 const BUTTON_GREEN = [51, 166, 76];   // Play, Start
 const OK_GREEN = [48, 157, 73];       // the objective's OK (a gradient around this)
 const DIALOG_BLUE = [33, 46, 95];     // the objective's box
+const EXIT_RED = [191, 56, 51];       // the menu's Exit, then its dialog's Yes (the menu dimmed behind)
+const EXIT_BOX = [38, 51, 102];       // the exit dialog's box
 
 async function main() {
   if (pictureFolder) fs.mkdirSync(pictureFolder, { recursive: true });
@@ -268,6 +270,22 @@ async function main() {
   const edge = differs(colours(menu, 0.9, 1), colours(unsaved, 0.9, 1));
   console.log(`without storage the menu's bottom edge: ${(100 * edge).toFixed(1)} % changed colour`);
   if (edge < 0.01) fail("the menu does not say its progress is not being saved");
+
+  // "Exit" asks first (after an interstitial ad, which closes itself); "Yes" ends the game, and the
+  // page is back at its start screen.
+  await tapColour(browser, unsaved, "Exit button", EXIT_RED);
+  let asked = null;
+  for (let waited = 0; !asked; ++waited) {
+    if (waited > 30) fail("the exit dialog never showed");
+    await sleep(1000);
+    const shot = await browser.screenshot("7-exit-asked");
+    const dialog = find(shot, EXIT_BOX, 6, SCALE);
+    if (dialog && dialog.share > 0.1) asked = shot;
+  }
+  await browser.evaluate("window.beforeReload = true");
+  await tapColour(browser, asked, "exit dialog's Yes button", EXIT_RED);
+  await until(browser, "the start screen again after Exit", "window.beforeReload === undefined && " + READY, 60);
+  console.log("Exit returned to the start screen");
   console.log("page check: passed");
   finish(0);
 }
