@@ -17,9 +17,15 @@ const profile = fs.mkdtempSync(path.join(os.tmpdir(), "skyrook-chromium-"));
 const children = [];
 let finished = false;
 
-function fail(why) {
-  console.error("page check: " + why);
+// A failed check ends the run: the browser is closed, and nothing after the failure is checked.
+class CheckFailed extends Error {}
+function stop(why) {
+  if (!finished) console.error("page check: " + why);
   finish(1);
+}
+function fail(why) {
+  stop(why);
+  throw new CheckFailed(why);
 }
 let browser = null;
 async function finish(status) {
@@ -69,7 +75,7 @@ class Browser {
     if (process.getuid && process.getuid() === 0) flags.unshift("--no-sandbox");
     this.process = spawn(process.env.CHROMIUM || "chromium", flags, { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
     children.push(this.process);
-    this.process.on("exit", (code) => fail("Chromium stopped (" + code + ")"));
+    this.process.on("exit", (code) => stop("Chromium stopped (" + code + ")"));
     this.next = 1;
     this.waiting = new Map();
     this.listeners = [];
@@ -282,12 +288,21 @@ async function main() {
     const dialog = find(shot, EXIT_BOX, 6, SCALE);
     if (dialog && dialog.share > 0.1) asked = shot;
   }
+  // The dialog shows as the interstitial closes, and for half a second after an ad a tap is still
+  // the ad's: the tap on Yes waits that out, and is tried again while the page stays.
   await browser.evaluate("window.beforeReload = true");
-  await tapColour(browser, asked, "exit dialog's Yes button", EXIT_RED);
+  for (let tries = 1; ; ++tries) {
+    await sleep(1500);
+    await tapColour(browser, asked, "exit dialog's Yes button", EXIT_RED);
+    await sleep(3000);
+    if (!(await browser.evaluate("window.beforeReload === true").catch(() => false))) break;
+    if (tries === 3) fail("three taps on the exit dialog's Yes button left the page as it was");
+    asked = await browser.screenshot("7-exit-asked");
+  }
   await until(browser, "the start screen again after Exit", "window.beforeReload === undefined && " + READY, 60);
   console.log("Exit returned to the start screen");
   console.log("page check: passed");
   finish(0);
 }
 
-main().catch((error) => fail(error.stack || String(error)));
+main().catch((error) => { if (!(error instanceof CheckFailed)) stop(error.stack || String(error)); });
